@@ -1,0 +1,54 @@
+# Two commands for a new machine: `make run` and `make test`.
+# Both install missing system packages first (apt-get on Debian; see README for macOS).
+.PHONY: run test test-sanitize build build-asan deps format format-check bench screenshot clean
+
+UNAME := $(shell uname -s)
+JOBS ?= $(shell nproc 2>/dev/null || sysctl -n hw.ncpu 2>/dev/null || echo 2)
+
+deps:
+ifeq ($(UNAME),Linux)
+	@./scripts/install-deps.sh
+else
+	@echo "Not Debian: install the packages listed in README.md yourself."
+endif
+
+build/dev/build.ninja: | deps
+	cmake --preset dev
+
+build: deps build/dev/build.ninja
+	cmake --build --preset dev -j $(JOBS)
+
+run: build
+	./build/dev/app/platewise
+
+test: build
+	cd build/dev && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+build/asan/build.ninja: | deps
+	cmake --preset dev-asan
+
+build-asan: deps build/asan/build.ninja
+	cmake --build --preset dev-asan -j $(JOBS)
+
+test-sanitize: build-asan
+	cd build/asan && QT_QPA_PLATFORM=offscreen \
+	  ASAN_OPTIONS=halt_on_error=1:detect_leaks=0 \
+	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+	  ctest --output-on-failure -j $(JOBS)
+
+bench: deps
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS)
+	@echo "Benchmarks are in build/release/bench/"
+
+screenshot: build
+	cd build/dev && QT_QPA_PLATFORM=offscreen ./app/platewise --screenshot main_window.png 2>/dev/null || true
+
+format:
+	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+format-check:
+	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
+
+clean:
+	rm -rf build

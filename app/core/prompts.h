@@ -1,0 +1,42 @@
+// app/core/prompts.h: every modal question, message box and file chooser goes through here,
+// so GUI flows run headless in tests with scripted answers (tests/support/scripted_prompts.h).
+// The Qt implementation (QtPrompts, app/) owns the parent window.
+#pragma once
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platewise {
+
+// One named entry of an open-file chooser, e.g. {"EDL files", "*.edl"}.
+struct FileFilter
+{
+    std::string name;
+    std::string patterns; // space-separated glob patterns
+};
+
+class Prompts
+{
+public:
+    virtual ~Prompts() = default;
+
+    // Open-file chooser; the filters are shown in the order given. Empty on cancel.
+    virtual std::optional<std::filesystem::path>
+    choose_open_file(const std::string& title, const std::vector<FileFilter>& filters) = 0;
+
+    // Folder chooser opening in initial_folder. Empty on cancel.
+    virtual std::optional<std::filesystem::path>
+    choose_folder(const std::string& title, const std::filesystem::path& initial_folder) = 0;
+
+    // Message boxes with one button.
+    virtual void show_info(const std::string& title, const std::string& text) = 0;
+    virtual void show_warning(const std::string& title, const std::string& text) = 0;
+    virtual void show_error(const std::string& title, const std::string& text) = 0;
+
+    // Questions: true for Yes / OK, false for No / Cancel (and for closing the box).
+    virtual bool ask_yes_no(const std::string& title, const std::string& text) = 0;
+    virtual bool ask_ok_cancel(const std::string& title, const std::string& text) = 0;
+};
+
+} // namespace platewise

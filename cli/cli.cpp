@@ -1,0 +1,96 @@
+#include "cli/cli.h"
+
+#include <exception>
+
+namespace platewise::cli {
+
+namespace {
+
+constexpr const char* usage_text =
+    "usage: platewise-cli <command> [arguments]\n"
+    "\n"
+    "commands:\n"
+    "  table WORKBOOK [--prefix-column N] [--json]\n"
+    "  events SOURCE [--json]\n"
+    "  timecode frames COUNT [RATE] [--json]\n"
+    "  timecode mid IN OUT [RATE] [--json]\n"
+    "  analyse WORKBOOK [--prefix TEXT] [--no-detect-prefix] [--no-auto-date-filter]\n"
+    "          [--date DD-MM-YYYY | --date all] [--search TEXT] [--json]\n"
+    "  export --tracking WORKBOOK --source FILE --out DIR [--prefix TEXT]\n"
+    "         [--no-detect-prefix] [--no-auto-date-filter] [--date DD-MM-YYYY | --date all]\n"
+    "         [--handle-suffix | --no-handle-suffix] [--markers COLOUR] [--no-group] [--log]\n"
+    "         [--force] [--json]\n";
+
+} // namespace
+
+std::string one_line(std::string_view message)
+{
+    std::string out;
+    out.reserve(message.size());
+    for (std::size_t i = 0; i < message.size(); ++i) {
+        const char c = message[i];
+        if (c == '\r') {
+            if (i + 1 < message.size() && message[i + 1] == '\n') {
+                ++i;
+            }
+            out.push_back(' ');
+        } else if (c == '\n') {
+            out.push_back(' ');
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+void print_failure(std::ostream& err, std::string_view message)
+{
+    err << one_line(message) << '\n';
+}
+
+std::string error_occurred(std::string_view detail)
+{
+    return "An error occurred: " + one_line(detail);
+}
+
+int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    if (args.empty()) {
+        err << usage_text;
+        return exit_usage;
+    }
+    const std::string& command = args.front();
+    const std::vector<std::string> rest(args.begin() + 1, args.end());
+    try {
+        if (command == "table") {
+            return run_table(rest, out, err);
+        }
+        if (command == "events") {
+            return run_events(rest, out, err);
+        }
+        if (command == "timecode") {
+            return run_timecode(rest, out, err);
+        }
+        if (command == "analyse") {
+            return run_analyse(rest, out, err);
+        }
+        if (command == "export") {
+            return run_export(rest, out, err);
+        }
+        if (command == "--help" || command == "-h" || command == "help") {
+            out << usage_text;
+            return exit_success;
+        }
+        throw UsageError("unknown command: " + command);
+    } catch (const UsageError& e) {
+        err << "platewise-cli: " << e.what() << "\n" << usage_text;
+        return exit_usage;
+    } catch (const std::exception& e) {
+        // The commands report their own failures; this is the last guard for a command that
+        // let one through, still in the documented one-line form.
+        print_failure(err, error_occurred(e.what()));
+        return exit_failure;
+    }
+}
+
+} // namespace platewise::cli

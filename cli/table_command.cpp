@@ -1,0 +1,12 @@
+#include "cli/cli.h"
+
+namespace platewise::cli {
+
+// TODO(cli): the table command arrives with the subsystem it shows; until then it is refused.
+int run_table(const std::vector<std::string>&, std::ostream&, std::ostream& err)
+{
+    print_failure(err, "The table command is not available yet");
+    return exit_failure;
+}
+
+} // namespace platewise::cli

@@ -1,0 +1,31 @@
+// edit/clip.h: one event of an edit, as every source reader gives it.
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platewise::edit {
+
+struct Clip
+{
+    std::string in_tc;  // "HH:MM:SS:FF", exactly as the source holds it
+    std::string out_tc; // likewise
+    // The rate detected for the whole source; absent for cues read from a SubCap file
+    // (consumers that need a rate then use 25.0).
+    std::optional<double> frame_rate;
+
+    bool operator==(const Clip&) const = default;
+};
+
+// What a reader gives for one source: its events in order and one drop-frame flag.
+struct SourceEvents
+{
+    std::vector<Clip> clips;
+    bool drop_frame = false;
+};
+
+inline constexpr double standard_frame_rates[] = {23.976, 24, 25, 29.97, 30, 50, 59.94, 60};
+inline constexpr double default_frame_rate = 25.0;
+inline constexpr double frame_rate_tolerance = 0.02;
+
+} // namespace platewise::edit

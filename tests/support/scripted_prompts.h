@@ -1,0 +1,74 @@
+// tests/support/scripted_prompts.h: a Prompts that is handed its answers in order and records
+// every question. A question nobody scripted, or one of another kind than the next scripted
+// answer, fails the test (and is answered with cancel / no so the flow still ends).
+#pragma once
+#include "app/core/prompts.h"
+
+#include <deque>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platewise::testing {
+
+enum class PromptKind
+{
+    open_file,
+    folder,
+    info,
+    warning,
+    error,
+    yes_no,
+    ok_cancel,
+};
+
+const char* to_string(PromptKind kind);
+
+// One recorded question or message.
+struct PromptRecord
+{
+    PromptKind kind;
+    std::string title;
+    std::string text;                  // message text; empty for choosers
+    std::vector<FileFilter> filters;   // open_file only
+    std::filesystem::path initial_dir; // folder only
+};
+
+class ScriptedPrompts : public Prompts
+{
+public:
+    // Scripted answers, consumed in order.
+    void expect_open_file(std::optional<std::filesystem::path> answer);
+    void expect_folder(std::optional<std::filesystem::path> answer);
+    void expect_message(PromptKind kind); // info, warning or error: just acknowledged
+    void expect_question(PromptKind kind, bool answer);
+
+    const std::vector<PromptRecord>& records() const { return records_; }
+    std::size_t pending_answers() const { return answers_.size(); }
+    void clear_records() { records_.clear(); }
+
+    std::optional<std::filesystem::path>
+    choose_open_file(const std::string& title, const std::vector<FileFilter>& filters) override;
+    std::optional<std::filesystem::path>
+    choose_folder(const std::string& title, const std::filesystem::path& initial_folder) override;
+    void show_info(const std::string& title, const std::string& text) override;
+    void show_warning(const std::string& title, const std::string& text) override;
+    void show_error(const std::string& title, const std::string& text) override;
+    bool ask_yes_no(const std::string& title, const std::string& text) override;
+    bool ask_ok_cancel(const std::string& title, const std::string& text) override;
+
+private:
+    struct Answer
+    {
+        PromptKind kind;
+        std::optional<std::filesystem::path> path;
+        bool yes = false;
+    };
+    std::optional<Answer> next_answer(PromptKind kind, const PromptRecord& record);
+
+    std::deque<Answer> answers_;
+    std::vector<PromptRecord> records_;
+};
+
+} // namespace platewise::testing

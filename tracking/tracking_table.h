@@ -1,0 +1,42 @@
+// tracking/tracking_table.h: the loaded tracking list and the three rules every consumer
+// applies to it the same way (cleaned shot name, VFX entry test, parse_excel_date).
+#pragma once
+#include "app/core/error.h"
+#include "tracking/cell_value.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platewise::tracking {
+
+struct TrackingTable
+{
+    std::vector<std::string> columns;        // trimmed, unique names; position 0 leftmost
+    std::vector<std::vector<CellValue>> rows; // each row has columns.size() values
+    std::size_t shot_column = 0;              // index into columns; always valid after a load
+    std::optional<std::size_t> date_column;   // index into columns, or none
+    std::string sheet_name;                   // the sheet that was read
+    std::optional<int> header_row;            // sheet row (from 1) that named the columns
+};
+
+// Throws platewise::Error when the workbook cannot be read even by the fallback path.
+TrackingTable load_tracking_dataframe(const std::filesystem::path& file_path,
+                                      std::optional<int> prefix_column);
+
+// Never throws.
+std::optional<CalendarDate> parse_excel_date(const CellValue& date_value);
+
+// The row's cleaned shot name, or none when the row names no plate.
+std::optional<std::string> cleaned_shot_name(const TrackingTable& table, std::size_t row);
+
+// The prefix trimmed and given a trailing "_" (unless empty or already ending in one).
+std::string normalise_prefix(std::string_view prefix);
+
+// True when the name begins with the normalised prefix, ignoring letter case; an empty
+// prefix lets every name pass.
+bool is_vfx_entry(std::string_view shot_name, std::string_view prefix);
+
+} // namespace platewise::tracking
