@@ -17,7 +17,8 @@ struct TimecodeError : Error
 
 // "Unknown" for an absent count or when no timecode can be computed; never throws.
 // An absent or zero rate means 25.0.
-std::string frames_to_timecode(std::optional<double> frames, std::optional<double> frame_rate = 25.0);
+std::string frames_to_timecode(std::optional<double> frames,
+                               std::optional<double> frame_rate = 25.0);
 
 // Throws TimecodeError unless the text is four whole numbers joined by colons.
 long long timecode_to_frames(std::string_view timecode, double frame_rate);

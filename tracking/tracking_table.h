@@ -14,7 +14,7 @@ namespace platewise::tracking {
 
 struct TrackingTable
 {
-    std::vector<std::string> columns;        // trimmed, unique names; position 0 leftmost
+    std::vector<std::string> columns;         // trimmed, unique names; position 0 leftmost
     std::vector<std::vector<CellValue>> rows; // each row has columns.size() values
     std::size_t shot_column = 0;              // index into columns; always valid after a load
     std::optional<std::size_t> date_column;   // index into columns, or none

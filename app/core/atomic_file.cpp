@@ -2,13 +2,14 @@
 
 #include "app/core/error.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace platewise {
 
@@ -54,7 +55,8 @@ void write_file_atomically(const std::filesystem::path& target, std::string_view
     }
     // mkstemp creates the file 0600. A replaced file keeps its permissions; a new one gets the
     // permissions any other new file of the user would get.
-    struct stat existing{};
+    struct stat existing
+    {};
     if (::stat(target.c_str(), &existing) == 0) {
         ::fchmod(fd, existing.st_mode & 07777);
     } else {

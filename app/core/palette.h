@@ -15,12 +15,10 @@ struct PaletteEntry
 };
 
 inline constexpr PaletteEntry marker_palette[] = {
-    {"Blue", "#000080"},     {"Cyan", "#008080"},   {"Green", "#008000"},
-    {"Yellow", "#808000"},   {"Red", "#800000"},    {"Pink", "#806066"},
-    {"Purple", "#400040"},   {"Fuchsia", "#800080"}, {"Rose", "#800040"},
-    {"Lavender", "#737381"}, {"Sky", "#446776"},    {"Mint", "#008040"},
-    {"Lemon", "#807D67"},    {"Sand", "#7A5230"},   {"Cocoa", "#69350F"},
-    {"Cream", "#807E68"},
+    {"Blue", "#000080"},  {"Cyan", "#008080"},     {"Green", "#008000"},  {"Yellow", "#808000"},
+    {"Red", "#800000"},   {"Pink", "#806066"},     {"Purple", "#400040"}, {"Fuchsia", "#800080"},
+    {"Rose", "#800040"},  {"Lavender", "#737381"}, {"Sky", "#446776"},    {"Mint", "#008040"},
+    {"Lemon", "#807D67"}, {"Sand", "#7A5230"},     {"Cocoa", "#69350F"},  {"Cream", "#807E68"},
 };
 
 inline constexpr std::size_t marker_palette_size = std::size(marker_palette);

@@ -22,12 +22,12 @@ public:
     virtual ~Prompts() = default;
 
     // Open-file chooser; the filters are shown in the order given. Empty on cancel.
-    virtual std::optional<std::filesystem::path>
-    choose_open_file(const std::string& title, const std::vector<FileFilter>& filters) = 0;
+    virtual std::optional<std::filesystem::path> choose_open_file(
+        const std::string& title, const std::vector<FileFilter>& filters) = 0;
 
     // Folder chooser opening in initial_folder. Empty on cancel.
-    virtual std::optional<std::filesystem::path>
-    choose_folder(const std::string& title, const std::filesystem::path& initial_folder) = 0;
+    virtual std::optional<std::filesystem::path> choose_folder(
+        const std::string& title, const std::filesystem::path& initial_folder) = 0;
 
     // Message boxes with one button.
     virtual void show_info(const std::string& title, const std::string& text) = 0;

@@ -65,16 +65,16 @@ std::optional<ScriptedPrompts::Answer> ScriptedPrompts::next_answer(PromptKind k
     return answer;
 }
 
-std::optional<std::filesystem::path>
-ScriptedPrompts::choose_open_file(const std::string& title, const std::vector<FileFilter>& filters)
+std::optional<std::filesystem::path> ScriptedPrompts::choose_open_file(
+    const std::string& title, const std::vector<FileFilter>& filters)
 {
-    const auto answer = next_answer(PromptKind::open_file,
-                                    {PromptKind::open_file, title, {}, filters, {}});
+    const auto answer =
+        next_answer(PromptKind::open_file, {PromptKind::open_file, title, {}, filters, {}});
     return answer ? answer->path : std::nullopt;
 }
 
-std::optional<std::filesystem::path>
-ScriptedPrompts::choose_folder(const std::string& title, const std::filesystem::path& initial_folder)
+std::optional<std::filesystem::path> ScriptedPrompts::choose_folder(
+    const std::string& title, const std::filesystem::path& initial_folder)
 {
     const auto answer =
         next_answer(PromptKind::folder, {PromptKind::folder, title, {}, {}, initial_folder});

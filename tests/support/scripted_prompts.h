@@ -48,10 +48,10 @@ public:
     std::size_t pending_answers() const { return answers_.size(); }
     void clear_records() { records_.clear(); }
 
-    std::optional<std::filesystem::path>
-    choose_open_file(const std::string& title, const std::vector<FileFilter>& filters) override;
-    std::optional<std::filesystem::path>
-    choose_folder(const std::string& title, const std::filesystem::path& initial_folder) override;
+    std::optional<std::filesystem::path> choose_open_file(
+        const std::string& title, const std::vector<FileFilter>& filters) override;
+    std::optional<std::filesystem::path> choose_folder(
+        const std::string& title, const std::filesystem::path& initial_folder) override;
     void show_info(const std::string& title, const std::string& text) override;
     void show_warning(const std::string& title, const std::string& text) override;
     void show_error(const std::string& title, const std::string& text) override;

@@ -29,10 +29,10 @@ private:
 
 // Skips the current test when the shared testdata folder is absent; otherwise declares
 // `const std::filesystem::path testdata` naming it.
-#define PW_REQUIRE_TESTDATA()                                                                     \
-    const auto pw_testdata_opt = ::platewise::testing::testdata_dir();                            \
-    if (!pw_testdata_opt) {                                                                       \
-        GTEST_SKIP() << "shared testdata folder not found beside the repository "                 \
-                        "(../shared/testdata); skipping tests on real sample files";              \
-    }                                                                                             \
+#define PW_REQUIRE_TESTDATA()                                                                      \
+    const auto pw_testdata_opt = ::platewise::testing::testdata_dir();                             \
+    if (!pw_testdata_opt) {                                                                        \
+        GTEST_SKIP() << "shared testdata folder not found beside the repository "                  \
+                        "(../shared/testdata); skipping tests on real sample files";               \
+    }                                                                                              \
     const std::filesystem::path testdata = *pw_testdata_opt

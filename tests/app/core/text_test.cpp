@@ -17,9 +17,18 @@ TEST(Text, TrimRemovesUnicodeWhiteSpaceOnly)
     const Case cases[] = {
         {"  abc  ", "abc"},
         {"\t\r\nabc\v\f", "abc"},
-        {"\xC2\xA0" "abc" "\xE2\x80\xAF", "abc"},     // no-break spaces, which iswspace misses
-        {"\xE3\x80\x80" "abc" "\xC2\x85", "abc"},     // ideographic space, next line
-        {"\xE2\x80\x8B" "abc", "\xE2\x80\x8B" "abc"}, // zero-width space is not White_Space
+        {"\xC2\xA0"
+         "abc"
+         "\xE2\x80\xAF",
+         "abc"}, // no-break spaces, which iswspace misses
+        {"\xE3\x80\x80"
+         "abc"
+         "\xC2\x85",
+         "abc"}, // ideographic space, next line
+        {"\xE2\x80\x8B"
+         "abc",
+         "\xE2\x80\x8B"
+         "abc"}, // zero-width space is not White_Space
         {"a b", "a b"},
         {"   ", ""},
         {"", ""},
@@ -32,7 +41,7 @@ TEST(Text, TrimRemovesUnicodeWhiteSpaceOnly)
 
 TEST(Text, ClassesAndLowerCase)
 {
-    EXPECT_TRUE(is_decimal_digit(U'\u0663')); // ARABIC-INDIC DIGIT THREE
+    EXPECT_TRUE(is_decimal_digit(U'\u0663'));  // ARABIC-INDIC DIGIT THREE
     EXPECT_FALSE(is_decimal_digit(U'\u00B2')); // superscript two is not Nd
     EXPECT_TRUE(is_letter(U'\u00E9'));
     EXPECT_TRUE(is_word_char(U'_'));
@@ -43,7 +52,10 @@ TEST(Text, ClassesAndLowerCase)
 
 TEST(Text, DropInvalidUtf8)
 {
-    EXPECT_EQ(drop_invalid_utf8("a\xFF" "b\xC3" "c\xC3\xA9"), "abc\xC3\xA9");
+    EXPECT_EQ(drop_invalid_utf8("a\xFF"
+                                "b\xC3"
+                                "c\xC3\xA9"),
+              "abc\xC3\xA9");
     EXPECT_TRUE(is_valid_utf8("\xC3\xA9"));
     EXPECT_FALSE(is_valid_utf8("\xED\xA0\x80")); // a UTF-16 surrogate is not UTF-8
 }
