@@ -223,7 +223,7 @@ void generate_handle_groups_log(const std::filesystem::path& output_dir,
                                 const HandleMap& filtered_handle_groups,
                                 const LocalDateTime& generated_at)
 {
-    write_file_atomically(output_dir / (std::string(base_name) + std::string(handle_log_suffix)),
+    write_file_atomically(output_dir / handle_log_name(base_name),
                           handle_groups_log_content(filtered_handle_groups, generated_at));
 }
 
@@ -248,6 +248,16 @@ MarkerFlags compute_marker_flags(int marker_check,
     return flags;
 }
 
+std::string grouped_markers_name(std::string_view base_name)
+{
+    return std::string(base_name) + std::string(grouped_markers_suffix);
+}
+
+std::string handle_log_name(std::string_view base_name)
+{
+    return std::string(base_name) + std::string(handle_log_suffix);
+}
+
 std::string single_colour_markers_name(std::string_view base_name, std::string_view colour)
 {
     // The colour text is free text (a hand-edited default, a command-line argument): it goes
@@ -263,14 +273,28 @@ std::vector<std::string> marker_output_names(std::string_view base_name, const M
 {
     std::vector<std::string> names;
     if (flags.group_handles) {
-        names.push_back(std::string(base_name) + std::string(grouped_markers_suffix));
+        names.push_back(grouped_markers_name(base_name));
         if (flags.generate_log) {
-            names.push_back(std::string(base_name) + std::string(handle_log_suffix));
+            names.push_back(handle_log_name(base_name));
         }
     } else if (flags.generate_markers) {
         names.push_back(single_colour_markers_name(base_name, flags.marker_color));
     }
     return names;
+}
+
+std::string marker_success_lines(const MarkerFlags& flags, bool log_written)
+{
+    std::string lines;
+    if (flags.group_handles) {
+        lines.append(grouped_markers_message);
+        if (log_written) {
+            lines.append(handle_log_message);
+        }
+    } else if (flags.generate_markers) {
+        lines.append(single_colour_message_start).append(flags.marker_color).push_back(')');
+    }
+    return lines;
 }
 
 std::string write_marker_outputs(const std::filesystem::path& output_dir,
@@ -288,19 +312,17 @@ std::string write_marker_outputs(const std::filesystem::path& output_dir,
             on_written(path);
         }
     };
-    std::string message;
+    bool log_written = false;
     if (flags.group_handles) {
-        const auto edl_path =
-            output_dir / (std::string(base_name) + std::string(grouped_markers_suffix));
+        const auto edl_path = output_dir / grouped_markers_name(base_name);
         generate_resolve_markers_grouped(edl_path, clips, shot_names, is_drop_frame, base_name,
                                          handle_data, filtered_handle_groups);
         report(edl_path);
-        message.append(grouped_markers_message);
         // Listed in the overwrite check, but an empty log would say nothing.
         if (flags.generate_log && !filtered_handle_groups.empty()) {
             generate_handle_groups_log(output_dir, base_name, filtered_handle_groups);
-            report(output_dir / (std::string(base_name) + std::string(handle_log_suffix)));
-            message.append(handle_log_message);
+            report(output_dir / handle_log_name(base_name));
+            log_written = true;
         }
     } else if (flags.generate_markers) {
         const auto edl_path =
@@ -308,9 +330,8 @@ std::string write_marker_outputs(const std::filesystem::path& output_dir,
         generate_resolve_markers_file(edl_path, clips, shot_names, is_drop_frame, base_name,
                                       flags.marker_color);
         report(edl_path);
-        message.append(single_colour_message_start).append(flags.marker_color).push_back(')');
     }
-    return message;
+    return marker_success_lines(flags, log_written);
 }
 
 } // namespace platewise::exporting

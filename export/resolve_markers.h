@@ -137,6 +137,10 @@ MarkerFlags compute_marker_flags(int marker_check,
                                  int group_check,
                                  int log_check);
 
+// "{base_name}_ResolveMarkers+.edl" and "{base_name}_ResolveMarkers+.log".
+std::string grouped_markers_name(std::string_view base_name);
+std::string handle_log_name(std::string_view base_name);
+
 // "{base_name}_ResolveMarkers{colour}.edl". Throws MarkerColourError when the colour holds a
 // "/" or a NUL byte, which would put the file outside the output folder or cut its name short.
 std::string single_colour_markers_name(std::string_view base_name, std::string_view colour);
@@ -147,13 +151,18 @@ std::string single_colour_markers_name(std::string_view base_name, std::string_v
 // Throws MarkerColourError as single_colour_markers_name.
 std::vector<std::string> marker_output_names(std::string_view base_name, const MarkerFlags& flags);
 
+// The success-message lines of the marker outputs for these flags, log_written telling whether
+// the log was written (it is skipped when there are no groups): "" with markers off.
+std::string marker_success_lines(const MarkerFlags& flags, bool log_written);
+
 // Called with each file's full path right after it has been written whole.
 using WrittenCallback = std::function<void(const std::filesystem::path&)>;
 
 // Writes the marker outputs the flags ask for into output_dir, in order, and returns the lines
 // to append to the success text ("" when markers are off). The log is written only when
-// generate_log is on and filtered_handle_groups is not empty. Failures propagate after the
-// files written before them have been reported through on_written; nothing later runs.
+// generate_log is on and filtered_handle_groups is not empty; the result is then
+// marker_success_lines(flags, log written). Failures propagate after the files written before
+// them have been reported through on_written; nothing later runs.
 std::string write_marker_outputs(const std::filesystem::path& output_dir,
                                  std::string_view base_name,
                                  const std::vector<edit::Clip>& clips,
