@@ -18,9 +18,9 @@ def load_importer():
     path = os.path.join(here, "Import Platewise Markers.py")
     # No __pycache__ folder inside Resolve's script menu.
     sys.dont_write_bytecode = True
-    spec = importlib.util.spec_from_file_location("platewise_import_markers", path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    module_spec = importlib.util.spec_from_file_location("platewise_import_markers", path)
+    module = importlib.util.module_from_spec(module_spec)
+    module_spec.loader.exec_module(module)
     return module
 
 

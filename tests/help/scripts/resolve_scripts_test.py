@@ -12,9 +12,9 @@ SCRIPTS = os.path.join(HERE, "..", "..", "..", "resources", "davinci scripts", "
 
 
 def load(file_name, module_name):
-    spec = importlib.util.spec_from_file_location(module_name, os.path.join(SCRIPTS, file_name))
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    module_spec = importlib.util.spec_from_file_location(module_name, os.path.join(SCRIPTS, file_name))
+    module = importlib.util.module_from_spec(module_spec)
+    module_spec.loader.exec_module(module)
     return module
 
 
