@@ -36,9 +36,9 @@ struct LiveOptions
     int& auto_detect_prefix;
 };
 
-// Gives the Prompts through which a window shows its own messages, parented to that window:
-// the application makes a QtPrompts over `parent`. Prompts that outlive every window may be
-// lent instead of owned, by aliasing an empty owner (tests hand out their ScriptedPrompts so).
+// Gives the Prompts (never null) through which a window shows its own messages, parented to
+// that window: the application makes a QtPrompts over `parent`. Prompts that outlive every
+// window may be lent instead of owned, by aliasing an empty owner (tests lend theirs so).
 using PromptsFactory = std::function<std::shared_ptr<Prompts>(QWidget& parent)>;
 
 // Top-left corner that centres a window on a screen: (screen div 2) - (window div 2) on each
