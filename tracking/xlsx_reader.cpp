@@ -787,6 +787,7 @@ private:
                 }
                 column_ = ref->column;
                 cell_row_ = ref->row;
+                row_ = ref->row; // a following <row> without r continues from here
             } else if (key[0] == 't') {
                 type_ = name_is(value, "s")           ? 's'
                         : name_is(value, "str")       ? 'f'

@@ -106,6 +106,17 @@ TEST(WorkbookErrors, BadInputFailsClearlyAndReachesTheLoadersCaller)
              testing::write_zip(p, members);
          },
          "xl/workbook.xml is not well-formed"},
+        {"workbook part nested deeply",
+         [](const auto& p) {
+             Members members = with_sheet_data("");
+             for (auto& [name, content] : members) {
+                 if (name == "xl/workbook.xml") {
+                     content = "<workbook>" + nested(200000) + "</workbook>";
+                 }
+             }
+             testing::write_zip(p, members);
+         },
+         "no sheets"},
         {"workbook without sheets",
          [](const auto& p) {
              Members members = with_sheet_data("");

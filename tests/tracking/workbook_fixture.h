@@ -3,6 +3,7 @@
 // assembles a package from hand-written XML so a test can show one odd construct (inline
 // strings, missing references, the 1904 system, damage) without anything else around it.
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -52,5 +53,23 @@ struct XlsxParts
 std::vector<std::pair<std::string, std::string>> xlsx_members(const XlsxParts& parts);
 
 void write_xlsx_parts(const std::filesystem::path& path, const XlsxParts& parts);
+
+} // namespace platewise::testing
+
+namespace platewise::testing {
+
+struct XlsCell
+{
+    std::uint32_t row; // from 0
+    std::uint16_t col;
+    std::variant<std::string, double> value;
+    bool date = false; // a number shown with the built-in date format
+};
+
+// A legacy BIFF8 .xls workbook with one sheet, just enough for a reader: compound file header,
+// one FAT sector, a directory and the Workbook stream.
+void write_minimal_xls(const std::filesystem::path& path,
+                       const std::string& sheet_name,
+                       const std::vector<XlsCell>& cells);
 
 } // namespace platewise::testing
