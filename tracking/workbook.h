@@ -31,11 +31,12 @@ struct ReadLimits
 {
     std::uint64_t max_part_bytes = std::uint64_t{1} << 30; // inflated size of one zip member
     // A member inflating past ratio_floor_bytes must stay within max_ratio times its compressed
-    // size. Real sheets compress 10-30:1; a deflate bomb reaches 1000:1.
+    // size. Real sheets compress well under 100:1; a deflate bomb reaches 1000:1.
     std::uint64_t ratio_floor_bytes = std::uint64_t{16} << 20;
     std::uint64_t max_ratio = 200;
     std::uint64_t max_small_part_bytes = std::uint64_t{64} << 20; // workbook, rels, styles
-    std::uint64_t max_cells = 10'000'000;                         // rows x columns of one read
+    // Rows x columns of one read, and the number of shared strings.
+    std::uint64_t max_cells = 10'000'000;
     int max_xml_depth = 64;
 };
 

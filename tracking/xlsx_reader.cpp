@@ -589,6 +589,10 @@ public:
             --phonetic_depth_;
         } else if (name_is(name, "si")) {
             in_item_ = false;
+            if (strings_.size() >= book().limits.max_cells) {
+                fail("holds more than " + std::to_string(book().limits.max_cells) + " strings");
+                return;
+            }
             strings_.push_back(decode_escapes(std::move(current_)));
             current_ = std::string();
         }

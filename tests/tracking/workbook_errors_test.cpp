@@ -234,6 +234,25 @@ TEST(WorkbookErrors, BoundsWhatOnePartMayInflateTo)
     const std::string error = error_text([&] { Workbook::open(path, limits).read_rows(0, 1000); });
     EXPECT_NE(error.find("larger than 8192 bytes"), std::string::npos) << error;
     EXPECT_EQ(Workbook::open(path).read_rows(0, 1000).rows.size(), 400u);
+
+    // The cell bound also caps the shared strings and the cells of one read.
+    std::string strings;
+    for (int i = 0; i < 20; ++i) {
+        strings += "<si><t>s" + std::to_string(i) + "</t></si>";
+    }
+    testing::write_zip(path, with_sheet_data("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>19</v></c>"
+                                             "</row>",
+                                             strings));
+    limits = ReadLimits{};
+    limits.max_cells = 10;
+    const Workbook bounded = Workbook::open(path, limits);
+    const std::string too_many = error_text([&] { bounded.read_rows(0, 1); });
+    EXPECT_NE(too_many.find("holds more than 10 strings"), std::string::npos) << too_many;
+    const auto wide_path = dir.path() / "wide.xlsx";
+    testing::write_zip(wide_path, with_sheet_data("<row r=\"2\"><c r=\"L2\"><v>1</v></c></row>"));
+    const std::string too_wide =
+        error_text([&] { Workbook::open(wide_path, limits).read_table(0, std::nullopt); });
+    EXPECT_NE(too_wide.find("more than 10 cells"), std::string::npos) << too_wide;
 }
 
 } // namespace
