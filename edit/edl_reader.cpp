@@ -61,17 +61,32 @@ bool is_all_ascii(std::string_view bytes)
 }
 
 // The text all three steps see. A byte-order mark at the very start is removed first: kept, it
-// would stick to the first line and hide an event written there.
-std::string decode_text(std::string_view bytes)
+// would stick to the first line and hide an event written there. Valid UTF-8 (nearly every
+// EDL) is used where it lies; only a file with invalid bytes is copied without them.
+class DecodedText
 {
-    if (bytes.substr(0, utf8_bom.size()) == utf8_bom) {
-        bytes.remove_prefix(utf8_bom.size());
+public:
+    explicit DecodedText(std::string_view bytes)
+    {
+        if (bytes.substr(0, utf8_bom.size()) == utf8_bom) {
+            bytes.remove_prefix(utf8_bom.size());
+        }
+        if (is_all_ascii(bytes) || text::is_valid_utf8(bytes)) {
+            text_ = bytes;
+        } else {
+            storage_ = text::drop_invalid_utf8(bytes);
+            text_ = storage_;
+        }
     }
-    if (is_all_ascii(bytes) || text::is_valid_utf8(bytes)) {
-        return std::string(bytes);
-    }
-    return text::drop_invalid_utf8(bytes);
-}
+    DecodedText(const DecodedText&) = delete; // text_ may point into storage_
+    DecodedText& operator=(const DecodedText&) = delete;
+
+    std::string_view text() const { return text_; }
+
+private:
+    std::string storage_;
+    std::string_view text_;
+};
 
 bool is_digit(char c)
 {
@@ -147,7 +162,7 @@ bool matches_keyword_at(std::string_view text, std::size_t pos, std::string_view
 }
 
 // HH:MM:SS:FF, exactly two ASCII digits per field.
-bool is_timecode_at(std::string_view text, std::size_t pos)
+inline bool is_timecode_at(std::string_view text, std::size_t pos)
 {
     if (text.size() - pos < 11) {
         return false;
@@ -280,13 +295,22 @@ std::optional<RecordTimes> match_event_line(std::string_view line)
 
 std::vector<Clip> scan_events(std::string_view text, double frame_rate)
 {
-    std::vector<Clip> clips;
+    // Positions first, clips after: the small vector grows cheaply and the clips are built once
+    // in a vector of the right size, which matters for lists of a hundred thousand events.
+    std::vector<std::pair<std::size_t, std::size_t>> record_positions;
     for_each_line(text, [&](std::string_view line) {
         if (const std::optional<RecordTimes> times = match_event_line(line)) {
-            clips.push_back(
-                Clip{std::string(times->in_tc), std::string(times->out_tc), frame_rate});
+            record_positions.emplace_back(
+                static_cast<std::size_t>(times->in_tc.data() - text.data()),
+                static_cast<std::size_t>(times->out_tc.data() - text.data()));
         }
     });
+    std::vector<Clip> clips;
+    clips.reserve(record_positions.size());
+    for (const auto& [in_at, out_at] : record_positions) {
+        clips.push_back(Clip{std::string(text.substr(in_at, 11)),
+                             std::string(text.substr(out_at, 11)), frame_rate});
+    }
     return clips;
 }
 
@@ -360,50 +384,73 @@ std::size_t per_second_suffix_end(std::string_view text, std::size_t pos)
     return std::string_view::npos;
 }
 
-// "25fps", "50 Hz" and "23.976 frames per second": both kinds start with a number, so one walk
-// over the digit runs finds both; each kind keeps its own non-overlapping order.
-struct NumberFirstMentions
+// What one walk over the digit runs of the text finds: the "25fps" / "50 Hz" mentions, the
+// "23.976 frames per second" mentions and the largest frame field of any HH:MM:SS:FF. Each of
+// the three keeps the order and the non-overlap of its own left-to-right search.
+struct NumberFirstFindings
 {
     std::vector<double> fps;
     std::vector<double> per_second;
+    int highest_frame_field = -1; // -1: no timecode anywhere
 };
 
-NumberFirstMentions find_number_first_mentions(std::string_view text)
+NumberFirstFindings find_number_first_patterns(std::string_view text)
 {
-    NumberFirstMentions mentions;
+    NumberFirstFindings found;
     std::size_t fps_resume = 0;
     std::size_t per_second_resume = 0;
+    std::size_t timecode_resume = 0;
     std::size_t pos = 0;
     const std::size_t size = text.size();
     while (pos < size) {
-        if (!is_digit(text[pos])) {
+        while (pos < size && !is_digit(text[pos])) {
             ++pos;
-            continue;
+        }
+        if (pos == size) {
+            break;
         }
         // `pos` starts a run of digits. A start further inside the run would see the same
-        // text after it, so it could not match where the run's start did not.
-        const std::size_t end = number_end(text, pos);
-        const bool plain_timecode_digits = end < size && text[end] == ':';
-        if (!plain_timecode_digits) {
-            if (pos >= fps_resume) {
-                const std::size_t mention_end = fps_suffix_end(text, end);
-                if (mention_end != std::string_view::npos) {
-                    add_rate_candidate(mentions.fps, text.substr(pos, end - pos));
-                    fps_resume = mention_end;
-                }
+        // text after it, so a mention could not match there where the run's start did not.
+        const std::size_t int_end = digits_end(text, pos);
+        if (int_end < size && text[int_end] == ':') {
+            // No mention continues with a colon. A timecode has a digit run ending at its
+            // first colon, so every timecode is met here; it may start inside the run
+            // ("123:45:67:89" holds 23:45:67:89).
+            if (int_end >= 2 && int_end - 2 >= timecode_resume &&
+                is_timecode_at(text, int_end - 2)) {
+                const std::size_t frame_at = int_end + 7;
+                found.highest_frame_field =
+                    std::max(found.highest_frame_field,
+                             (text[frame_at] - '0') * 10 + (text[frame_at + 1] - '0'));
+                timecode_resume = int_end + 9;
+                pos = frame_at; // the frame digits may still start a mention ("00:25fps")
+            } else {
+                pos = int_end + 1;
             }
-            if (pos >= per_second_resume) {
-                const std::size_t mention_end = per_second_suffix_end(text, end);
-                if (mention_end != std::string_view::npos) {
-                    add_rate_candidate(mentions.per_second, text.substr(pos, end - pos));
-                    per_second_resume = mention_end;
-                }
+            continue;
+        }
+        std::size_t end = int_end;
+        if (end + 1 < size && text[end] == '.' && is_digit(text[end + 1])) {
+            end = digits_end(text, end + 1);
+        }
+        if (pos >= fps_resume) {
+            const std::size_t mention_end = fps_suffix_end(text, end);
+            if (mention_end != std::string_view::npos) {
+                add_rate_candidate(found.fps, text.substr(pos, end - pos));
+                fps_resume = mention_end;
+            }
+        }
+        if (pos >= per_second_resume) {
+            const std::size_t mention_end = per_second_suffix_end(text, end);
+            if (mention_end != std::string_view::npos) {
+                add_rate_candidate(found.per_second, text.substr(pos, end - pos));
+                per_second_resume = mention_end;
             }
         }
         // The digits after a point are a run of their own ("12.34.5fps" mentions 34.5).
-        pos = digits_end(text, pos);
+        pos = int_end;
     }
-    return mentions;
+    return found;
 }
 
 // "FRAME RATE: 23.98", "frame rate 25", "Framerate:: 30".
@@ -438,26 +485,6 @@ std::vector<double> find_frame_rate_mentions(std::string_view text)
         pos = finder.next(next_from);
     }
     return candidates;
-}
-
-// The largest frame field of any HH:MM:SS:FF in the text, or -1. Every timecode has a colon
-// two bytes in, so only colons need a look; matches do not overlap, as in a left-to-right scan.
-int highest_frame_field(std::string_view text)
-{
-    int highest = -1;
-    std::size_t resume = 0;
-    std::size_t colon = text.find(':', 2);
-    while (colon != std::string_view::npos) {
-        const std::size_t start = colon - 2;
-        if (start >= resume && is_timecode_at(text, start)) {
-            highest = std::max(highest, (text[start + 9] - '0') * 10 + (text[start + 10] - '0'));
-            resume = start + 11;
-            colon = text.find(':', resume + 2);
-        } else {
-            colon = text.find(':', colon + 1);
-        }
-    }
-    return highest;
 }
 
 void add_frame_field_candidates(int highest, std::vector<double>& candidates)
@@ -538,13 +565,13 @@ double frame_rate_of_text(std::string_view text)
     // Candidates in their order: "fps"/"Hz" mentions, "frame rate" mentions, "frames per
     // second" mentions, the frame-field pair, the drop-frame pair. Only the fallback for
     // unusual rates looks at the order.
-    NumberFirstMentions number_first = find_number_first_mentions(text);
+    NumberFirstFindings number_first = find_number_first_patterns(text);
     const std::vector<double> frame_rate_mentions = find_frame_rate_mentions(text);
     std::vector<double> candidates = std::move(number_first.fps);
     candidates.insert(candidates.end(), frame_rate_mentions.begin(), frame_rate_mentions.end());
     candidates.insert(candidates.end(), number_first.per_second.begin(),
                       number_first.per_second.end());
-    add_frame_field_candidates(highest_frame_field(text), candidates);
+    add_frame_field_candidates(number_first.highest_frame_field, candidates);
     if (has_drop_frame_mark(text)) {
         candidates.insert(candidates.end(), {29.97, 59.94});
     }
@@ -563,8 +590,13 @@ double frame_rate_or_default(std::string_view text) noexcept
 
 std::string too_large_message(std::string_view display_name)
 {
-    return "\"" + std::string(display_name) + "\" is larger than " +
-           std::to_string(max_edl_file_size / (1024 * 1024)) + " MiB, too large for an EDL file";
+    // Built by appending: GCC 12 warns falsely (-Wrestrict) on "literal" + std::string here.
+    std::string message = "\"";
+    message.append(display_name);
+    message.append("\" is larger than ");
+    message.append(std::to_string(max_edl_file_size / (1024 * 1024)));
+    message.append(" MiB, too large for an EDL file");
+    return message;
 }
 
 [[noreturn]] void throw_parse_error(std::string_view detail)
@@ -580,7 +612,8 @@ SourceEvents extract_edl_clips(std::string_view bytes, std::string_view display_
         throw_parse_error(too_large_message(display_name));
     }
     // The file's steps in their order: drop-frame flag, frame rate, then the events.
-    const std::string text = decode_text(bytes);
+    const DecodedText decoded(bytes);
+    const std::string_view text = decoded.text();
     SourceEvents result;
     result.drop_frame = has_drop_frame_mark(text);
     const double frame_rate = frame_rate_or_default(text);
@@ -606,7 +639,7 @@ double detect_edl_frame_rate_in_text(std::string_view bytes)
 {
     // Best effort by design: any failure, even of the decoding, gives 25.0.
     try {
-        return frame_rate_of_text(decode_text(bytes));
+        return frame_rate_of_text(DecodedText(bytes).text());
     } catch (const std::exception&) {
         return default_frame_rate;
     }
@@ -626,7 +659,7 @@ bool detect_drop_frame_in_text(std::string_view bytes)
 {
     // Decoded like the rest: an invalid byte inside the mark is dropped and the mark counts.
     try {
-        return has_drop_frame_mark(decode_text(bytes));
+        return has_drop_frame_mark(DecodedText(bytes).text());
     } catch (const std::exception&) {
         return false; // best effort by design
     }
