@@ -14,6 +14,8 @@
 namespace platewise::edit {
 namespace {
 
+using namespace std::string_literals;
+
 using Times = std::vector<std::pair<std::string, std::string>>;
 
 Times record_times(const SourceEvents& events)
@@ -148,9 +150,8 @@ TEST(EdlEventScan, KeepsTheRecordSideOfEveryEventLine)
          "0:05:00\n",
          {{"01:00:00:00", "01:00:05:00"}}},
         {"NUL bytes are characters like any other",
-         std::string("001  AX\0  V  C  00:00:00:00 00:00:05:00 01:00:00:00 01:00:05:00\n"
-                     "002  AX  V  C  00:00:00:00 00:00:05:00 02:00:00:00 02:0\0:05:00\n",
-                     130),
+         "001  AX\0  V  C  00:00:00:00 00:00:05:00 01:00:00:00 01:00:05:00\n"
+         "002  AX  V  C  00:00:00:00 00:00:05:00 02:00:00:00 02:0\0:05:00\n"s,
          {{"01:00:00:00", "01:00:05:00"}}},
     };
     for (const Case& c : cases) {
