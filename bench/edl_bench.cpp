@@ -12,6 +12,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -122,21 +123,23 @@ public:
     {
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
-                seconds_[run.benchmark_name()] =
-                    run.real_accumulated_time / static_cast<double>(run.iterations);
+                const auto iterations = static_cast<double>(run.iterations);
+                seconds_[run.benchmark_name()] = {run.real_accumulated_time / iterations,
+                                                  run.cpu_accumulated_time / iterations};
             }
         }
         ConsoleReporter::ReportRuns(runs);
     }
 
-    double seconds(const std::string& name) const
+    // Wall-clock and CPU seconds per iteration; zeros for a benchmark that did not run.
+    std::pair<double, double> seconds(const std::string& name) const
     {
         const auto it = seconds_.find(name);
-        return it == seconds_.end() ? 0.0 : it->second;
+        return it == seconds_.end() ? std::pair(0.0, 0.0) : it->second;
     }
 
 private:
-    std::map<std::string, double> seconds_;
+    std::map<std::string, std::pair<double, double>> seconds_;
 };
 
 } // namespace
@@ -146,12 +149,13 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double baseline = reporter.seconds("BM_ReadAndSplitLines");
-    const double reader = reporter.seconds("BM_ExtractEdlClips");
-    if (baseline > 0 && reader > 0) {
+    const auto [baseline_real, baseline_cpu] = reporter.seconds("BM_ReadAndSplitLines");
+    const auto [reader_real, reader_cpu] = reporter.seconds("BM_ExtractEdlClips");
+    if (baseline_real > 0 && reader_real > 0 && baseline_cpu > 0) {
         std::cout << "EDL of " << event_count << " events, "
                   << std::filesystem::file_size(bench_file()) / 1024
-                  << " KiB: reader / read+split = " << reader / baseline << " (limit 3)\n";
+                  << " KiB: reader / read+split = " << reader_real / baseline_real
+                  << " wall-clock, " << reader_cpu / baseline_cpu << " CPU (limit 3)\n";
     }
     std::filesystem::remove(bench_file());
     benchmark::Shutdown();

@@ -345,10 +345,9 @@ void add_rate_candidate(std::vector<double>& candidates, std::string_view number
     }
 }
 
-// After a number: optional white space, then "fps" or "Hz". End of the mention, or npos.
+// After a number and its optional white space: "fps" or "Hz". End of the mention, or npos.
 std::size_t fps_suffix_end(std::string_view text, std::size_t pos)
 {
-    pos = skip_white_space(text, pos);
     if (matches_keyword_at(text, pos, "fps")) {
         return pos + 3;
     }
@@ -358,11 +357,10 @@ std::size_t fps_suffix_end(std::string_view text, std::size_t pos)
     return std::string_view::npos;
 }
 
-// After a number: "frame" or "frames", "per", then "second" or "sec", with optional white space
-// between the words. End of the mention, or npos.
+// After a number and its optional white space: "frame" or "frames", "per", then "second" or
+// "sec", with optional white space between the words. End of the mention, or npos.
 std::size_t per_second_suffix_end(std::string_view text, std::size_t pos)
 {
-    pos = skip_white_space(text, pos);
     if (!matches_keyword_at(text, pos, "frame")) {
         return std::string_view::npos;
     }
@@ -433,15 +431,23 @@ NumberFirstFindings find_number_first_patterns(std::string_view text)
         if (end + 1 < size && text[end] == '.' && is_digit(text[end + 1])) {
             end = digits_end(text, end + 1);
         }
+        // Both kinds go on with optional white space and then "f" or "h" (any case): most
+        // numbers, event numbers among them, are ruled out by that one letter.
+        const std::size_t word = skip_white_space(text, end);
+        const char letter = word < size ? ascii_lower(text[word]) : '\0';
+        if (letter != 'f' && letter != 'h') {
+            pos = int_end;
+            continue;
+        }
         if (pos >= fps_resume) {
-            const std::size_t mention_end = fps_suffix_end(text, end);
+            const std::size_t mention_end = fps_suffix_end(text, word);
             if (mention_end != std::string_view::npos) {
                 add_rate_candidate(found.fps, text.substr(pos, end - pos));
                 fps_resume = mention_end;
             }
         }
         if (pos >= per_second_resume) {
-            const std::size_t mention_end = per_second_suffix_end(text, end);
+            const std::size_t mention_end = per_second_suffix_end(text, word);
             if (mention_end != std::string_view::npos) {
                 add_rate_candidate(found.per_second, text.substr(pos, end - pos));
                 per_second_resume = mention_end;
