@@ -13,7 +13,7 @@
 // Only the record in and out of each event line are kept. The rate comes from the whole text:
 // rate mentions anywhere, the highest frame field of any timecode, the drop-frame mark.
 //
-// Everything here is a hand-written forward scan: each byte is looked at a bounded number of
+// Everything here is a hand-written scan in which each byte is looked at a bounded number of
 // times, so a file of one endless line or of binary junk costs no more than a tidy one.
 #include "edit/edl_reader.h"
 
@@ -335,30 +335,59 @@ std::size_t number_end(std::string_view text, std::size_t pos)
     return pos;
 }
 
-void add_rate_candidate(std::vector<double>& candidates, std::string_view number)
+// A mentioned rate counts when it lies between 1 and 240.
+std::optional<double> rate_candidate(std::string_view number)
 {
     // A number too large for a double is far above 240 anyway; from_chars then leaves 0.
     double value = 0.0;
     std::from_chars(number.data(), number.data() + number.size(), value);
     if (value >= 1.0 && value <= 240.0) {
-        candidates.push_back(value);
+        return value;
     }
+    return std::nullopt;
 }
 
-// After a number and its optional white space: "fps" or "Hz". End of the mention, or npos.
-std::size_t fps_suffix_end(std::string_view text, std::size_t pos)
+// "frame" at `pos`, optional white space, "rate", one or more colons or white space, then a
+// number: where that number starts and ends, or npos and npos.
+std::pair<std::size_t, std::size_t> frame_rate_number(std::string_view text, std::size_t pos)
 {
-    if (matches_keyword_at(text, pos, "fps")) {
-        return pos + 3;
+    constexpr auto none = std::pair(std::string_view::npos, std::string_view::npos);
+    std::size_t at = skip_white_space(text, pos + 5);
+    if (!matches_keyword_at(text, at, "rate")) {
+        return none;
     }
-    if (matches_keyword_at(text, pos, "hz")) {
-        return pos + 2;
+    at += 4;
+    const std::size_t separators_start = at;
+    while (at < text.size()) {
+        if (text[at] == ':') {
+            ++at;
+        } else if (const std::size_t length = white_space_at(text, at)) {
+            at += length;
+        } else {
+            break;
+        }
     }
-    return std::string_view::npos;
+    if (at == separators_start || at == text.size() || !is_digit(text[at])) {
+        return none;
+    }
+    return {at, number_end(text, at)};
 }
 
-// After a number and its optional white space: "frame" or "frames", "per", then "second" or
-// "sec", with optional white space between the words. End of the mention, or npos.
+// The next colon at or after `from`. Timecodes sit close together, so a short look ahead
+// finds most colons without the cost of a library call.
+std::size_t next_colon(std::string_view text, std::size_t from)
+{
+    const std::size_t probe_end = std::min(text.size(), from + 16);
+    for (std::size_t i = from; i < probe_end; ++i) {
+        if (text[i] == ':') {
+            return i;
+        }
+    }
+    return probe_end < text.size() ? text.find(':', probe_end) : std::string_view::npos;
+}
+
+// At `pos`: "frame" or "frames", "per", then "second" or "sec", with optional white space
+// between the words. End of the mention, or npos.
 std::size_t per_second_suffix_end(std::string_view text, std::size_t pos)
 {
     if (!matches_keyword_at(text, pos, "frame")) {
@@ -382,115 +411,140 @@ std::size_t per_second_suffix_end(std::string_view text, std::size_t pos)
     return std::string_view::npos;
 }
 
-// What one walk over the digit runs of the text finds: the "25fps" / "50 Hz" mentions, the
-// "23.976 frames per second" mentions and the largest frame field of any HH:MM:SS:FF. Each of
-// the three keeps the order and the non-overlap of its own left-to-right search.
-struct NumberFirstFindings
+// Position before the white space that ends just before `pos` (Unicode white space; the text
+// is valid UTF-8, so a character is found by stepping back over continuation bytes).
+std::size_t skip_white_space_backward(std::string_view text, std::size_t pos)
 {
-    std::vector<double> fps;
-    std::vector<double> per_second;
-    int highest_frame_field = -1; // -1: no timecode anywhere
-};
-
-NumberFirstFindings find_number_first_patterns(std::string_view text)
-{
-    NumberFirstFindings found;
-    std::size_t fps_resume = 0;
-    std::size_t per_second_resume = 0;
-    std::size_t timecode_resume = 0;
-    std::size_t pos = 0;
-    const std::size_t size = text.size();
-    while (pos < size) {
-        while (pos < size && !is_digit(text[pos])) {
-            ++pos;
-        }
-        if (pos == size) {
+    while (pos > 0) {
+        const auto byte = static_cast<unsigned char>(text[pos - 1]);
+        if (byte < 0x80) {
+            if (byte == ' ' || (byte >= 0x09 && byte <= 0x0D)) {
+                --pos;
+                continue;
+            }
             break;
         }
-        // `pos` starts a run of digits. A start further inside the run would see the same
-        // text after it, so a mention could not match there where the run's start did not.
-        const std::size_t int_end = digits_end(text, pos);
-        if (int_end < size && text[int_end] == ':') {
-            // No mention continues with a colon. A timecode has a digit run ending at its
-            // first colon, so every timecode is met here; it may start inside the run
-            // ("123:45:67:89" holds 23:45:67:89).
-            if (int_end >= 2 && int_end - 2 >= timecode_resume &&
-                is_timecode_at(text, int_end - 2)) {
-                const std::size_t frame_at = int_end + 7;
-                found.highest_frame_field =
-                    std::max(found.highest_frame_field,
-                             (text[frame_at] - '0') * 10 + (text[frame_at + 1] - '0'));
-                timecode_resume = int_end + 9;
-                pos = frame_at; // the frame digits may still start a mention ("00:25fps")
-            } else {
-                pos = int_end + 1;
-            }
-            continue;
+        std::size_t lead = pos - 1;
+        while (lead > 0 && pos - lead < 4 &&
+               (static_cast<unsigned char>(text[lead]) & 0xC0) == 0x80) {
+            --lead;
         }
-        std::size_t end = int_end;
-        if (end + 1 < size && text[end] == '.' && is_digit(text[end + 1])) {
-            end = digits_end(text, end + 1);
+        const text::DecodedChar d = text::decode_at(text, lead);
+        if (lead + d.length != pos || !text::is_white_space(d.code_point)) {
+            break;
         }
-        // Both kinds go on with optional white space and then "f" or "h" (any case): most
-        // numbers, event numbers among them, are ruled out by that one letter.
-        const std::size_t word = skip_white_space(text, end);
-        const char letter = word < size ? ascii_lower(text[word]) : '\0';
-        if (letter != 'f' && letter != 'h') {
-            pos = int_end;
-            continue;
-        }
-        if (pos >= fps_resume) {
-            const std::size_t mention_end = fps_suffix_end(text, word);
-            if (mention_end != std::string_view::npos) {
-                add_rate_candidate(found.fps, text.substr(pos, end - pos));
-                fps_resume = mention_end;
-            }
-        }
-        if (pos >= per_second_resume) {
-            const std::size_t mention_end = per_second_suffix_end(text, word);
-            if (mention_end != std::string_view::npos) {
-                add_rate_candidate(found.per_second, text.substr(pos, end - pos));
-                per_second_resume = mention_end;
-            }
-        }
-        // The digits after a point are a run of their own ("12.34.5fps" mentions 34.5).
-        pos = int_end;
+        pos = lead;
     }
-    return found;
+    return pos;
 }
 
-// "FRAME RATE: 23.98", "frame rate 25", "Framerate:: 30".
-std::vector<double> find_frame_rate_mentions(std::string_view text)
+std::size_t digits_start(std::string_view text, std::size_t end)
 {
-    std::vector<double> candidates;
-    TwoByteFinder finder(text, 'f', 'F');
-    std::size_t pos = finder.next(0);
-    while (pos != std::string_view::npos) {
-        std::size_t next_from = pos + 1;
-        if (matches_keyword_at(text, pos, "frame")) {
-            std::size_t at = skip_white_space(text, pos + 5);
-            if (matches_keyword_at(text, at, "rate")) {
-                at += 4;
-                const std::size_t separators_start = at;
-                while (at < text.size()) {
-                    if (text[at] == ':') {
-                        ++at;
-                    } else if (const std::size_t length = white_space_at(text, at)) {
-                        at += length;
-                    } else {
-                        break;
-                    }
-                }
-                if (at > separators_start && at < text.size() && is_digit(text[at])) {
-                    const std::size_t end = number_end(text, at);
-                    add_rate_candidate(candidates, text.substr(at, end - at));
-                    next_from = end;
-                }
+    while (end > 0 && is_digit(text[end - 1])) {
+        --end;
+    }
+    return end;
+}
+
+// The number that a number-first mention ("25 fps", "23.976 frames per second") has before
+// its word at `word_at`, with the optional white space between them. A search from the left
+// would start it as early as it can: at the integer digits before a point when the digits
+// right before the word follow "digits." ("12.34.5fps" gives 34.5). Empty when none.
+std::string_view number_before(std::string_view text, std::size_t word_at)
+{
+    const std::size_t end = skip_white_space_backward(text, word_at);
+    if (end == 0 || !is_digit(text[end - 1])) {
+        return {};
+    }
+    std::size_t start = digits_start(text, end);
+    if (start >= 2 && text[start - 1] == '.' && is_digit(text[start - 2])) {
+        start = digits_start(text, start - 1);
+    }
+    return text.substr(start, end - start);
+}
+
+// The rate mentions in the order the detection weighs them: every "25fps" / "50 Hz", then every
+// "FRAME RATE: 23.98", then every "23.976 frames per second". Each kind has a word that the
+// mention cannot do without, so the text is searched for those words' first letters (f and h,
+// either case) and each find is checked around: far fewer places than the digits of an EDL.
+// Mentions of one kind never overlap: each ends in its word or number, and the number of the
+// next one cannot reach back over letters.
+std::vector<double> find_rate_mentions(std::string_view text)
+{
+    std::vector<std::pair<std::size_t, double>> fps; // by position: "fps" and "Hz" interleave
+    std::vector<double> frame_rate;
+    std::vector<double> per_second;
+    const auto add_number_before = [&](std::size_t word_at, auto& list, auto make_entry) {
+        const std::string_view number = number_before(text, word_at);
+        if (!number.empty()) {
+            if (const std::optional<double> value = rate_candidate(number)) {
+                list.push_back(make_entry(*value));
             }
         }
-        pos = finder.next(next_from);
+    };
+
+    TwoByteFinder f_finder(text, 'f', 'F');
+    std::size_t frame_rate_resume = 0;
+    for (std::size_t at = f_finder.next(0); at != std::string_view::npos;
+         at = f_finder.next(at + 1)) {
+        if (matches_keyword_at(text, at, "fps")) {
+            add_number_before(at, fps, [at](double v) { return std::pair(at, v); });
+            continue;
+        }
+        if (!matches_keyword_at(text, at, "frame")) {
+            continue;
+        }
+        if (at >= frame_rate_resume) {
+            const auto [value_at, value_end] = frame_rate_number(text, at);
+            if (value_at != std::string_view::npos) {
+                if (const auto value =
+                        rate_candidate(text.substr(value_at, value_end - value_at))) {
+                    frame_rate.push_back(*value);
+                }
+                frame_rate_resume = value_end;
+            }
+        }
+        if (per_second_suffix_end(text, at) != std::string_view::npos) {
+            add_number_before(at, per_second, [](double v) { return v; });
+        }
     }
+    TwoByteFinder h_finder(text, 'h', 'H');
+    for (std::size_t at = h_finder.next(0); at != std::string_view::npos;
+         at = h_finder.next(at + 1)) {
+        if (matches_keyword_at(text, at, "hz")) {
+            add_number_before(at, fps, [at](double v) { return std::pair(at, v); });
+        }
+    }
+
+    std::sort(fps.begin(), fps.end());
+    std::vector<double> candidates;
+    candidates.reserve(fps.size() + frame_rate.size() + per_second.size());
+    for (const auto& entry : fps) {
+        candidates.push_back(entry.second);
+    }
+    candidates.insert(candidates.end(), frame_rate.begin(), frame_rate.end());
+    candidates.insert(candidates.end(), per_second.begin(), per_second.end());
     return candidates;
+}
+
+// The largest frame field of any HH:MM:SS:FF in the text, or -1. Every timecode has a colon
+// two bytes in, so only colons need a look; matches do not overlap, as in a left-to-right scan.
+int highest_frame_field(std::string_view text)
+{
+    int highest = -1;
+    std::size_t resume = 0;
+    std::size_t colon = next_colon(text, 2);
+    while (colon != std::string_view::npos) {
+        const std::size_t start = colon - 2;
+        if (start >= resume && is_timecode_at(text, start)) {
+            highest = std::max(highest, (text[start + 9] - '0') * 10 + (text[start + 10] - '0'));
+            resume = start + 11;
+            colon = next_colon(text, resume + 2);
+        } else {
+            colon = next_colon(text, colon + 1);
+        }
+    }
+    return highest;
 }
 
 void add_frame_field_candidates(int highest, std::vector<double>& candidates)
@@ -568,16 +622,10 @@ double choose_frame_rate(const std::vector<double>& candidates)
 
 double frame_rate_of_text(std::string_view text)
 {
-    // Candidates in their order: "fps"/"Hz" mentions, "frame rate" mentions, "frames per
-    // second" mentions, the frame-field pair, the drop-frame pair. Only the fallback for
-    // unusual rates looks at the order.
-    NumberFirstFindings number_first = find_number_first_patterns(text);
-    const std::vector<double> frame_rate_mentions = find_frame_rate_mentions(text);
-    std::vector<double> candidates = std::move(number_first.fps);
-    candidates.insert(candidates.end(), frame_rate_mentions.begin(), frame_rate_mentions.end());
-    candidates.insert(candidates.end(), number_first.per_second.begin(),
-                      number_first.per_second.end());
-    add_frame_field_candidates(number_first.highest_frame_field, candidates);
+    // Candidates in their order: the rate mentions, the frame-field pair, the drop-frame pair.
+    // Only the fallback for unusual rates looks at the order.
+    std::vector<double> candidates = find_rate_mentions(text);
+    add_frame_field_candidates(highest_frame_field(text), candidates);
     if (has_drop_frame_mark(text)) {
         candidates.insert(candidates.end(), {29.97, 59.94});
     }

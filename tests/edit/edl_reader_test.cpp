@@ -238,6 +238,11 @@ TEST(EdlFrameRate, ChoosesTheSmallestStandardRateAnyHintSupports)
         {"frame rate mentions come before per-second ones", "14 frames per second\nframe rate 12\n",
          12.0},
         {"a number ends at the second point", "12.34.5fps\n", 34.5},
+        {"Unicode white space before the word",
+         "* 12\xe3\x80\x80"
+         "fps\n",
+         12.0},
+        {"fps and Hz mentions keep their text order", "14Hz 12fps\n", 14.0},
         {"1 and 240 are candidates", "240fps 240fps 1fps\n", 240.0},
         {"numbers outside 1 to 240 are ignored", "0.99fps 240.5fps 1000fps 0fps\n", 25.0},
         {"ASCII digits only",
