@@ -178,10 +178,14 @@ TEST_F(MainWindowTest, ExportButtonRunsTheInputCheck)
     EXPECT_EQ(widget<QLabel>("status_var")->text(), "Ready");
 }
 
-TEST_F(MainWindowTest, TypedPrefixReachesTheModel)
+TEST_F(MainWindowTest, TypedPrefixReachesTheModelAndRebuildsLater)
 {
+    // With no tracking list a rebuild empties the rows: that shows that it ran.
+    app.model().state().all_tree_items = {{"abc_010_0010", "", "", {}}};
     QTest::keyClicks(widget<QLineEdit>("prefix_entry"), "abc");
     EXPECT_EQ(app.model().state().prefix_entry, "abc");
+    EXPECT_FALSE(app.model().state().all_tree_items.empty()); // not at once
+    EXPECT_TRUE(QTest::qWaitFor([&] { return app.model().state().all_tree_items.empty(); }));
 }
 
 // Renders the main window for a person to look at: main_window.png in the working folder, or
