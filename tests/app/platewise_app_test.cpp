@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -188,12 +189,14 @@ TEST_F(MainWindowTest, TypedPrefixReachesTheModelAndRebuildsLater)
     EXPECT_TRUE(QTest::qWaitFor([&] { return app.model().state().all_tree_items.empty(); }));
 }
 
-// Renders the main window for a person to look at: main_window.png in the working folder, or
-// the path in PW_SCREENSHOT.
+// Renders the main window for a person to look at: main_window.png beside this test binary
+// (under the build folder), or the path in PW_SCREENSHOT.
 TEST_F(MainWindowTest, RendersToPng)
 {
     const char* wanted = std::getenv("PW_SCREENSHOT");
-    const QString path = wanted != nullptr ? QString(wanted) : QString("main_window.png");
+    const QString path = wanted != nullptr
+                             ? QString(wanted)
+                             : QCoreApplication::applicationDirPath() + "/main_window.png";
     EXPECT_TRUE(root.grab().save(path));
 }
 
