@@ -30,9 +30,17 @@ class MainWindowTest : public ::testing::Test
 {
 protected:
     MainWindowTest()
-        : app(root, PlatewiseAppOptions{&prompts, home.path()})
+        : app(root, options())
     {
         root.show();
+    }
+
+    PlatewiseAppOptions options()
+    {
+        PlatewiseAppOptions result;
+        result.prompts = &prompts;
+        result.home = home.path();
+        return result;
     }
 
     template <typename T> T* widget(const char* name)
