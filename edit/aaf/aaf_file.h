@@ -36,6 +36,28 @@ struct Rational
 
 // The record a weak reference holds: which referenced-properties path leads to the target set
 // and the target's key in that set.
+// Hashing for maps keyed by raw identifier bytes, looked up without building a string.
+struct KeyHash
+{
+    using is_transparent = void;
+    std::size_t operator()(std::string_view key) const
+    {
+        return std::hash<std::string_view>{}(key);
+    }
+};
+
+struct AuidHash
+{
+    std::size_t operator()(const Auid& id) const
+    {
+        std::uint64_t h = 0xcbf29ce484222325u;
+        for (const std::uint8_t b : id) {
+            h = (h ^ b) * 0x100000001b3u;
+        }
+        return static_cast<std::size_t>(h);
+    }
+};
+
 struct WeakReference
 {
     std::uint16_t tag = 0;
@@ -54,6 +76,13 @@ public:
         std::uint16_t form = 0;
         std::uint32_t offset = 0; // of the value inside the properties stream
         std::uint16_t size = 0;
+    };
+
+    // The parsed properties stream, shared by every handle on the same object.
+    struct Loaded
+    {
+        std::vector<std::uint8_t> bytes;
+        std::vector<Property> properties;
     };
 
     AafObject(const AafFile& file, CompoundFile::EntryId storage);
@@ -100,11 +129,6 @@ private:
     std::span<const std::uint8_t> value(const Property& p) const;
     std::span<const std::uint8_t> sized(std::uint16_t pid, std::size_t size) const;
 
-    struct Loaded
-    {
-        std::vector<std::uint8_t> bytes;
-        std::vector<Property> properties;
-    };
     const Loaded& loaded() const;
 
     const AafFile* file_;
@@ -188,27 +212,35 @@ private:
     {
         std::string name;
         std::optional<Auid> parent;
+        std::vector<Auid> lineage; // the class and its ancestors, filled on first use
+        bool lineage_known = false;
     };
     struct KeyedSet
     {
         ReferenceIndex index;
-        std::unordered_map<std::string, std::size_t> by_key;
+        std::unordered_map<std::string, std::size_t, KeyHash, std::equal_to<>> by_key;
     };
 
     const ClassInfo* class_info(const Auid& class_id) const;
+    const std::vector<Auid>& lineage(const Auid& class_id) const;
     const KeyedSet& keyed_set(const AafObject& owner, std::uint16_t pid) const;
     const KeyedSet& mob_set() const;
     const std::vector<std::vector<std::uint16_t>>& referenced_paths() const;
     const KeyedSet* class_definitions() const;
     AafObject element(const ReferenceIndex& index, std::size_t i) const;
+    const ReferenceIndex& cached_index(const AafObject& owner, std::uint16_t pid) const;
 
     std::unique_ptr<CompoundFile> container_;
 
     // Caches, filled on first use.
     mutable std::unordered_map<std::uint64_t, std::unique_ptr<KeyedSet>> sets_;
     mutable std::unordered_map<std::uint16_t, const KeyedSet*> sets_by_tag_;
+    mutable std::unordered_map<std::uint64_t, std::shared_ptr<const ReferenceIndex>> indexes_;
+    // Objects already read: a walk meets mobs and components more than once.
+    mutable std::unordered_map<CompoundFile::EntryId, std::shared_ptr<const AafObject::Loaded>>
+        objects_;
     mutable std::optional<std::vector<std::vector<std::uint16_t>>> referenced_paths_;
-    mutable std::unordered_map<std::string, std::optional<ClassInfo>> classes_;
+    mutable std::unordered_map<Auid, std::optional<ClassInfo>, AuidHash> classes_;
     mutable bool class_definitions_loaded_ = false;
     mutable const KeyedSet* class_definitions_ = nullptr;
     mutable std::unordered_map<std::string, std::optional<std::string>> media_kinds_;

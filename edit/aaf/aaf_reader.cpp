@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <exception>
+#include <unordered_map>
 
 namespace platewise::edit {
 
@@ -239,8 +240,8 @@ bool is_picture_kind(std::string_view kind)
 
 double round_decimal(double x, int places)
 {
-    if (!std::isfinite(x)) {
-        return x;
+    if (!std::isfinite(x) || x == std::trunc(x)) {
+        return x; // whole numbers (most rates) need no rounding
     }
     // to_chars in fixed notation with a precision rounds the exact binary value correctly,
     // ties to even, which is the rule the rate values are compared by.
@@ -289,13 +290,17 @@ double vote_frame_rate(std::span<const double> values)
 double detect_frame_rate(const AafFile& file, const AafObject& composition)
 {
     std::vector<double> kept;
-    const auto collect = [&](const AafObject& object) {
-        for (const double value : rate_values(file, object)) {
-            if (value >= 1.0 && value <= 240.0) {
-                kept.push_back(round_decimal(value, 6));
-            }
+    const auto keep = [&](double value) {
+        if (value >= 1.0 && value <= 240.0) {
+            kept.push_back(round_decimal(value, 6));
         }
     };
+    const auto collect = [&](const AafObject& object) {
+        for (const double value : rate_values(file, object)) {
+            keep(value);
+        }
+    };
+    std::unordered_map<aaf::CompoundFile::EntryId, std::vector<double>> mob_values;
     // Best effort by design: a failure while visiting one picture slot's components abandons
     // that slot's components; any other failure ends the visit. Values kept so far count.
     try {
@@ -316,11 +321,25 @@ double detect_frame_rate(const AafFile& file, const AafObject& composition)
                     if (!mob) {
                         continue;
                     }
-                    for (const AafObject& mob_slot : slots_of(*mob)) {
-                        collect(mob_slot);
-                        if (const auto mob_segment = segment_of(mob_slot)) {
-                            collect(*mob_segment);
+                    // Thousands of clips reference the same few hundred mobs; a mob's values
+                    // depend on the mob alone.
+                    auto known = mob_values.find(mob->storage());
+                    if (known == mob_values.end()) {
+                        std::vector<double> values;
+                        for (const AafObject& mob_slot : slots_of(*mob)) {
+                            for (const double v : rate_values(file, mob_slot)) {
+                                values.push_back(v);
+                            }
+                            if (const auto mob_segment = segment_of(mob_slot)) {
+                                for (const double v : rate_values(file, *mob_segment)) {
+                                    values.push_back(v);
+                                }
+                            }
                         }
+                        known = mob_values.emplace(mob->storage(), std::move(values)).first;
+                    }
+                    for (const double value : known->second) {
+                        keep(value);
                     }
                 }
             } catch (const std::exception&) {

@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <unordered_map>
 
 namespace platewise::edit::aaf {
 
@@ -120,7 +121,9 @@ struct CompoundFile::DirEntry
     std::uint32_t first_sector = end_of_chain;
     std::uint64_t size = 0;
     bool children_listed = false;
-    std::vector<std::pair<std::u16string, EntryId>> children;
+    std::vector<CompoundFile::EntryId> children;
+    // For large storages (sets of thousands of mobs or clips); views into the children's names.
+    std::unordered_map<std::u16string_view, CompoundFile::EntryId> by_name;
 };
 
 CompoundFile::CompoundFile(const std::filesystem::path& path)
@@ -139,7 +142,13 @@ CompoundFile::CompoundFile(const std::filesystem::path& path)
     }
     const auto size = static_cast<std::size_t>(info.st_size);
     if (size >= header_size) {
-        void* address = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+        int flags = MAP_PRIVATE;
+#ifdef MAP_POPULATE
+        // One batched fault-in instead of one page fault per touched page: the walk touches
+        // directory and property sectors spread over the whole file.
+        flags |= MAP_POPULATE;
+#endif
+        void* address = ::mmap(nullptr, size, PROT_READ, flags, fd, 0);
         if (address == MAP_FAILED) {
             const int error = errno;
             ::close(fd);
@@ -378,8 +387,7 @@ std::string CompoundFile::path(EntryId id) const
     return out.empty() ? std::string("/") : out;
 }
 
-const std::vector<std::pair<std::u16string, CompoundFile::EntryId>>& CompoundFile::children(
-    EntryId storage) const
+const std::vector<CompoundFile::EntryId>& CompoundFile::children(EntryId storage) const
 {
     if (!is_storage(storage)) {
         fail("\"" + path(storage) + "\" is not a storage");
@@ -390,7 +398,7 @@ const std::vector<std::pair<std::u16string, CompoundFile::EntryId>>& CompoundFil
     }
     // The sibling tree, walked with an explicit stack (real trees are shallow, hostile ones need
     // not be). Every entry belongs to exactly one storage: meeting one twice means a loop.
-    std::vector<std::pair<std::u16string, EntryId>> found;
+    std::vector<EntryId> found;
     std::vector<EntryId> pending;
     if (dir.child != no_stream) {
         pending.push_back(dir.child);
@@ -406,7 +414,7 @@ const std::vector<std::pair<std::u16string, CompoundFile::EntryId>>& CompoundFil
             fail("the directory of \"" + path(storage) + "\" links to an unused entry");
         }
         parent_[id] = storage;
-        found.emplace_back(e.name, id);
+        found.push_back(id);
         if (e.left != no_stream) {
             pending.push_back(e.left);
         }
@@ -414,7 +422,14 @@ const std::vector<std::pair<std::u16string, CompoundFile::EntryId>>& CompoundFil
             pending.push_back(e.right);
         }
     }
-    std::sort(found.begin(), found.end());
+    constexpr std::size_t hashed_from = 16;
+    if (found.size() >= hashed_from) {
+        dir.by_name.reserve(found.size());
+        for (const EntryId id : found) {
+            // Names stay put: entries are never moved or changed once decoded.
+            dir.by_name.emplace(entries_[id]->name, id);
+        }
+    }
     dir.children = std::move(found);
     dir.children_listed = true;
     return dir.children;
@@ -424,13 +439,18 @@ std::optional<CompoundFile::EntryId> CompoundFile::child(EntryId storage,
                                                          std::u16string_view name) const
 {
     const auto& list = children(storage);
-    const auto it =
-        std::lower_bound(list.begin(), list.end(), name,
-                         [](const std::pair<std::u16string, EntryId>& a, std::u16string_view b) {
-                             return std::u16string_view(a.first) < b;
-                         });
-    if (it != list.end() && it->first == name) {
-        return it->second;
+    const DirEntry& dir = *entries_[storage];
+    if (!dir.by_name.empty()) {
+        const auto it = dir.by_name.find(name);
+        if (it != dir.by_name.end()) {
+            return it->second;
+        }
+        return std::nullopt;
+    }
+    for (const EntryId id : list) {
+        if (entries_[id]->name == name) {
+            return id;
+        }
     }
     return std::nullopt;
 }

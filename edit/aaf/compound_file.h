@@ -54,8 +54,8 @@ public:
     // The child of a storage with exactly this name (case-sensitive), or none.
     // Throws Error when the storage's directory tree is damaged.
     std::optional<EntryId> child(EntryId storage, std::u16string_view name) const;
-    // The children of a storage as (name, entry), sorted by name.
-    const std::vector<std::pair<std::u16string, EntryId>>& children(EntryId storage) const;
+    // The children of a storage, in no particular order.
+    const std::vector<EntryId>& children(EntryId storage) const;
 
     // The whole content of a stream. Throws Error when its sectors cannot be followed.
     std::vector<std::uint8_t> read_stream(EntryId stream) const;
