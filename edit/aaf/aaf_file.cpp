@@ -702,7 +702,9 @@ const AafFile::ClassInfo* AafFile::class_info(const Auid& class_id) const
     if (!info) {
         for (const StandardClass& standard : standard_classes) {
             if (standard.id == class_id) {
-                info = ClassInfo{standard.name, standard.parent};
+                info.emplace();
+                info->name = standard.name;
+                info->parent = standard.parent;
                 break;
             }
         }

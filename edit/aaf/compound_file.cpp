@@ -60,6 +60,24 @@ std::uint32_t get_u32(std::span<const std::uint8_t> b, std::size_t at)
            (static_cast<std::uint32_t>(b[at + 3]) << 24);
 }
 
+// Whether a chain visits a sector twice. Most chains are a sector or two long.
+bool has_repeats(const std::vector<std::uint32_t>& visited)
+{
+    if (visited.size() <= 8) {
+        for (std::size_t i = 0; i < visited.size(); ++i) {
+            for (std::size_t j = i + 1; j < visited.size(); ++j) {
+                if (visited[i] == visited[j]) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+    std::vector<std::uint32_t> chain = visited;
+    std::sort(chain.begin(), chain.end());
+    return std::adjacent_find(chain.begin(), chain.end()) != chain.end();
+}
+
 } // namespace
 
 std::string utf16_to_utf8(std::u16string_view text)
@@ -478,6 +496,9 @@ void CompoundFile::load_mini_stream() const
             s = fat_next(s);
         }
     }
+    if (has_repeats(chain)) {
+        fail("the mini stream's sector chain loops");
+    }
     mini_stream_sectors_ = std::move(chain);
     mini_stream_loaded_ = true;
 }
@@ -493,8 +514,9 @@ std::vector<std::uint8_t> CompoundFile::read_stream(EntryId id) const
         return out;
     }
     // Every chain is followed for exactly as many sectors as the size needs, so a chain that
-    // loops back on itself cannot keep the reader going; it can only yield wrong bytes, which
-    // the property layer then rejects.
+    // loops back on itself cannot keep the reader going; the sectors visited are then checked
+    // for repeats so that a loop is reported rather than read as repeated bytes.
+    std::vector<std::uint32_t> visited;
     if (e.size < mini_stream_cutoff_) {
         load_mini_stream();
         if (e.size > mini_stream_size_) {
@@ -512,6 +534,7 @@ std::vector<std::uint8_t> CompoundFile::read_stream(EntryId id) const
                      "\" has a mini sector chain that ends early or "
                      "points outside the mini stream");
             }
+            visited.push_back(m);
             const auto block = sector(mini_stream_sectors_[m / per_sector])
                                    .subspan((m % per_sector) * mini_size, mini_size);
             const std::size_t n = std::min<std::size_t>(mini_size, out.size() - done);
@@ -520,6 +543,9 @@ std::vector<std::uint8_t> CompoundFile::read_stream(EntryId id) const
             if (done < out.size()) {
                 m = mini_fat_next(m);
             }
+        }
+        if (has_repeats(visited)) {
+            fail("the mini sector chain of stream \"" + path(id) + "\" loops");
         }
         return out;
     }
@@ -533,6 +559,7 @@ std::vector<std::uint8_t> CompoundFile::read_stream(EntryId id) const
             fail("stream \"" + path(id) +
                  "\" has a sector chain that ends early or points outside the file");
         }
+        visited.push_back(s);
         const std::size_t n = std::min<std::size_t>(sector_size_, out.size() - done);
         const auto block = bytes((static_cast<std::uint64_t>(s) + 1) << sector_shift_, n);
         std::copy_n(block.begin(), n, out.begin() + static_cast<std::ptrdiff_t>(done));
@@ -540,6 +567,9 @@ std::vector<std::uint8_t> CompoundFile::read_stream(EntryId id) const
         if (done < out.size()) {
             s = fat_next(s);
         }
+    }
+    if (has_repeats(visited)) {
+        fail("the sector chain of stream \"" + path(id) + "\" loops");
     }
     return out;
 }
