@@ -1,0 +1,115 @@
+#include "tracking/pull_dates.h"
+
+#include <gtest/gtest.h>
+
+namespace platewise::tracking {
+namespace {
+
+constexpr CalendarDate jan12{2024, 1, 12};
+constexpr CalendarDate jan5{2024, 1, 5};
+
+TrackingTable table_with_dates(std::vector<CellValue> dates)
+{
+    TrackingTable table;
+    table.columns = {"Shot", "Date"};
+    table.date_column = 1;
+    for (CellValue& date : dates) {
+        table.rows.push_back({CellValue{}, std::move(date)}); // rows without names count too
+    }
+    return table;
+}
+
+TEST(PullDates, DistinctNewestFirst)
+{
+    const TrackingTable table = table_with_dates(
+        {CellValue{DateTime{2024, 1, 12, 10, 0, 0}}, CellValue{DateTime{2024, 1, 5, 0, 0, 0}},
+         CellValue{std::string("later")}, CellValue{}, CellValue{DateTime{2024, 1, 12, 0, 0, 0}}});
+    EXPECT_EQ(pull_dates_of(table), (std::vector<CalendarDate>{jan12, jan5}));
+
+    TrackingTable no_dates = table;
+    no_dates.date_column.reset();
+    EXPECT_TRUE(pull_dates_of(no_dates).empty());
+
+    const TableLoader failing = []() -> std::shared_ptr<const TrackingTable> {
+        throw Error("unreadable");
+    };
+    EXPECT_TRUE(detect_all_pull_dates(failing).empty());
+}
+
+TEST(ParseDmyDate, ReadsDayMonthYear)
+{
+    EXPECT_EQ(parse_dmy_date("12-01-2024"), jan12);
+    EXPECT_EQ(parse_dmy_date("5-1-2024"), jan5);
+    EXPECT_EQ(parse_dmy_date("29-02-2024"), (CalendarDate{2024, 2, 29}));
+    for (const char* bad :
+         {"", "29-02-2023", "32-01-2024", "12-13-2024", "12-01-24", "12-01-20245", "12/01/2024",
+          " 12-01-2024", "12-01-2024 ", "123-1-2024", "00-01-2024"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(parse_dmy_date(bad), std::nullopt);
+    }
+}
+
+TEST(DateControls, StartByTheNumberOfPullDates)
+{
+    using D = DropdownState;
+    struct Case
+    {
+        const char* what;
+        std::vector<CalendarDate> dates;
+        int auto_enable;
+        DateControls expected;
+    };
+    const Case cases[] = {
+        {"several dates, auto-enable on",
+         {jan12, jan5},
+         1,
+         {1, true, D::read_only, {"12-01-2024", "05-01-2024"}, "12-01-2024", jan12}},
+        {"several dates, auto-enable off",
+         {jan12, jan5},
+         0,
+         {0, true, D::disabled, {"12-01-2024", "05-01-2024"}, "12-01-2024", std::nullopt}},
+        {"one date",
+         {jan5},
+         1,
+         {0, false, D::disabled, {"05-01-2024"}, "05-01-2024", std::nullopt}},
+        {"no dates", {}, 1, {0, false, D::disabled, {}, "", std::nullopt}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(populate_date_dropdown(c.dates, c.auto_enable), c.expected);
+    }
+}
+
+TEST(DateControls, SwitchingAndPicking)
+{
+    // Auto-enable off: switching the check box on filters on the shown newest date.
+    DateControls controls = populate_date_dropdown({jan12, jan5}, 0);
+    controls.date_filter_var = 1;
+    controls = toggle_date_fields(controls);
+    EXPECT_EQ(controls.dropdown, DropdownState::read_only);
+    EXPECT_EQ(controls.filter_date, jan12);
+
+    controls.shown_text = "05-01-2024";
+    controls = on_date_selected(controls);
+    EXPECT_EQ(controls.filter_date, jan5);
+
+    controls.shown_text = "not a date";
+    EXPECT_EQ(on_date_selected(controls).filter_date, std::nullopt);
+    controls.shown_text = "";
+    EXPECT_EQ(on_date_selected(controls).filter_date, std::nullopt);
+
+    controls.shown_text = "05-01-2024";
+    controls.date_filter_var = 0;
+    controls = toggle_date_fields(controls);
+    EXPECT_EQ(controls.dropdown, DropdownState::disabled);
+    EXPECT_EQ(controls.filter_date, std::nullopt);
+
+    // Without choices, switching on changes nothing but the value.
+    DateControls empty = populate_date_dropdown({}, 1);
+    empty.date_filter_var = 1;
+    EXPECT_EQ(toggle_date_fields(empty).dropdown, DropdownState::disabled);
+    EXPECT_EQ(toggle_date_fields(empty).filter_date, std::nullopt);
+}
+
+} // namespace
+} // namespace platewise::tracking

@@ -1,0 +1,389 @@
+#include "tracking/handle_detection.h"
+
+#include "app/core/palette.h"
+#include "app/core/text.h"
+#include "tracking/word_scan.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <unordered_set>
+
+namespace platewise::tracking {
+
+namespace {
+
+constexpr std::string_view no_handle_column_line = "No handle data found.";
+constexpr std::string_view no_usable_values_line =
+    "No handle information found in selected tracking list";
+constexpr std::string_view common_length_line = "Common handle length detected: ";
+constexpr std::string_view several_lengths_line = "Multiple handle lengths detected: ";
+constexpr std::string_view failure_line = "Error detecting handles: ";
+
+const CellValue missing_cell{};
+
+const CellValue& cell_at(const std::vector<CellValue>& row, std::size_t column)
+{
+    return column < row.size() ? row[column] : missing_cell;
+}
+
+// Empty cells: missing values and empty texts (a text of spaces is not empty; it trims to
+// nothing later, where the rules say so).
+bool is_empty_cell(const CellValue& value)
+{
+    if (is_missing(value)) {
+        return true;
+    }
+    const auto* text_value = std::get_if<std::string>(&value);
+    return text_value != nullptr && text_value->empty();
+}
+
+bool is_special_handle(std::string_view lowered)
+{
+    return lowered == "none" || lowered == "n/a" || lowered == "na" || lowered == "-";
+}
+
+// --- looks_like_handle: a hand-written matcher over code points ---
+
+class Scanner
+{
+public:
+    explicit Scanner(std::u32string_view text)
+        : text_(text)
+    {}
+
+    bool at_end() const { return pos_ == text_.size(); }
+    std::size_t pos() const { return pos_; }
+    void reset(std::size_t pos) { pos_ = pos; }
+
+    std::size_t skip_white_space()
+    {
+        const std::size_t start = pos_;
+        while (pos_ < text_.size() && text::is_white_space(text_[pos_])) {
+            ++pos_;
+        }
+        return pos_ - start;
+    }
+    bool take(char32_t c)
+    {
+        if (pos_ < text_.size() && text_[pos_] == c) {
+            ++pos_;
+            return true;
+        }
+        return false;
+    }
+    bool take_word(std::u32string_view word)
+    {
+        if (text_.substr(pos_, word.size()) == word) {
+            pos_ += word.size();
+            return true;
+        }
+        return false;
+    }
+    // One to three decimal digits, and no fourth one right after them (a fourth digit could not
+    // start anything that may follow a count, so stopping at three would only fail later).
+    bool take_count()
+    {
+        std::size_t digits = 0;
+        while (pos_ < text_.size() && text::is_decimal_digit(text_[pos_])) {
+            ++pos_;
+            ++digits;
+        }
+        return digits >= 1 && digits <= 3;
+    }
+
+private:
+    std::u32string_view text_;
+    std::size_t pos_ = 0;
+};
+
+// 8 | 8+8 | 8 x 8 | 8/8 | 8 8, optionally followed by f | frame | frames.
+bool matches_numeric_form(std::u32string_view text)
+{
+    Scanner s(text);
+    if (!s.take_count()) {
+        return false;
+    }
+    const std::size_t after_first = s.pos();
+    const std::size_t spaces = s.skip_white_space();
+    bool second = false;
+    if (s.take(U'+') || s.take(U'x') || s.take(U'/')) {
+        s.skip_white_space();
+        second = s.take_count();
+    } else if (spaces > 0) {
+        // The separator is a white-space character itself.
+        second = s.take_count();
+    }
+    if (!second) {
+        s.reset(after_first);
+    }
+    if (s.at_end()) {
+        return true;
+    }
+    s.skip_white_space();
+    // "frames" before "frame" before "f": each is a prefix of the one before.
+    if (s.take_word(U"frames") || s.take_word(U"frame") || s.take_word(U"f")) {
+        return s.at_end();
+    }
+    return false;
+}
+
+bool take_side_part(Scanner& s)
+{
+    if (!s.take(U'l') && !s.take(U'r')) {
+        return false;
+    }
+    s.skip_white_space();
+    s.take(U':');
+    s.take(U'.');
+    s.skip_white_space();
+    return s.take_count();
+}
+
+// l8 | l: 8 | r.12, optionally a second such part after white space (l8 r8).
+bool matches_side_form(std::u32string_view text)
+{
+    Scanner s(text);
+    if (!take_side_part(s)) {
+        return false;
+    }
+    if (s.at_end()) {
+        return true;
+    }
+    if (s.skip_white_space() == 0 || !take_side_part(s)) {
+        return false;
+    }
+    return s.at_end();
+}
+
+// Typed distinctness for the handle list: numbers by value (8 and 8.0 are one value), texts by
+// exact text, and a number never equals a text (8 and "8" are two values).
+std::string distinct_key(const CellValue& value)
+{
+    struct Visitor
+    {
+        std::string operator()(const Missing&) const { return "m"; }
+        std::string operator()(const std::string& text_value) const { return "t" + text_value; }
+        std::string operator()(std::int64_t number) const { return "n" + std::to_string(number); }
+        std::string operator()(double number) const
+        {
+            if (std::isfinite(number) && number == std::trunc(number) && std::fabs(number) < 9e18) {
+                return "n" + std::to_string(static_cast<std::int64_t>(number));
+            }
+            char buffer[64];
+            const auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
+            return "n" + std::string(buffer, result.ptr);
+        }
+        std::string operator()(const DateTime& d) const
+        {
+            return "d" + std::to_string(d.year) + "-" + std::to_string(d.month) + "-" +
+                   std::to_string(d.day) + " " + std::to_string(d.hour) + ":" +
+                   std::to_string(d.minute) + ":" + std::to_string(d.second);
+        }
+        std::string operator()(bool flag) const { return flag ? "b1" : "b0"; }
+    };
+    return std::visit(Visitor{}, value);
+}
+
+std::optional<std::size_t> find_header_row(const SheetRows& sheet, bool pulls_sheet)
+{
+    const std::size_t limit = std::min(sheet.size(), handle_header_scan_rows);
+    for (std::size_t r = 0; r < limit; ++r) {
+        bool has_shot_word = false;
+        bool has_handle_or_date = false;
+        for (const CellValue& value : sheet[r]) {
+            if (is_missing(value)) {
+                continue;
+            }
+            const std::string lowered = text::to_lower(text::trim(cell_text(value)));
+            if (!has_shot_word && contains_shot_word(decode_code_points(lowered), !pulls_sheet)) {
+                has_shot_word = true;
+            }
+            if (lowered.find("handle") != std::string::npos ||
+                lowered.find("date") != std::string::npos ||
+                lowered.find("datum") != std::string::npos) {
+                has_handle_or_date = true;
+            }
+        }
+        if (has_shot_word && has_handle_or_date) {
+            return r;
+        }
+    }
+    return std::nullopt;
+}
+
+HandleDetection with_line(HandleDetection::Outcome outcome, std::string line)
+{
+    HandleDetection result;
+    result.outcome = outcome;
+    result.handle_info = std::move(line);
+    return result;
+}
+
+} // namespace
+
+bool looks_like_handle(const CellValue& value)
+{
+    if (is_empty_cell(value)) {
+        return false;
+    }
+    const std::string lowered = text::to_lower(text::trim(cell_text(value)));
+    if (lowered.empty() || lowered == "nan") {
+        return false;
+    }
+    if (is_special_handle(lowered)) {
+        return true;
+    }
+    const std::u32string code_points = decode_code_points(lowered);
+    return matches_numeric_form(code_points) || matches_side_form(code_points);
+}
+
+std::vector<std::string> sort_handles(std::vector<std::string> handles)
+{
+    // std::string compares its bytes as unsigned char, and UTF-8 byte order is code-point order.
+    std::sort(handles.begin(), handles.end(), [](const std::string& a, const std::string& b) {
+        const bool a_special = is_special_handle(text::to_lower(a));
+        const bool b_special = is_special_handle(text::to_lower(b));
+        if (a_special != b_special) {
+            return a_special;
+        }
+        return a < b;
+    });
+    return handles;
+}
+
+std::size_t choose_handle_sheet(const std::vector<std::string>& sheet_names)
+{
+    const auto it = std::find(sheet_names.begin(), sheet_names.end(), handle_sheet_name);
+    return it == sheet_names.end() ? 0 : static_cast<std::size_t>(it - sheet_names.begin());
+}
+
+HandleDetection handle_detection_failure(std::string_view detail)
+{
+    return with_line(HandleDetection::Outcome::failed,
+                     std::string(failure_line) + std::string(detail));
+}
+
+HandleDetection detect_handles_in_sheet(const SheetRows& sheet, bool pulls_sheet)
+{
+    const std::optional<std::size_t> header_row = find_header_row(sheet, pulls_sheet);
+    const std::size_t first_data_row = header_row ? *header_row + 1 : 0;
+
+    std::size_t column_count = 0;
+    for (const std::vector<CellValue>& row : sheet) {
+        column_count = std::max(column_count, row.size());
+    }
+
+    // Columns by name; without a header row no column has a name that a test could match.
+    std::optional<std::size_t> handle_column;
+    std::optional<std::size_t> shot_column;
+    if (header_row) {
+        const std::vector<CellValue>& names = sheet[*header_row];
+        for (std::size_t c = 0; c < names.size(); ++c) {
+            if (is_missing(names[c])) {
+                continue;
+            }
+            const std::u32string lowered =
+                decode_code_points(text::to_lower(text::trim(cell_text(names[c]))));
+            if (!handle_column && (contains_whole_phrase(lowered, {U"handle"}) ||
+                                   contains_whole_phrase(lowered, {U"handles"}))) {
+                handle_column = c;
+            }
+            // Column names never count "pull id" as a shot word, on either sheet.
+            if (!shot_column && contains_shot_word(lowered, false)) {
+                shot_column = c;
+            }
+        }
+    }
+
+    // Value fallback: the column with the most handle-like values among its first 150 data
+    // values; the leftmost wins a tie; a column needs at least one hit.
+    if (!handle_column) {
+        const std::size_t end_row = std::min(sheet.size(), first_data_row + handle_value_scan_rows);
+        std::size_t best_hits = 0;
+        for (std::size_t c = 0; c < column_count; ++c) {
+            std::size_t hits = 0;
+            for (std::size_t r = first_data_row; r < end_row; ++r) {
+                const CellValue& value = cell_at(sheet[r], c);
+                if (!is_empty_cell(value) && looks_like_handle(value)) {
+                    ++hits;
+                }
+            }
+            if (hits > best_hits) {
+                best_hits = hits;
+                handle_column = c;
+            }
+        }
+    }
+
+    if (!handle_column) {
+        return with_line(HandleDetection::Outcome::no_handle_column,
+                         std::string(no_handle_column_line));
+    }
+
+    HandleDetection result;
+    if (shot_column) {
+        for (std::size_t r = first_data_row; r < sheet.size(); ++r) {
+            const CellValue& shot = cell_at(sheet[r], *shot_column);
+            const CellValue& handle = cell_at(sheet[r], *handle_column);
+            if (is_empty_cell(shot) || is_empty_cell(handle)) {
+                continue;
+            }
+            std::string name = text::trim(cell_text(shot));
+            if (!name.empty()) {
+                result.handle_data.set(std::move(name), text::trim(cell_text(handle)));
+            }
+        }
+    }
+
+    // The handle list: distinct typed values in order of first appearance, then the unusable
+    // ones dropped. Each is used through its untrimmed text form.
+    std::vector<std::string> handle_list;
+    std::unordered_set<std::string> seen;
+    for (std::size_t r = first_data_row; r < sheet.size(); ++r) {
+        const CellValue& value = cell_at(sheet[r], *handle_column);
+        if (is_empty_cell(value) || !seen.insert(distinct_key(value)).second) {
+            continue;
+        }
+        std::string text_form = cell_text(value);
+        const std::string lowered = text::to_lower(text::trim(text_form));
+        if (lowered.empty() || lowered == "nan") {
+            continue;
+        }
+        handle_list.push_back(std::move(text_form));
+    }
+
+    if (handle_list.empty()) {
+        result.outcome = HandleDetection::Outcome::no_usable_values;
+        result.handle_info = std::string(no_usable_values_line);
+        return result;
+    }
+    if (handle_list.size() == 1) {
+        result.outcome = HandleDetection::Outcome::common_length;
+        result.handle_info = std::string(common_length_line) + handle_list.front();
+        result.detected_handle_spec = handle_list.front();
+        result.handle_suffix_enabled = true;
+        return result;
+    }
+
+    result.outcome = HandleDetection::Outcome::several_lengths;
+    result.handle_info = std::string(several_lengths_line);
+    for (std::size_t i = 0; i < handle_list.size(); ++i) {
+        if (i > 0) {
+            result.handle_info += ", ";
+        }
+        result.handle_info += handle_list[i];
+    }
+    result.add_handle_suffix = 1;
+    result.handle_suffix_enabled = true;
+    // Two values with one text form (8 and "8") leave one entry, with the later colour.
+    OrderedMap groups;
+    const std::vector<std::string> sorted = sort_handles(handle_list);
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+        groups.set(sorted[i], palette_color_at(i));
+    }
+    result.handle_groups = std::move(groups);
+    return result;
+}
+
+} // namespace platewise::tracking

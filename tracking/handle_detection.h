@@ -1,0 +1,64 @@
+// tracking/handle_detection.h: finds the handle-length column of a tracking list, records each
+// shot's handle text, and decides between no handles, one common length and several lengths.
+// It reads the workbook by its own rules (its own sheet choice and header test), which may pick a
+// different sheet, header row or shot-name column than the tracking table loader does.
+#pragma once
+#include "tracking/ordered_map.h"
+#include "tracking/prefix_detection.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platewise::tracking {
+
+inline constexpr std::string_view handle_sheet_name = "Pulls"; // exact: case and spaces count
+inline constexpr std::size_t handle_header_scan_rows = 15;
+inline constexpr std::size_t handle_value_scan_rows = 150;
+
+// The state handle detection leaves behind; the application copies it into its fields.
+struct HandleDetection
+{
+    enum class Outcome
+    {
+        no_handle_column, // "No handle data found."
+        no_usable_values, // "No handle information found in selected tracking list"
+        common_length,    // "Common handle length detected: {handle}"
+        several_lengths,  // "Multiple handle lengths detected: {list}"
+        failed,           // "Error detecting handles: {detail}"
+    };
+    Outcome outcome = Outcome::no_handle_column;
+    std::string handle_info;                         // the handle line
+    std::optional<std::string> detected_handle_spec; // set only for a common length
+    int add_handle_suffix = 0;                       // the handle-suffix check box value
+    bool handle_suffix_enabled = false;              // whether that check box is enabled
+    OrderedMap handle_data;                          // shot name -> handle text (replaces the old)
+    std::optional<OrderedMap> handle_groups;         // set only when built anew (several lengths)
+};
+
+// True when the cell value reads like a handle length: 8, 8+8, 12x12, 8 8, 10 frames, l8 r8,
+// "none", "-", ... (letters in either case, digits of any script). Numbers go by their text form.
+bool looks_like_handle(const CellValue& value);
+
+// The handle sort rule: "none", "n/a", "na" and "-" (any case) first, then the rest; each group
+// in ascending code-point order ("10" before "8", "B" before "a"). Returns the sorted copy.
+std::vector<std::string> sort_handles(std::vector<std::string> handles);
+
+// Position of the sheet handle detection reads: the one named exactly "Pulls", else 0.
+std::size_t choose_handle_sheet(const std::vector<std::string>& sheet_names);
+
+// Detection over one sheet, read as a plain grid (row 0 is sheet row 1). `pulls_sheet` tells
+// whether it is the "Pulls" sheet, whose header test leaves out the phrase "pull id".
+// Never throws for any grid; the failed outcome comes only from reading (detect_handles).
+HandleDetection detect_handles_in_sheet(const SheetRows& sheet, bool pulls_sheet);
+
+// The outcome for a failure with the given description.
+HandleDetection handle_detection_failure(std::string_view detail);
+
+// Reads the workbook and runs the detection; every failure becomes the failed outcome.
+// Never throws.
+HandleDetection detect_handles(const std::filesystem::path& file_path);
+
+} // namespace platewise::tracking

@@ -1,0 +1,25 @@
+// tracking/word_scan.h: the small hand-written scanners that the detections share: whole-word
+// phrases with optional white space between their parts, over Unicode text.
+// "Whole word" means the code points on either side are not letters, decimal digits or "_"
+// (the start and end of the text count as boundaries), as platewise::text defines them.
+#pragma once
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+namespace platewise::tracking {
+
+// The text's code points (invalid bytes become U+FFFD).
+std::u32string decode_code_points(std::string_view text);
+
+// True when the phrase occurs as a whole word. The phrase's parts follow one another with any
+// amount of white space (none included) between them: {"plate", "id"} matches "plateid" and
+// "plate  id". Parts are matched exactly, so callers lower-case the text first.
+bool contains_whole_phrase(std::u32string_view text,
+                           std::initializer_list<std::u32string_view> parts);
+
+// True when the lower-cased text contains a shot word: "plate id", "shot name" or "shot" as
+// whole words (parts joined by any white space), and also "pull id" when include_pull_id.
+bool contains_shot_word(std::u32string_view lowered, bool include_pull_id);
+
+} // namespace platewise::tracking
