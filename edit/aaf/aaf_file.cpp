@@ -177,8 +177,8 @@ const AafObject::Loaded& AafObject::loaded() const
     if (loaded_) {
         return *loaded_;
     }
-    if (const auto it = file_->objects_.find(storage_); it != file_->objects_.end()) {
-        loaded_ = it->second;
+    if (file_->objects_[storage_]) {
+        loaded_ = file_->objects_[storage_];
         return *loaded_;
     }
     const CompoundFile& container = file_->container();
@@ -223,7 +223,7 @@ const AafObject::Loaded& AafObject::loaded() const
         result->properties.push_back(p);
     }
     loaded_ = std::move(result);
-    file_->objects_.emplace(storage_, loaded_);
+    file_->objects_[storage_] = loaded_;
     return *loaded_;
 }
 
@@ -441,10 +441,12 @@ std::u16string ReferenceIndex::element_name(std::size_t i) const
 
 AafFile::AafFile(const std::filesystem::path& path)
     : container_(std::make_unique<CompoundFile>(path))
+    , objects_(container_->entry_count())
 {}
 
 AafFile::AafFile(std::vector<std::uint8_t> bytes, std::string display_name)
     : container_(std::make_unique<CompoundFile>(std::move(bytes), std::move(display_name)))
+    , objects_(container_->entry_count())
 {}
 
 AafFile::~AafFile() = default;

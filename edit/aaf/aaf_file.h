@@ -236,9 +236,8 @@ private:
     mutable std::unordered_map<std::uint64_t, std::unique_ptr<KeyedSet>> sets_;
     mutable std::unordered_map<std::uint16_t, const KeyedSet*> sets_by_tag_;
     mutable std::unordered_map<std::uint64_t, std::shared_ptr<const ReferenceIndex>> indexes_;
-    // Objects already read: a walk meets mobs and components more than once.
-    mutable std::unordered_map<CompoundFile::EntryId, std::shared_ptr<const AafObject::Loaded>>
-        objects_;
+    // Objects already read, by directory entry: a walk meets mobs and components more than once.
+    mutable std::vector<std::shared_ptr<const AafObject::Loaded>> objects_;
     mutable std::optional<std::vector<std::vector<std::uint16_t>>> referenced_paths_;
     mutable std::unordered_map<Auid, std::optional<ClassInfo>, AuidHash> classes_;
     mutable bool class_definitions_loaded_ = false;

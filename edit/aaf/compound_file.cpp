@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <deque>
 #include <unordered_map>
 
 namespace platewise::edit::aaf {
@@ -126,22 +127,6 @@ struct CompoundFile::Mapping
             ::munmap(address, size);
         }
     }
-};
-
-struct CompoundFile::DirEntry
-{
-    std::u16string name;
-    std::uint8_t type = 0;
-    std::uint32_t left = no_stream;
-    std::uint32_t right = no_stream;
-    std::uint32_t child = no_stream;
-    ClassId class_id{};
-    std::uint32_t first_sector = end_of_chain;
-    std::uint64_t size = 0;
-    bool children_listed = false;
-    std::vector<CompoundFile::EntryId> children;
-    // For large storages (sets of thousands of mobs or clips); views into the children's names.
-    std::unordered_map<std::u16string_view, CompoundFile::EntryId> by_name;
 };
 
 CompoundFile::CompoundFile(const std::filesystem::path& path)
@@ -284,6 +269,8 @@ void CompoundFile::load_header()
     const std::size_t entry_count =
         directory_sectors_.size() * static_cast<std::size_t>(sector_size_ / dir_entry_size);
     entries_.resize(entry_count);
+    // Room for every name a directory of this size can hold, so that views never move.
+    names_.reserve(entry_count * 32);
     parent_.assign(entry_count, no_parent);
     if (entry(root_entry).type != type_root) {
         fail("the first directory entry is not the root storage");
@@ -332,34 +319,36 @@ const CompoundFile::DirEntry& CompoundFile::entry(EntryId id) const
     if (id >= entries_.size()) {
         fail("a directory link points outside the directory");
     }
-    if (entries_[id]) {
-        return *entries_[id];
+    DirEntry& e = entries_[id];
+    if (e.decoded) {
+        return e;
     }
     const std::uint32_t per_sector = sector_size_ / dir_entry_size;
     const auto raw = sector(directory_sectors_[id / per_sector])
                          .subspan((id % per_sector) * dir_entry_size, dir_entry_size);
-    auto e = std::make_unique<DirEntry>();
     const std::uint16_t name_bytes = std::min<std::uint16_t>(get_u16(raw, 0x40), 64);
+    const std::size_t name_start = names_.size();
     for (std::uint16_t i = 0; i + 1 < name_bytes; i += 2) {
         const char16_t c = static_cast<char16_t>(get_u16(raw, i));
         if (c == 0) {
             break;
         }
-        e->name.push_back(c);
+        names_.push_back(c);
     }
-    e->type = raw[0x42];
-    e->left = get_u32(raw, 0x44);
-    e->right = get_u32(raw, 0x48);
-    e->child = get_u32(raw, 0x4C);
-    std::copy_n(raw.begin() + 0x50, 16, e->class_id.begin());
-    e->first_sector = get_u32(raw, 0x74);
-    e->size = get_u32(raw, 0x78);
+    e.name = std::u16string_view(names_.data() + name_start, names_.size() - name_start);
+    e.type = raw[0x42];
+    e.left = get_u32(raw, 0x44);
+    e.right = get_u32(raw, 0x48);
+    e.child = get_u32(raw, 0x4C);
+    std::copy_n(raw.begin() + 0x50, 16, e.class_id.begin());
+    e.first_sector = get_u32(raw, 0x74);
+    e.size = get_u32(raw, 0x78);
     if (!major_version_3_) {
         // Version 3 files may leave garbage in the high half of the size.
-        e->size |= static_cast<std::uint64_t>(get_u32(raw, 0x7C)) << 32;
+        e.size |= static_cast<std::uint64_t>(get_u32(raw, 0x7C)) << 32;
     }
-    entries_[id] = std::move(e);
-    return *entries_[id];
+    e.decoded = true;
+    return e;
 }
 
 bool CompoundFile::is_storage(EntryId id) const
@@ -380,7 +369,7 @@ ClassId CompoundFile::class_id(EntryId id) const
 
 std::u16string CompoundFile::name(EntryId id) const
 {
-    return entry(id).name;
+    return std::u16string(entry(id).name);
 }
 
 std::string CompoundFile::path(EntryId id) const
@@ -389,7 +378,7 @@ std::string CompoundFile::path(EntryId id) const
     // Parents are recorded once per entry, so this walk cannot loop; the bound is a backstop.
     for (std::size_t steps = 0; id != root_entry && id < parent_.size() && steps < parent_.size();
          ++steps) {
-        parts.push_back(entry(id).name);
+        parts.emplace_back(entry(id).name);
         id = parent_[id];
         if (id == no_parent) {
             break;
@@ -410,9 +399,9 @@ const std::vector<CompoundFile::EntryId>& CompoundFile::children(EntryId storage
     if (!is_storage(storage)) {
         fail("\"" + path(storage) + "\" is not a storage");
     }
-    DirEntry& dir = *entries_[storage];
-    if (dir.children_listed) {
-        return dir.children;
+    DirEntry& dir = entries_[storage];
+    if (dir.listing != DirEntry::no_listing) {
+        return listings_[dir.listing].children;
     }
     // The sibling tree, walked with an explicit stack (real trees are shallow, hostile ones need
     // not be). Every entry belongs to exactly one storage: meeting one twice means a loop.
@@ -440,33 +429,33 @@ const std::vector<CompoundFile::EntryId>& CompoundFile::children(EntryId storage
             pending.push_back(e.right);
         }
     }
+    Listing& listing = listings_.emplace_back();
     constexpr std::size_t hashed_from = 16;
     if (found.size() >= hashed_from) {
-        dir.by_name.reserve(found.size());
+        listing.by_name.reserve(found.size());
         for (const EntryId id : found) {
-            // Names stay put: entries are never moved or changed once decoded.
-            dir.by_name.emplace(entries_[id]->name, id);
+            listing.by_name.emplace(entries_[id].name, id);
         }
     }
-    dir.children = std::move(found);
-    dir.children_listed = true;
-    return dir.children;
+    listing.children = std::move(found);
+    dir.listing = static_cast<std::uint32_t>(listings_.size() - 1);
+    return listing.children;
 }
 
 std::optional<CompoundFile::EntryId> CompoundFile::child(EntryId storage,
                                                          std::u16string_view name) const
 {
     const auto& list = children(storage);
-    const DirEntry& dir = *entries_[storage];
-    if (!dir.by_name.empty()) {
-        const auto it = dir.by_name.find(name);
-        if (it != dir.by_name.end()) {
+    const Listing& listing = listings_[entries_[storage].listing];
+    if (!listing.by_name.empty()) {
+        const auto it = listing.by_name.find(name);
+        if (it != listing.by_name.end()) {
             return it->second;
         }
         return std::nullopt;
     }
     for (const EntryId id : list) {
-        if (entries_[id]->name == name) {
+        if (entries_[id].name == name) {
             return id;
         }
     }
