@@ -670,11 +670,11 @@ AafObject AafFile::resolve(const WeakReference& reference) const
 const AafFile::KeyedSet* AafFile::class_definitions() const
 {
     if (!class_definitions_loaded_) {
-        class_definitions_loaded_ = true;
         const auto meta = root().strong_ref(pids::meta_dictionary);
         if (meta && meta->has(pids::class_definitions)) {
             class_definitions_ = &keyed_set(*meta, pids::class_definitions);
         }
+        class_definitions_loaded_ = true; // only once read without failure
     }
     return class_definitions_;
 }

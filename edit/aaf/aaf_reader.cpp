@@ -326,15 +326,23 @@ double detect_frame_rate(const AafFile& file, const AafObject& composition)
                     auto known = mob_values.find(mob->storage());
                     if (known == mob_values.end()) {
                         std::vector<double> values;
-                        for (const AafObject& mob_slot : slots_of(*mob)) {
-                            for (const double v : rate_values(file, mob_slot)) {
-                                values.push_back(v);
-                            }
-                            if (const auto mob_segment = segment_of(mob_slot)) {
-                                for (const double v : rate_values(file, *mob_segment)) {
+                        try {
+                            for (const AafObject& mob_slot : slots_of(*mob)) {
+                                for (const double v : rate_values(file, mob_slot)) {
                                     values.push_back(v);
                                 }
+                                if (const auto mob_segment = segment_of(mob_slot)) {
+                                    for (const double v : rate_values(file, *mob_segment)) {
+                                        values.push_back(v);
+                                    }
+                                }
                             }
+                        } catch (const std::exception&) {
+                            // What was collected before the failure still counts.
+                            for (const double value : values) {
+                                keep(value);
+                            }
+                            throw;
                         }
                         known = mob_values.emplace(mob->storage(), std::move(values)).first;
                     }
