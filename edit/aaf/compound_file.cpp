@@ -468,6 +468,9 @@ void CompoundFile::load_mini_stream() const
         return;
     }
     const DirEntry& root = entry(root_entry);
+    if (root.size > data_.size()) {
+        fail("the mini stream is larger than the file");
+    }
     mini_stream_size_ = root.size;
     const std::uint64_t needed = (root.size + sector_size_ - 1) >> sector_shift_;
     if (needed > sector_count_) {
