@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <new>
 
 namespace platewise::edit::aaf {
 
@@ -177,7 +178,7 @@ const AafObject::Loaded& AafObject::loaded() const
     if (loaded_) {
         return *loaded_;
     }
-    if (file_->objects_[storage_]) {
+    if (file_->objects_[storage_] != nullptr) {
         loaded_ = file_->objects_[storage_];
         return *loaded_;
     }
@@ -186,9 +187,12 @@ const AafObject::Loaded& AafObject::loaded() const
     if (!stream || !container.is_stream(*stream)) {
         throw Error(file_->describe("object \"" + path() + "\" has no properties stream"));
     }
-    auto result = std::make_shared<Loaded>();
-    result->bytes = container.read_stream(*stream);
-    const std::span<const std::uint8_t> b = result->bytes;
+    std::pmr::memory_resource& arena = file_->arena_;
+    const std::size_t size = container.stream_size(*stream);
+    const std::span<std::uint8_t> bytes(
+        static_cast<std::uint8_t*>(arena.allocate(std::max<std::size_t>(size, 1), 1)), size);
+    container.read_stream_into(*stream, bytes);
+    const std::span<const std::uint8_t> b = bytes;
     const auto fail = [&](const std::string& what) {
         throw Error(file_->describe("properties of \"" + path() + "\": " + what));
     };
@@ -204,7 +208,8 @@ const AafObject::Loaded& AafObject::loaded() const
         fail("the stream declares " + std::to_string(count) + " properties but holds only " +
              std::to_string(b.size()) + " bytes");
     }
-    result->properties.reserve(count);
+    auto* properties = static_cast<Property*>(
+        arena.allocate(std::max<std::size_t>(count, 1) * sizeof(Property), alignof(Property)));
     std::size_t offset = header_end;
     for (std::size_t i = 0; i < count; ++i) {
         Property p;
@@ -220,14 +225,17 @@ const AafObject::Loaded& AafObject::loaded() const
                  " bytes) runs past the end of the stream");
         }
         offset += p.size;
-        result->properties.push_back(p);
+        new (properties + i) Property(p);
     }
-    loaded_ = std::move(result);
-    file_->objects_[storage_] = loaded_;
+    // Both spans and the record are trivially destructible: the arena frees them wholesale.
+    auto* result = new (arena.allocate(sizeof(Loaded), alignof(Loaded)))
+        Loaded{b, std::span<const Property>(properties, count)};
+    loaded_ = result;
+    file_->objects_[storage_] = result;
     return *loaded_;
 }
 
-const std::vector<AafObject::Property>& AafObject::properties() const
+std::span<const AafObject::Property> AafObject::properties() const
 {
     return loaded().properties;
 }

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <memory_resource>
 #include <optional>
 #include <span>
 #include <string>
@@ -81,8 +82,8 @@ public:
     // The parsed properties stream, shared by every handle on the same object.
     struct Loaded
     {
-        std::vector<std::uint8_t> bytes;
-        std::vector<Property> properties;
+        std::span<const std::uint8_t> bytes;
+        std::span<const Property> properties;
     };
 
     AafObject(const AafFile& file, CompoundFile::EntryId storage);
@@ -94,7 +95,7 @@ public:
 
     // The properties stream is read on the first call of any property accessor, so looking at
     // an object's class costs nothing.
-    const std::vector<Property>& properties() const;
+    std::span<const Property> properties() const;
     bool has(std::uint16_t pid) const { return find(pid) != nullptr; }
     const Property* find(std::uint16_t pid) const;
     // The raw value bytes of a property stored as data (form 0x82), or none when absent.
@@ -134,7 +135,7 @@ private:
     const AafFile* file_;
     CompoundFile::EntryId storage_;
     Auid class_id_;
-    mutable std::shared_ptr<const Loaded> loaded_;
+    mutable const Loaded* loaded_ = nullptr; // owned by the file
 };
 
 // One element of a strong-reference set's index: its local key (naming its storage) and its
@@ -237,7 +238,9 @@ private:
     mutable std::unordered_map<std::uint16_t, const KeyedSet*> sets_by_tag_;
     mutable std::unordered_map<std::uint64_t, std::shared_ptr<const ReferenceIndex>> indexes_;
     // Objects already read, by directory entry: a walk meets mobs and components more than once.
-    mutable std::vector<std::shared_ptr<const AafObject::Loaded>> objects_;
+    // Their bytes live in one arena, freed at once when the file closes.
+    mutable std::pmr::monotonic_buffer_resource arena_;
+    mutable std::vector<const AafObject::Loaded*> objects_;
     mutable std::optional<std::vector<std::vector<std::uint16_t>>> referenced_paths_;
     mutable std::unordered_map<Auid, std::optional<ClassInfo>, AuidHash> classes_;
     mutable bool class_definitions_loaded_ = false;

@@ -62,7 +62,7 @@ std::uint32_t get_u32(std::span<const std::uint8_t> b, std::size_t at)
 }
 
 // Whether a chain visits a sector twice. Most chains are a sector or two long.
-bool has_repeats(const std::vector<std::uint32_t>& visited)
+bool has_repeats(std::span<const std::uint32_t> visited)
 {
     if (visited.size() <= 8) {
         for (std::size_t i = 0; i < visited.size(); ++i) {
@@ -74,10 +74,41 @@ bool has_repeats(const std::vector<std::uint32_t>& visited)
         }
         return false;
     }
-    std::vector<std::uint32_t> chain = visited;
+    std::vector<std::uint32_t> chain(visited.begin(), visited.end());
     std::sort(chain.begin(), chain.end());
     return std::adjacent_find(chain.begin(), chain.end()) != chain.end();
 }
+
+// The sectors a stream's chain visits; short chains (nearly all) stay off the heap.
+class VisitedSectors
+{
+public:
+    void push_back(std::uint32_t sector)
+    {
+        if (count_ < inline_size) {
+            inline_[count_] = sector;
+        } else {
+            if (overflow_.empty()) {
+                overflow_.assign(inline_.begin(), inline_.end());
+            }
+            overflow_.push_back(sector);
+        }
+        ++count_;
+    }
+    bool has_repeats() const
+    {
+        if (count_ <= inline_size) {
+            return aaf::has_repeats(std::span<const std::uint32_t>(inline_.data(), count_));
+        }
+        return aaf::has_repeats(overflow_);
+    }
+
+private:
+    static constexpr std::size_t inline_size = 8;
+    std::array<std::uint32_t, inline_size> inline_{};
+    std::vector<std::uint32_t> overflow_;
+    std::size_t count_ = 0;
+};
 
 } // namespace
 
@@ -497,24 +528,39 @@ void CompoundFile::load_mini_stream() const
 
 std::vector<std::uint8_t> CompoundFile::read_stream(EntryId id) const
 {
+    std::vector<std::uint8_t> out(stream_size(id));
+    read_stream_into(id, out);
+    return out;
+}
+
+std::size_t CompoundFile::stream_size(EntryId id) const
+{
     const DirEntry& e = entry(id);
     if (e.type != type_stream) {
         fail("\"" + path(id) + "\" is not a stream");
     }
-    std::vector<std::uint8_t> out;
-    if (e.size == 0) {
-        return out;
-    }
-    // Every chain is followed for exactly as many sectors as the size needs, so a chain that
-    // loops back on itself cannot keep the reader going; the sectors visited are then checked
-    // for repeats so that a loop is reported rather than read as repeated bytes.
-    std::vector<std::uint32_t> visited;
     if (e.size < mini_stream_cutoff_) {
         load_mini_stream();
         if (e.size > mini_stream_size_) {
             fail("stream \"" + path(id) + "\" is larger than the mini stream");
         }
-        out.resize(static_cast<std::size_t>(e.size));
+    } else if (e.size > data_.size()) {
+        fail("stream \"" + path(id) + "\" is larger than the file");
+    }
+    return static_cast<std::size_t>(e.size);
+}
+
+void CompoundFile::read_stream_into(EntryId id, std::span<std::uint8_t> out) const
+{
+    const DirEntry& e = entry(id);
+    if (out.size() != stream_size(id) || out.empty()) {
+        return;
+    }
+    // Every chain is followed for exactly as many sectors as the size needs, so a chain that
+    // loops back on itself cannot keep the reader going; the sectors visited are then checked
+    // for repeats so that a loop is reported rather than read as repeated bytes.
+    VisitedSectors visited;
+    if (e.size < mini_stream_cutoff_) {
         const std::uint32_t mini_size = 1u << mini_sector_shift_;
         const std::uint32_t per_sector = sector_size_ >> mini_sector_shift_;
         std::uint32_t m = e.first_sector;
@@ -536,15 +582,11 @@ std::vector<std::uint8_t> CompoundFile::read_stream(EntryId id) const
                 m = mini_fat_next(m);
             }
         }
-        if (has_repeats(visited)) {
+        if (visited.has_repeats()) {
             fail("the mini sector chain of stream \"" + path(id) + "\" loops");
         }
-        return out;
+        return;
     }
-    if (e.size > data_.size()) {
-        fail("stream \"" + path(id) + "\" is larger than the file");
-    }
-    out.resize(static_cast<std::size_t>(e.size));
     std::uint32_t s = e.first_sector;
     for (std::size_t done = 0; done < out.size();) {
         if (s >= sector_count_) {
@@ -560,10 +602,9 @@ std::vector<std::uint8_t> CompoundFile::read_stream(EntryId id) const
             s = fat_next(s);
         }
     }
-    if (has_repeats(visited)) {
+    if (visited.has_repeats()) {
         fail("the sector chain of stream \"" + path(id) + "\" loops");
     }
-    return out;
 }
 
 } // namespace platewise::edit::aaf

@@ -63,6 +63,10 @@ public:
 
     // The whole content of a stream. Throws Error when its sectors cannot be followed.
     std::vector<std::uint8_t> read_stream(EntryId stream) const;
+    // The size of a stream, checked to fit inside the file, so that it is safe to allocate.
+    std::size_t stream_size(EntryId stream) const;
+    // Reads a stream into `out`, whose size must be stream_size().
+    void read_stream_into(EntryId stream, std::span<std::uint8_t> out) const;
 
     // Text for messages: "AAF file \"name\": {what}".
     std::string describe(std::string_view what) const;
