@@ -31,8 +31,14 @@ namespace pids = aaf::pids;
 namespace {
 
 // No real composition nests components more than a few levels deep; the bound keeps a hostile
-// file from exhausting the stack.
+// file from exhausting the stack. Passing it is a broken file, reported as such rather than
+// contained like the other failures of the start search.
 constexpr int max_nesting = 1000;
+
+struct NestingTooDeep : Error
+{
+    using Error::Error;
+};
 
 std::optional<AafObject> segment_of(const AafObject& slot)
 {
@@ -138,8 +144,8 @@ std::optional<long long> search_start(const AafFile& file, const AafObject& segm
     // A failure inside one segment's search only makes that segment yield nothing.
     try {
         if (depth > max_nesting) {
-            throw Error(file.describe("components nest deeper than " + std::to_string(max_nesting) +
-                                      " levels at \"" + segment.path() + "\""));
+            throw NestingTooDeep(file.describe("components nest deeper than " +
+                                               std::to_string(max_nesting) + " levels"));
         }
         if (file.class_name_contains(segment.class_id(), "Timecode") &&
             file.is_a(segment, class_ids::timecode)) {
@@ -154,6 +160,8 @@ std::optional<long long> search_start(const AafFile& file, const AafObject& segm
         }
         // An EssenceGroup's choices are source references, none of which holds a segment of
         // its own, so they add nothing to the search.
+    } catch (const NestingTooDeep&) {
+        throw;
     } catch (const std::exception&) {
     }
     return std::nullopt;

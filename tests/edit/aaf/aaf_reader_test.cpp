@@ -188,45 +188,44 @@ TEST(AafReader, DropFrameFlagComesFromTheLastMobThatCarriesOne)
     EXPECT_FALSE(f.read(aaf_file(std::move(mobs))).events.drop_frame);
 }
 
-TEST(AafReader, FindsTheStartInsideSequencesButNotBeyondTheNestingBound)
+TEST(AafReader, FindsTheStartInsideSequencesUpToTheNestingBound)
 {
-    // A Timecode at the bottom of `depth` nested Sequences.
-    const auto nested = [](int depth) {
+    // A composition whose timecode track holds a Timecode at the bottom of `depth` nested
+    // Sequences, beside a picture track of one clip.
+    const auto read_nested = [](int depth) {
         Node node = timecode(90000, 25, false);
         for (int i = 0; i < depth; ++i) {
             std::vector<Node> inner;
             inner.push_back(std::move(node));
             node = sequence(timecode_def(), std::move(inner));
         }
-        return node;
-    };
-    struct Case
-    {
-        int depth;
-        const char* first_in;
-    };
-    const Case cases[] = {
-        {1, "01:00:00:00"},
-        {900, "01:00:00:00"},
-        {1500, "00:00:00:00"}, // deeper than any real file: searched no further, start 0
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.depth);
         std::vector<Node> slots;
         slots.push_back(picture_slot(1, [] {
             std::vector<Node> v;
             v.push_back(source_clip(25));
             return v;
         }()));
-        slots.push_back(timeline_slot(2, {25, 1}, nested(c.depth)));
+        slots.push_back(timeline_slot(2, {25, 1}, std::move(node)));
         std::vector<Node> mobs;
         mobs.push_back(composition(1, std::move(slots)));
         Fixture f;
         // 512-byte sectors: for trees this large libgsf's writer (the fixtures' tool, not the
         // reader under test) names a FAT sector past the end of a 4096-byte-sector file.
-        const AafReadResult result = f.read(aaf_file(std::move(mobs)), 512);
+        return f.read(aaf_file(std::move(mobs)), 512);
+    };
+    for (const int depth : {1, 900}) {
+        SCOPED_TRACE(depth);
+        const AafReadResult result = read_nested(depth);
         ASSERT_EQ(result.events.clips.size(), 1u);
-        EXPECT_EQ(result.events.clips[0].in_tc, c.first_in);
+        EXPECT_EQ(result.events.clips[0].in_tc, "01:00:00:00");
+    }
+    // Deeper than any real file: a broken file, not a search that quietly finds nothing.
+    try {
+        read_nested(1500);
+        ADD_FAILURE() << "no failure";
+    } catch (const Error& e) {
+        EXPECT_NE(std::string(e.what()).find("nest deeper than 1000 levels"), std::string::npos)
+            << e.what();
     }
 }
 
