@@ -1,6 +1,7 @@
 #include "export/source_reader.h"
 
 #include "app/core/text.h"
+#include "edit/aaf/aaf_reader.h"
 #include "edit/edl_reader.h"
 #include "export/subcap.h"
 
@@ -18,11 +19,15 @@ SourceRead read_edl(const std::filesystem::path& source_file)
     return result;
 }
 
-// TODO(app): the AAF reader is being written on its own branch; until it lands this refuses,
-// which sends unknown extensions on to the SubCap reader as the chain wants.
 SourceRead read_aaf(const std::filesystem::path& source_file)
 {
-    throw Error(source_file.string() + ": the AAF reader is not available in this build");
+    edit::AafReadResult aaf = edit::read_aaf_events(source_file);
+    SourceRead result;
+    result.reader = SourceKind::aaf;
+    result.events = std::move(aaf.events);
+    // None for a file without a top-level composition: no rate is detected then.
+    result.frame_rate = aaf.frame_rate;
+    return result;
 }
 
 SourceRead read_subcap(const std::filesystem::path& source_file)
