@@ -25,6 +25,7 @@ SourceRead read_aaf(const std::filesystem::path& source_file)
     SourceRead result;
     result.reader = SourceKind::aaf;
     result.events = std::move(aaf.events);
+    // None for a file without a top-level composition: no rate is detected then.
     result.frame_rate = aaf.frame_rate;
     return result;
 }

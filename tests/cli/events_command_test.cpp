@@ -144,5 +144,42 @@ TEST_F(EventsCommand, RealEdl)
     EXPECT_EQ(doc["clips"].size(), 4u);
 }
 
+TEST_F(EventsCommand, RealAaf)
+{
+    PW_REQUIRE_TESTDATA();
+    struct Case
+    {
+        std::filesystem::path source;
+        nlohmann::json frame_rate; // null without a top-level composition
+        std::size_t clips;
+    };
+    // A copy under an unknown extension reaches the AAF reader after the EDL reader fails.
+    const auto renamed = dir_.path() / "cut.bin";
+    std::filesystem::copy_file(testdata / "aaf" / "one_clip.aaf", renamed);
+    const Case cases[] = {
+        {testdata / "aaf" / "one_clip.aaf", 24.0, 1},
+        {testdata / "aaf" / "marker-over-audio.aaf", nullptr, 0},
+        {renamed, 24.0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source.string());
+        const Outcome outcome = run({c.source.string(), "--json"});
+        ASSERT_EQ(outcome.status, exit_success) << outcome.err;
+        const auto doc = nlohmann::json::parse(outcome.out);
+        EXPECT_EQ(doc["reader"], "aaf");
+        EXPECT_EQ(doc["drop_frame"], false);
+        EXPECT_EQ(doc["frame_rate"], c.frame_rate);
+        EXPECT_EQ(doc["clips"].size(), c.clips);
+    }
+}
+
+TEST_F(EventsCommand, DamagedAafExitsOne)
+{
+    const Outcome outcome = run({write("cut.aaf", "not a compound file"), "--json"});
+    EXPECT_EQ(outcome.status, exit_failure);
+    EXPECT_EQ(outcome.err, "An error occurred: AAF file \"cut.aaf\": not an AAF file "
+                           "(no compound-file signature)\n");
+}
+
 } // namespace
 } // namespace platewise::cli
