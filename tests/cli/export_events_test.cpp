@@ -44,7 +44,7 @@ void write_all(const std::filesystem::path& path, std::string_view bytes)
     file << bytes;
 }
 
-TEST(EventsCommand, ReadsSubcapSources)
+TEST(EventsCommandSubcap, ReadsSubcapSources)
 {
     TempDir dir;
     const auto subcap = dir.path() / "cut.txt";
@@ -73,7 +73,7 @@ TEST(EventsCommand, ReadsSubcapSources)
     EXPECT_EQ(Json::parse(fallback.out)["reader"], "subcap");
 }
 
-TEST(EventsCommand, FailuresAndWrongArguments)
+TEST(EventsCommandSubcap, FailuresAndWrongArguments)
 {
     TempDir dir;
     const auto bad = dir.path() / "bad.txt";
