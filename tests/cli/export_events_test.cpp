@@ -61,7 +61,7 @@ TEST(EventsCommandSubcap, ReadsSubcapSources)
 
     const CliRun people = run({"events", subcap.string()});
     EXPECT_EQ(people.status, 0);
-    EXPECT_NE(people.out.find("reader:     subcap"), std::string::npos) << people.out;
+    EXPECT_NE(people.out.find("Reader:      subcap"), std::string::npos) << people.out;
     EXPECT_NE(people.out.find("01:00:01:00  01:00:02:12"), std::string::npos) << people.out;
 
     // An unknown extension falls through to the SubCap reader; an empty file has no encoding.
