@@ -23,6 +23,9 @@ struct ExportArgs
     bool auto_date_filter = true;
     std::optional<std::string> date; // "all" or DD-MM-YYYY
     std::optional<bool> handle_suffix;
+    std::optional<std::string> markers; // the colour drop-down's text, any text
+    bool no_group = false;
+    bool log = false;
     bool force = false;
     bool json = false;
 };
@@ -81,9 +84,12 @@ ExportArgs parse_export_args(const std::vector<std::string>& args)
             parsed.force = true;
         } else if (arg == "--json") {
             parsed.json = true;
-        } else if (arg == "--markers" || arg == "--no-group" || arg == "--log") {
-            // TODO(markers): these join with the marker outputs.
-            throw UsageError(arg + " is not available in this build");
+        } else if (arg == "--markers") {
+            parsed.markers = value();
+        } else if (arg == "--no-group") {
+            parsed.no_group = true;
+        } else if (arg == "--log") {
+            parsed.log = true;
         } else {
             throw UsageError("unknown argument for export: " + arg);
         }
@@ -236,6 +242,21 @@ int run_export(const std::vector<std::string>& args, std::ostream& out, std::ost
     }
     if (parsed.handle_suffix && state.enabled.handle_suffix_check) {
         state.add_handle_suffix = *parsed.handle_suffix ? 1 : 0;
+    }
+    // The marker options as the window's clicks: ticking the marker box runs the enabling
+    // rules, which decide whether grouping is on; the group and log boxes count only when
+    // those rules left them enabled.
+    if (parsed.markers) {
+        state.marker_color = *parsed.markers;
+        state.generate_resolve_markers = 1;
+        model.toggle_resolve_options();
+    }
+    if (parsed.no_group && state.enabled.group_handles_check) {
+        state.group_handle_colors = 0;
+        model.toggle_group_handles();
+    }
+    if (parsed.log && state.enabled.generate_log_check) {
+        state.generate_handle_log = 1;
     }
 
     const exporting::ExportOutcome outcome = model.process_source();

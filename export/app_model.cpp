@@ -385,31 +385,33 @@ void AppModel::generate_subcap_file(const std::filesystem::path& output_path,
 
 ExportFlags AppModel::compute_export_flags() const
 {
-    // The values of disabled check boxes count as they are; this chain is what ignores them.
-    ExportFlags flags;
-    flags.generate_markers = state_.generate_resolve_markers;
-    flags.marker_color = state_.marker_color;
-    flags.group_handles = flags.generate_markers == 1 ? state_.group_handle_colors : 0;
-    flags.generate_log = flags.group_handles == 1 ? state_.generate_handle_log : 0;
-    return flags;
+    return compute_marker_flags(state_.generate_resolve_markers, state_.marker_color,
+                                state_.group_handle_colors, state_.generate_handle_log);
 }
 
-std::vector<std::string> AppModel::marker_output_names(const ExportFlags&, const std::string&) const
+std::vector<std::string> AppModel::marker_output_names(const ExportFlags& flags,
+                                                       const std::string& base_name) const
 {
-    // TODO(markers): the marker EDL and overview log names join the overwrite check with
-    // their writers.
-    return {};
+    return exporting::marker_output_names(base_name, flags);
 }
 
-void AppModel::write_marker_outputs(ExportRun&)
+void AppModel::write_marker_outputs(ExportRun& run)
 {
-    // TODO(markers): the marker EDL and overview log writers are called here.
+    const std::string log_name = handle_log_name(run.base_name);
+    exporting::write_marker_outputs(run.output_dir, run.base_name, run.clips, run.vfx_shotnames,
+                                    run.is_drop_frame, run.flags, state_.handle_data,
+                                    state_.filtered_handle_groups,
+                                    [&](const std::filesystem::path& written) {
+                                        run.written.push_back(written.filename().string());
+                                        if (written.filename() == log_name) {
+                                            run.log_written = true;
+                                        }
+                                    });
 }
 
-std::string AppModel::marker_success_lines(const ExportRun&) const
+std::string AppModel::marker_success_lines(const ExportRun& run) const
 {
-    // TODO(markers): "\n- Resolve Markers EDL ..." and "\n- Overview log" lines.
-    return {};
+    return exporting::marker_success_lines(run.flags, run.log_written);
 }
 
 } // namespace platewise::exporting

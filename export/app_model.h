@@ -5,12 +5,13 @@
 // Later work plugs in at marked member functions:
 //   - the tracking-list steps: detect_prefix, detect_handles, populate_date_dropdown,
 //     populate_analysis_tree, toggle_date_fields, on_date_selected;
-//   - the marker outputs of an export: marker_output_names (b), write_marker_outputs (c) and
-//     marker_success_lines (d); the flags (a) are compute_export_flags.
+//   - the marker outputs of an export (export/resolve_markers.h): compute_export_flags (a),
+//     marker_output_names (b), write_marker_outputs (c) and marker_success_lines (d).
 #pragma once
 #include "app/core/prompts.h"
 #include "edit/clip.h"
 #include "export/app_state.h"
+#include "export/resolve_markers.h"
 #include "tracking/tracking_table.h"
 
 #include <chrono>
@@ -56,13 +57,7 @@ struct PrefixDetection
 };
 
 // The export flags, taken when the output folder has been chosen.
-struct ExportFlags
-{
-    int generate_markers = 0;
-    std::string marker_color;
-    int group_handles = 0;
-    int generate_log = 0;
-};
+using ExportFlags = MarkerFlags;
 
 // Everything one export knows once the output folder is chosen, for the marker outputs.
 struct ExportRun

@@ -104,6 +104,7 @@ TEST(ExportCommand, WrongArgumentsExitTwo)
          "--no-handle-suffix"},
         {"export", "--tracking", "t.xlsx", "--source", "s.edl", "--out", out, "--prefix"},
         {"export", "--tracking", "t.xlsx", "--source", "s.edl", "--out", out, "--bogus"},
+        {"export", "--tracking", "t.xlsx", "--source", "s.edl", "--out", out, "--markers"},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(args.back());

@@ -161,5 +161,48 @@ TEST_F(ExportWorkbook, NoMatchingEntriesExitsOne)
     EXPECT_FALSE(std::filesystem::exists(out_dir() / "cut_SubCap.txt"));
 }
 
+TEST_F(ExportWorkbook, MarkersWriteTheEdlInTheGivenColour)
+{
+    // One handle length (none at all here) leaves grouping disabled, so --no-group and --log
+    // change nothing and the colour text is used unchanged.
+    const Result result = export_with("cut.txt", 3, {"--markers", "Orange ish", "--log"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out,
+              "Export completed!\n\n- SubCap\n- Resolve Markers EDL (color: Orange ish)\n");
+    const std::string event = "  001      V     C        ";
+    EXPECT_EQ(read_all(out_dir() / "cut_ResolveMarkersOrange ish.edl"),
+              "TITLE: cut\nFCM: NON-DROP FRAME\n\n"
+              "001" +
+                  event +
+                  "01:00:00:05 01:00:00:05 01:00:00:05 01:00:00:05\n"
+                  "|C:ResolveColorOrange ish |M:abc_010_0010 |D:1\n\n"
+                  "002" +
+                  event +
+                  "01:00:01:05 01:00:01:05 01:00:01:05 01:00:01:05\n"
+                  "|C:ResolveColorOrange ish |M:abc_010_0020 |D:1\n\n"
+                  "003" +
+                  event +
+                  "01:00:02:05 01:00:02:05 01:00:02:05 01:00:02:05\n"
+                  "|C:ResolveColorOrange ish |M:abc_010_0030 |D:1\n\n");
+
+    const Result again =
+        export_with("cut.txt", 3, {"--markers", "Orange ish", "--no-group", "--force", "--json"});
+    ASSERT_EQ(again.status, 0) << again.err;
+    const Json document = Json::parse(again.out);
+    EXPECT_EQ(document["written"],
+              Json::array({"cut_SubCap.txt", "cut_ResolveMarkersOrange ish.edl"}));
+    EXPECT_EQ(document["flags"].dump(), R"({"generate_markers":1,"marker_color":"Orange ish",)"
+                                        R"("group_handles":0,"generate_log":0,)"
+                                        R"("add_handle_suffix":0})");
+}
+
+TEST_F(ExportWorkbook, AMarkerColourWithASlashFailsBeforeWriting)
+{
+    const Result result = export_with("cut.txt", 3, {"--markers", "../Blue"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(last_line(result.err).find("An error occurred: "), std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_empty(out_dir()));
+}
+
 } // namespace
 } // namespace platewise::cli
