@@ -1,12 +1,162 @@
 #include "cli/cli.h"
+#include "tracking/tracking_table.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <charconv>
+#include <optional>
 
 namespace platewise::cli {
 
-// TODO(cli): the table command arrives with the subsystem it shows; until then it is refused.
-int run_table(const std::vector<std::string>&, std::ostream&, std::ostream& err)
+namespace {
+
+struct TableArgs
 {
-    print_failure(err, "The table command is not available yet");
-    return exit_failure;
+    std::string workbook;
+    std::optional<int> prefix_column;
+    bool json = false;
+};
+
+int parse_column(const std::string& text)
+{
+    int value = 0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || result.ec != std::errc() || result.ptr != text.data() + text.size() ||
+        value < 0 || text.front() == '+' || text.front() == '-') {
+        throw UsageError("--prefix-column needs a column position (0, 1, 2, ...), not \"" + text +
+                         "\"");
+    }
+    return value;
+}
+
+TableArgs parse_args(const std::vector<std::string>& args)
+{
+    TableArgs out;
+    bool have_workbook = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--json") {
+            out.json = true;
+        } else if (arg == "--prefix-column") {
+            if (i + 1 >= args.size()) {
+                throw UsageError("--prefix-column needs a value");
+            }
+            out.prefix_column = parse_column(args[++i]);
+        } else if (arg.size() > 1 && arg.front() == '-') {
+            throw UsageError("table: unknown option " + arg);
+        } else if (!have_workbook) {
+            out.workbook = arg;
+            have_workbook = true;
+        } else {
+            throw UsageError("table: more than one workbook given");
+        }
+    }
+    if (!have_workbook) {
+        throw UsageError("table: no workbook given");
+    }
+    return out;
+}
+
+struct RowView
+{
+    std::optional<std::string> name;
+    std::optional<std::string> date; // YYYY-MM-DD
+};
+
+std::vector<RowView> row_views(const tracking::TrackingTable& table)
+{
+    std::vector<RowView> rows;
+    rows.reserve(table.rows.size());
+    for (std::size_t r = 0; r < table.rows.size(); ++r) {
+        RowView view;
+        view.name = tracking::cleaned_shot_name(table, r);
+        if (table.date_column) {
+            if (const auto date = tracking::parse_excel_date(table.rows[r][*table.date_column])) {
+                view.date = tracking::format_date_iso(*date);
+            }
+        }
+        rows.push_back(std::move(view));
+    }
+    return rows;
+}
+
+void print_json(std::ostream& out, const tracking::TrackingTable& table)
+{
+    nlohmann::ordered_json doc;
+    doc["sheet"] = table.sheet_name;
+    doc["header_row"] =
+        table.header_row ? nlohmann::ordered_json(*table.header_row) : nlohmann::ordered_json();
+    doc["columns"] = table.columns;
+    doc["shot_column"] = table.columns[table.shot_column];
+    doc["date_column"] = table.date_column
+                             ? nlohmann::ordered_json(table.columns[*table.date_column])
+                             : nlohmann::ordered_json();
+    nlohmann::ordered_json rows = nlohmann::ordered_json::array();
+    for (const RowView& view : row_views(table)) {
+        nlohmann::ordered_json row;
+        row["name"] = view.name ? nlohmann::ordered_json(*view.name) : nlohmann::ordered_json();
+        row["date"] = view.date ? nlohmann::ordered_json(*view.date) : nlohmann::ordered_json();
+        rows.push_back(std::move(row));
+    }
+    doc["rows"] = std::move(rows);
+    out << doc.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
+}
+
+void print_text(std::ostream& out, const tracking::TrackingTable& table)
+{
+    out << "Sheet:       " << table.sheet_name << '\n';
+    out << "Header row:  " << (table.header_row ? std::to_string(*table.header_row) : "none")
+        << '\n';
+    out << "Columns:     ";
+    for (std::size_t i = 0; i < table.columns.size(); ++i) {
+        out << (i == 0 ? "" : " | ") << table.columns[i];
+    }
+    out << '\n';
+    out << "Shot column: " << table.columns[table.shot_column] << '\n';
+    out << "Date column: " << (table.date_column ? table.columns[*table.date_column] : "none")
+        << '\n';
+    const std::vector<RowView> rows = row_views(table);
+    out << rows.size() << (rows.size() == 1 ? " row" : " rows") << '\n';
+    if (rows.empty()) {
+        return;
+    }
+    const std::string no_value = "-";
+    std::size_t name_width = 4;
+    for (const RowView& view : rows) {
+        name_width = std::max(name_width, view.name ? view.name->size() : no_value.size());
+    }
+    const std::size_t number_width = std::to_string(rows.size()).size();
+    out << '\n'
+        << std::string(number_width, ' ') << "  "
+        << "Name" << std::string(name_width - 4, ' ') << "  Date\n";
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const std::string number = std::to_string(i + 1);
+        const std::string& name = rows[i].name ? *rows[i].name : no_value;
+        out << std::string(number_width - number.size(), ' ') << number << "  " << name
+            << std::string(name_width - name.size(), ' ') << "  "
+            << (rows[i].date ? *rows[i].date : no_value) << '\n';
+    }
+}
+
+} // namespace
+
+int run_table(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    const TableArgs parsed = parse_args(args);
+    tracking::TrackingTable table;
+    try {
+        table = tracking::load_tracking_dataframe(parsed.workbook, parsed.prefix_column);
+    } catch (const std::exception& e) {
+        print_failure(err, error_occurred(e.what()));
+        return exit_failure;
+    }
+    if (parsed.json) {
+        print_json(out, table);
+    } else {
+        print_text(out, table);
+    }
+    return exit_success;
 }
 
 } // namespace platewise::cli

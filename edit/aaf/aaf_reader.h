@@ -1,0 +1,51 @@
+// edit/aaf/aaf_reader.h: the picture events of an AAF file's first top-level composition.
+//
+// Clip positions are frame counts inside the composition, placed on the composition's start
+// timecode and written with frames_to_timecode at the detected rate (clock time at 29.97, not
+// drop-frame counting). The file is opened, read lazily and closed within each call.
+#pragma once
+#include "edit/aaf/aaf_file.h"
+#include "edit/clip.h"
+
+#include <filesystem>
+#include <optional>
+#include <span>
+
+namespace platewise::edit {
+
+// What one AAF source gives: its events and drop-frame flag, and the rate detected for its
+// first top-level composition (none when the file has none; the clip list is then empty).
+struct AafReadResult
+{
+    SourceEvents events;
+    std::optional<double> frame_rate;
+};
+
+// Throws Error when the file cannot be opened or its structure cannot be read; every such
+// message begins with AAF file "name".
+AafReadResult read_aaf_events(const std::filesystem::path& source_file);
+
+// The events alone, as the export command pairs them with shot names.
+SourceEvents extract_aaf_clips(const std::filesystem::path& source_file);
+
+// The composition's frame rate from the rate values of its picture slots, their segments'
+// components and the mobs those reference; 25.0 when none is usable. Never throws.
+double detect_frame_rate(const aaf::AafFile& file, const aaf::AafObject& composition);
+
+// The composition's start position in frames: the Start of the first Timecode found, searching
+// slot by slot; 0 when none. Throws only when the slots themselves cannot be listed or read.
+long long find_start_timecode(const aaf::AafFile& file, const aaf::AafObject& composition);
+
+// The vote over kept rate values (each already rounded to six places): every value rounded to
+// three places, the most frequent wins, ties go to the one closest to 24, then to the first;
+// the winner snaps to a standard rate less than 0.02 away. 25.0 for no values.
+double vote_frame_rate(std::span<const double> values);
+
+// x rounded to the given number of decimal places, ties to even, judged on the exact binary
+// value of x (0.0005 is a little above or below the decimal tie and rounds accordingly).
+double round_decimal(double x, int places);
+
+// Whether a media kind names picture data.
+bool is_picture_kind(std::string_view kind);
+
+} // namespace platewise::edit

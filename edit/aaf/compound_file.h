@@ -1,0 +1,102 @@
+// edit/aaf/compound_file.h: read-only access to a Microsoft compound file (the "structured
+// storage" container of AAF files), with 512- or 4096-byte sectors.
+//
+// The file is mapped, not read: only the sectors a caller asks for are touched. Every chain,
+// size and directory link is checked before it is followed, so a damaged or hostile file ends
+// in a platewise::Error naming the file, never in a loop, a read outside the file or an
+// allocation larger than the file itself.
+#pragma once
+#include "app/core/error.h"
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace platewise::edit::aaf {
+
+// A directory entry's 16-byte class id, in its stored byte layout.
+using ClassId = std::array<std::uint8_t, 16>;
+
+// UTF-16 text (directory names, AAF strings) as UTF-8; unpaired surrogates become U+FFFD.
+std::string utf16_to_utf8(std::u16string_view text);
+
+class CompoundFile
+{
+public:
+    using EntryId = std::uint32_t;
+    static constexpr EntryId root_entry = 0;
+
+    // Maps the file. Throws Error when it cannot be read or is not a compound file.
+    explicit CompoundFile(const std::filesystem::path& path);
+    // The same over bytes already in memory; display_name is used in messages.
+    CompoundFile(std::vector<std::uint8_t> bytes, std::string display_name);
+    ~CompoundFile();
+    CompoundFile(const CompoundFile&) = delete;
+    CompoundFile& operator=(const CompoundFile&) = delete;
+
+    const std::string& display_name() const { return display_name_; }
+    std::uint32_t sector_size() const { return sector_size_; }
+
+    bool is_storage(EntryId entry) const;
+    bool is_stream(EntryId entry) const;
+    ClassId class_id(EntryId entry) const;
+    std::u16string name(EntryId entry) const;
+    // The slash-separated path of an entry from the root, for messages.
+    std::string path(EntryId entry) const;
+
+    // The child of a storage with exactly this name (case-sensitive), or none.
+    // Throws Error when the storage's directory tree is damaged.
+    std::optional<EntryId> child(EntryId storage, std::u16string_view name) const;
+    // The children of a storage as (name, entry), sorted by name.
+    const std::vector<std::pair<std::u16string, EntryId>>& children(EntryId storage) const;
+
+    // The whole content of a stream. Throws Error when its sectors cannot be followed.
+    std::vector<std::uint8_t> read_stream(EntryId stream) const;
+
+    // Text for messages: "AAF file \"name\": {what}".
+    std::string describe(std::string_view what) const;
+
+private:
+    struct Mapping;
+    struct DirEntry;
+
+    void load_header();
+    std::span<const std::uint8_t> bytes(std::uint64_t offset, std::uint64_t size) const;
+    std::span<const std::uint8_t> sector(std::uint32_t index) const;
+    std::uint32_t fat_next(std::uint32_t sector_index) const;
+    std::uint32_t mini_fat_next(std::uint32_t mini_index) const;
+    std::vector<std::uint32_t> whole_chain(std::uint32_t first, const char* what) const;
+    const DirEntry& entry(EntryId id) const;
+    void load_mini_stream() const;
+    [[noreturn]] void fail(std::string_view what) const;
+
+    std::unique_ptr<Mapping> mapping_;
+    std::string display_name_;
+    std::span<const std::uint8_t> data_;
+    std::uint32_t sector_shift_ = 9;
+    std::uint32_t sector_size_ = 512;
+    std::uint32_t mini_sector_shift_ = 6;
+    std::uint32_t mini_stream_cutoff_ = 4096;
+    std::uint32_t sector_count_ = 0; // sectors that lie (at least partly) inside the file
+    bool major_version_3_ = true;
+    std::vector<std::uint32_t> fat_sectors_;
+    std::vector<std::uint32_t> mini_fat_sectors_;
+    std::vector<std::uint32_t> directory_sectors_;
+    std::uint32_t first_mini_fat_sector_ = 0;
+
+    // Filled on demand.
+    mutable std::vector<std::uint32_t> mini_stream_sectors_;
+    mutable bool mini_stream_loaded_ = false;
+    mutable std::uint64_t mini_stream_size_ = 0;
+    mutable std::vector<std::unique_ptr<DirEntry>> entries_;
+    mutable std::vector<EntryId> parent_; // no_parent until a storage's children are listed
+};
+
+} // namespace platewise::edit::aaf

@@ -1,0 +1,415 @@
+#include "export/app_model.h"
+
+#include "app/core/text.h"
+#include "export/export_steps.h"
+#include "export/source_reader.h"
+#include "export/subcap.h"
+
+#include <cstdlib>
+#include <exception>
+#include <system_error>
+
+namespace platewise::exporting {
+
+namespace {
+
+constexpr const char* no_prefix_title = "Prefix Detection";
+constexpr const char* no_prefix_text = "No prefix detected. Please enter manually.";
+constexpr const char* error_title = "Error";
+constexpr const char* warning_title = "Warning";
+constexpr const char* error_text_start = "An error occurred:\n";
+constexpr const char* subcap_suffix = "_SubCap.txt";
+
+std::filesystem::path home_folder()
+{
+    const char* home = std::getenv("HOME");
+    return home != nullptr ? std::filesystem::path(home) : std::filesystem::current_path();
+}
+
+// Clears `flag` again when the export ends, however it ends.
+class ExportGuard
+{
+public:
+    explicit ExportGuard(bool& flag)
+        : flag_(flag)
+    {
+        flag_ = true;
+    }
+    ~ExportGuard() { flag_ = false; }
+    ExportGuard(const ExportGuard&) = delete;
+    ExportGuard& operator=(const ExportGuard&) = delete;
+
+private:
+    bool& flag_;
+};
+
+} // namespace
+
+std::vector<FileFilter> source_file_filters()
+{
+    return {{"All supported files", "*.edl *.aaf *.txt"},
+            {"EDL files", "*.edl"},
+            {"AAF files", "*.aaf"},
+            {"SubCap files", "*.txt"},
+            {"All files", "*.*"}};
+}
+
+std::vector<FileFilter> tracking_file_filters()
+{
+    return {{"Excel files", "*.xlsx *.xls"}};
+}
+
+AppModel::AppModel(Prompts& prompts, AppHost& host, const StartupPreferences& preferences)
+    : prompts_(prompts)
+    , host_(host)
+    , load_table_(tracking::load_tracking_dataframe)
+{
+    state_.auto_prompt_secondary = preferences.auto_prompt_secondary;
+    state_.auto_enable_date_filter = preferences.auto_enable_date_filter;
+    state_.auto_detect_prefix = preferences.auto_detect_prefix;
+    state_.marker_color = preferences.default_marker_color;
+    // The end of the layout: rule A once, then the three dependent check boxes start disabled.
+    exporting::toggle_resolve_options(state_);
+    state_.enabled.handle_suffix_check = false;
+    state_.enabled.group_handles_check = false;
+    state_.enabled.generate_log_check = false;
+}
+
+void AppModel::select_source_file()
+{
+    const std::optional<std::filesystem::path> path =
+        prompts_.choose_open_file(source_chooser_title, source_file_filters());
+    if (path) {
+        source_file_chosen(*path);
+        host_.schedule(delayed_call_delay, [this] { prompt_secondary_import(); });
+    }
+    host_.focus_main_window();
+}
+
+void AppModel::select_excel_file()
+{
+    const std::optional<std::filesystem::path> path =
+        prompts_.choose_open_file(tracking_chooser_title, tracking_file_filters());
+    if (!path) {
+        return;
+    }
+    excel_file_chosen(*path);
+    host_.schedule(delayed_call_delay, [this] { prompt_secondary_import(); });
+}
+
+void AppModel::source_file_chosen(const std::filesystem::path& path)
+{
+    state_.source_file = path.string();
+    state_.source_entry = state_.source_file;
+}
+
+void AppModel::excel_file_chosen(const std::filesystem::path& path)
+{
+    state_.excel_file = path.string();
+    state_.excel_entry = state_.excel_file;
+    process_excel_file_selection(state_.excel_file);
+}
+
+void AppModel::process_excel_file_selection(const std::string& file_path)
+{
+    // Each step reads what the earlier ones stored: keep this order.
+    if (state_.auto_detect_prefix == 1) {
+        const std::optional<PrefixDetection> found = detect_prefix(file_path);
+        if (found) {
+            state_.prefix_entry = found->prefix;
+            state_.prefix_column = found->column;
+        } else {
+            host_.state_changed();
+            prompts_.show_info(no_prefix_title, no_prefix_text);
+            state_.prefix_column.reset();
+        }
+    } else {
+        state_.prefix_column.reset();
+    }
+    detect_handles(file_path);
+    state_.enabled.resolve_check = true; // never disabled again
+    toggle_resolve_options();
+    populate_date_dropdown(file_path);
+    populate_analysis_tree();
+}
+
+void AppModel::prompt_secondary_import()
+{
+    if (state_.auto_prompt_secondary == 0) {
+        return;
+    }
+    const bool have_excel = !state_.excel_file.empty();
+    const bool have_source = !state_.source_file.empty();
+    if (have_excel && have_source) {
+        return;
+    }
+    if (have_excel) {
+        select_source_file();
+    } else if (have_source) {
+        select_excel_file();
+    }
+    host_.state_changed();
+}
+
+void AppModel::toggle_resolve_options()
+{
+    exporting::toggle_resolve_options(state_);
+}
+
+void AppModel::toggle_group_handles()
+{
+    exporting::toggle_group_handles(state_);
+}
+
+void AppModel::prefix_key_released()
+{
+    // Not merged on purpose: every release gets its own rebuild.
+    host_.schedule(delayed_call_delay, [this] {
+        populate_analysis_tree();
+        host_.state_changed();
+    });
+}
+
+std::optional<PrefixDetection> AppModel::detect_prefix(const std::string&)
+{
+    // TODO(analysis): prefix detection lands with the tracking-list analysis; until then it
+    // finds nothing, which the sequence already handles by asking for the prefix by hand.
+    return std::nullopt;
+}
+
+void AppModel::detect_handles(const std::string&)
+{
+    // TODO(analysis): handle detection lands with the tracking-list analysis; until then the
+    // handle fields keep their start values.
+}
+
+void AppModel::populate_date_dropdown(const std::string&)
+{
+    // TODO(analysis): the pull-date scan lands with the tracking-list analysis; until then no
+    // dates are found, so the date controls stay as they are.
+}
+
+void AppModel::populate_analysis_tree()
+{
+    if (state_.excel_file.empty()) {
+        state_.all_tree_items.clear();
+        return;
+    }
+    // TODO(analysis): the rebuild (colour groups, rows, search, rule A) lands with the
+    // analysis view.
+}
+
+void AppModel::toggle_date_fields()
+{
+    // TODO(analysis): the date check box's action lands with the pull-date filter.
+    populate_analysis_tree();
+}
+
+void AppModel::on_date_selected()
+{
+    // TODO(analysis): the date pick lands with the pull-date filter.
+    populate_analysis_tree();
+    toggle_resolve_options();
+}
+
+void AppModel::set_status(const char* status)
+{
+    state_.status_var = status;
+    host_.state_changed();
+}
+
+ExportOutcome AppModel::process_source()
+{
+    // The toolkit may deliver a second export request while pending events are processed
+    // below; running the command inside itself would interleave two exports.
+    if (exporting_) {
+        return ExportOutcome::ignored;
+    }
+    const ExportGuard guard(exporting_);
+    if (!validate_inputs()) {
+        return ExportOutcome::invalid_input;
+    }
+    // The one catch of this user action: every failure of a step ends up here.
+    try {
+        return run_export();
+    } catch (const std::exception& e) {
+        set_status(status_error);
+        prompts_.show_error(error_title, error_text_start + std::string(e.what()));
+        return ExportOutcome::failed;
+    }
+}
+
+ExportOutcome AppModel::run_export()
+{
+    last_export_ = ExportRun{};
+    set_status(status_processing);
+    host_.process_pending_events();
+
+    const tracking::TrackingTable table =
+        load_table_(std::filesystem::path(state_.excel_file), state_.prefix_column);
+
+    if (state_.filter_date && !table.date_column) {
+        prompts_.show_warning("Date column not found",
+                              "Could not detect a date column by header or values; date "
+                              "filtering will be skipped.");
+    }
+
+    VfxSelection selection =
+        select_vfx_entries(table, state_.prefix, state_.filter_date, state_.handle_data);
+    last_export_.vfx_shotnames = selection.vfx_shotnames;
+    if (selection.vfx_shotnames.empty()) {
+        std::string text = "No matching VFX entries found";
+        if (state_.filter_date) {
+            text += " for date " + tracking::format_date_dmy(*state_.filter_date);
+        }
+        prompts_.show_warning("No Entries Found", text);
+        set_status(status_ready);
+        return ExportOutcome::no_entries;
+    }
+
+    state_.filtered_handle_groups = narrow_handle_groups(
+        state_.handle_groups, state_.filter_date.has_value(), selection.handle_texts);
+
+    SourceRead source = read_source_events(std::filesystem::path(state_.source_file));
+
+    if (const auto question =
+            count_question(selection.vfx_shotnames.size(), source.events.clips.size())) {
+        if (!prompts_.ask_ok_cancel(warning_title, *question)) {
+            set_status(status_ready);
+            return ExportOutcome::cancelled;
+        }
+    }
+
+    const std::filesystem::path output_dir = get_output_location();
+    if (output_dir.empty()) {
+        set_status(status_ready);
+        return ExportOutcome::cancelled;
+    }
+
+    ExportRun& run = last_export_;
+    run.clips = std::move(source.events.clips);
+    run.is_drop_frame = source.events.drop_frame;
+    run.output_dir = output_dir;
+    run.base_name = source_base_name(std::filesystem::path(state_.source_file));
+    run.flags = compute_export_flags();
+
+    if (!check_existing_files(output_dir, run.base_name, run.flags)) {
+        set_status(status_ready);
+        return ExportOutcome::cancelled;
+    }
+
+    const std::string subcap_name = run.base_name + subcap_suffix;
+    generate_subcap_file(output_dir / subcap_name, run.clips, run.vfx_shotnames);
+    run.written.push_back(subcap_name);
+
+    write_marker_outputs(run);
+
+    const std::string message = "Export completed!\n\n- SubCap" + marker_success_lines(run);
+    prompts_.show_info("Success", message);
+    set_status(status_ready);
+    return ExportOutcome::succeeded;
+}
+
+bool AppModel::validate_inputs()
+{
+    if (state_.excel_file.empty()) {
+        prompts_.show_error(error_title, "Please select a Tracking List file");
+        return false;
+    }
+    if (state_.source_file.empty()) {
+        prompts_.show_error(error_title, "Please select a source file");
+        return false;
+    }
+    state_.prefix = text::trim(state_.prefix_entry);
+    if (state_.prefix.empty()) {
+        prompts_.show_error(error_title, "Please enter a VFX prefix");
+        return false;
+    }
+    if (state_.prefix.back() != '_') {
+        state_.prefix += '_';
+    }
+    if (state_.date_filter_var == 1) {
+        const std::string date_text = text::trim(state_.date_dropdown_text);
+        if (date_text.empty()) {
+            prompts_.show_error(error_title, "Please enter a date or disable date filtering");
+            return false;
+        }
+        const std::optional<tracking::CalendarDate> date = parse_dmy_date(date_text);
+        if (!date) {
+            prompts_.show_error(error_title, "Invalid date format. Please use DD-MM-YYYY");
+            return false;
+        }
+        state_.filter_date = date;
+    } else {
+        state_.filter_date.reset();
+    }
+    return true;
+}
+
+std::filesystem::path AppModel::get_output_location()
+{
+    const std::filesystem::path initial =
+        state_.source_file.empty() ? home_folder()
+                                   : std::filesystem::path(state_.source_file).parent_path();
+    return prompts_.choose_folder(output_chooser_title, initial).value_or(std::filesystem::path());
+}
+
+bool AppModel::check_existing_files(const std::filesystem::path& output_dir,
+                                    const std::string& base_name,
+                                    const ExportFlags& flags)
+{
+    std::vector<std::string> names{base_name + subcap_suffix};
+    for (std::string& name : marker_output_names(flags, base_name)) {
+        names.push_back(std::move(name));
+    }
+    std::vector<std::string> existing;
+    for (const std::string& name : names) {
+        std::error_code ignored;
+        if (std::filesystem::exists(output_dir / name, ignored)) {
+            existing.push_back(name);
+        }
+    }
+    if (existing.empty()) {
+        return true;
+    }
+    return prompts_.ask_ok_cancel(warning_title, overwrite_question(existing));
+}
+
+void AppModel::generate_subcap_file(const std::filesystem::path& output_path,
+                                    const std::vector<edit::Clip>& clips,
+                                    const std::vector<std::string>& shotnames)
+{
+    exporting::generate_subcap_file(output_path, clips, shotnames, state_.add_handle_suffix == 1,
+                                    state_.handle_data);
+}
+
+ExportFlags AppModel::compute_export_flags() const
+{
+    // The values of disabled check boxes count as they are; this chain is what ignores them.
+    ExportFlags flags;
+    flags.generate_markers = state_.generate_resolve_markers;
+    flags.marker_color = state_.marker_color;
+    flags.group_handles = flags.generate_markers == 1 ? state_.group_handle_colors : 0;
+    flags.generate_log = flags.group_handles == 1 ? state_.generate_handle_log : 0;
+    return flags;
+}
+
+std::vector<std::string> AppModel::marker_output_names(const ExportFlags&, const std::string&) const
+{
+    // TODO(markers): the marker EDL and overview log names join the overwrite check with
+    // their writers.
+    return {};
+}
+
+void AppModel::write_marker_outputs(ExportRun&)
+{
+    // TODO(markers): the marker EDL and overview log writers are called here.
+}
+
+std::string AppModel::marker_success_lines(const ExportRun&) const
+{
+    // TODO(markers): "\n- Resolve Markers EDL ..." and "\n- Overview log" lines.
+    return {};
+}
+
+} // namespace platewise::exporting

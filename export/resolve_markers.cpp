@@ -1,0 +1,337 @@
+// A marker EDL as Resolve imports it (Timeline > Import > Timeline Markers from EDL):
+//
+//   TITLE: Reel1
+//   FCM: NON-DROP FRAME
+//
+//   001  001      V     C        01:00:02:12 01:00:02:12 01:00:02:12 01:00:02:12
+//   Handle Group: 8+8 |C:ResolveColorGreen |M:ABC_010_0010 |D:1
+//
+// Every event is a one-frame marker: all four timecodes are the event's middle frame. The
+// comment line carries the marker: |C: its colour, |M: its name, |D: its length in frames.
+#include "export/resolve_markers.h"
+
+#include "app/core/atomic_file.h"
+#include "app/core/text.h"
+#include "edit/timecode.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <unordered_map>
+
+namespace platewise::exporting {
+
+namespace {
+
+constexpr std::string_view title_prefix = "TITLE: ";
+constexpr std::string_view fcm_drop = "FCM: DROP FRAME";
+constexpr std::string_view fcm_non_drop = "FCM: NON-DROP FRAME";
+// Reel "001", track "V", edit "C", in the column widths of a CMX event line. The piece is
+// exactly 26 characters; keep the spacing even though Resolve may split on white space.
+constexpr std::string_view event_fixed_piece = "  001      V     C        ";
+constexpr std::string_view colour_field = "|C:ResolveColor";
+constexpr std::string_view name_field = " |M:";
+constexpr std::string_view duration_field = " |D:1";
+constexpr std::string_view group_note_start = "Handle Group: ";
+
+constexpr std::string_view log_generated_start = "@ Generated on ";
+constexpr std::string_view log_generated_middle = " at ";
+constexpr std::string_view log_generated_end = " with Platewise";
+constexpr std::string_view log_heading =
+    "The following marker colors were assigned to the handle groups:";
+
+// One marker's colour and the note written before its |C: field.
+struct MarkerStyle
+{
+    std::string_view colour;
+    std::string note;
+};
+
+std::string event_number(std::size_t number)
+{
+    std::string text = std::to_string(number);
+    if (text.size() < 3) {
+        text.insert(0, 3 - text.size(), '0');
+    }
+    return text;
+}
+
+// The whole file for both forms; style_of gives the colour and note of a shot name.
+template <typename StyleOf>
+std::string markers_content(const std::vector<edit::Clip>& clips,
+                            const std::vector<std::string>& shot_names,
+                            bool is_drop_frame,
+                            std::string_view base_name,
+                            StyleOf style_of)
+{
+    std::string out;
+    out.append(title_prefix).append(base_name).push_back('\n');
+    out.append(is_drop_frame ? fcm_drop : fcm_non_drop).push_back('\n');
+    out.push_back('\n');
+
+    // One rate for the whole file, from the first clip: SubCap cues carry none.
+    const double frame_rate = !clips.empty() && clips.front().frame_rate ? *clips.front().frame_rate
+                                                                         : edit::default_frame_rate;
+
+    const std::size_t count = std::min(clips.size(), shot_names.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        const edit::Clip& clip = clips[i];
+        const std::string& name = shot_names[i];
+        const std::string number = event_number(i + 1);
+        std::string mid;
+        try {
+            mid = edit::compute_mid_timecode(clip.in_tc, clip.out_tc, frame_rate);
+        } catch (const edit::TimecodeError& error) {
+            // Name the marker so the user can find the event in the source.
+            throw edit::TimecodeError("Resolve marker " + number + " (" + name +
+                                      "): " + error.what());
+        }
+        const MarkerStyle style = style_of(name);
+
+        out.append(number).append(event_fixed_piece);
+        out.append(mid).push_back(' ');
+        out.append(mid).push_back(' ');
+        out.append(mid).push_back(' ');
+        out.append(mid).push_back('\n');
+
+        out.append(style.note).append(colour_field).append(style.colour);
+        out.append(name_field).append(name).append(duration_field).push_back('\n');
+        out.push_back('\n');
+    }
+    return out;
+}
+
+// Index of a handle map; a repeated key keeps its last value, as assigning into a map would.
+std::unordered_map<std::string_view, std::string_view> index_of(const HandleMap& map)
+{
+    std::unordered_map<std::string_view, std::string_view> index;
+    index.reserve(map.size());
+    for (const auto& [key, value] : map) {
+        index[key] = value;
+    }
+    return index;
+}
+
+std::string two_digits(int value)
+{
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%02d", value);
+    return buffer;
+}
+
+} // namespace
+
+LocalDateTime current_local_date_time()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (::localtime_r(&now, &local) == nullptr) {
+        throw Error("Cannot read the local date and time");
+    }
+    return LocalDateTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                         local.tm_hour,        local.tm_min,     local.tm_sec};
+}
+
+std::string resolve_markers_content(const std::vector<edit::Clip>& clips,
+                                    const std::vector<std::string>& shot_names,
+                                    bool is_drop_frame,
+                                    std::string_view base_name,
+                                    std::string_view colour)
+{
+    return markers_content(clips, shot_names, is_drop_frame, base_name,
+                           [colour](const std::string&) {
+                               return MarkerStyle{colour, {}};
+                           });
+}
+
+std::string resolve_markers_grouped_content(const std::vector<edit::Clip>& clips,
+                                            const std::vector<std::string>& shot_names,
+                                            bool is_drop_frame,
+                                            std::string_view base_name,
+                                            const HandleMap& handle_data,
+                                            const HandleMap& filtered_handle_groups)
+{
+    const auto handles = index_of(handle_data);
+    const auto groups = index_of(filtered_handle_groups);
+    return markers_content(clips, shot_names, is_drop_frame, base_name,
+                           [&](const std::string& name) {
+                               MarkerStyle style{ungrouped_marker_colour, {}};
+                               const auto handle_entry = handles.find(name);
+                               if (handle_entry == handles.end()) {
+                                   return style;
+                               }
+                               const std::string handle = text::trim(handle_entry->second);
+                               const auto group = groups.find(handle);
+                               if (group != groups.end()) {
+                                   style.colour = group->second;
+                                   // The trailing space keeps the note apart from the |C: field.
+                                   style.note = std::string(group_note_start) + handle + " ";
+                               }
+                               return style;
+                           });
+}
+
+std::string handle_groups_log_content(const HandleMap& filtered_handle_groups,
+                                      const LocalDateTime& generated_at)
+{
+    std::string out;
+    out.append(log_generated_start);
+    out.append(two_digits(generated_at.day)).push_back('-');
+    out.append(two_digits(generated_at.month)).push_back('-');
+    char year[16];
+    std::snprintf(year, sizeof year, "%04d", generated_at.year);
+    out.append(year);
+    out.append(log_generated_middle);
+    out.append(two_digits(generated_at.hour)).push_back(':');
+    out.append(two_digits(generated_at.minute)).push_back(':');
+    out.append(two_digits(generated_at.second));
+    out.append(log_generated_end).push_back('\n');
+    out.push_back('\n');
+    out.append(log_heading).push_back('\n');
+    for (const auto& [handle, colour] : filtered_handle_groups) {
+        out.append(colour).append(": ").append(handle).push_back('\n');
+    }
+    return out;
+}
+
+void generate_resolve_markers_file(const std::filesystem::path& output_path,
+                                   const std::vector<edit::Clip>& clips,
+                                   const std::vector<std::string>& shot_names,
+                                   bool is_drop_frame,
+                                   std::string_view base_name,
+                                   std::string_view colour)
+{
+    write_file_atomically(
+        output_path, resolve_markers_content(clips, shot_names, is_drop_frame, base_name, colour));
+}
+
+void generate_resolve_markers_grouped(const std::filesystem::path& output_path,
+                                      const std::vector<edit::Clip>& clips,
+                                      const std::vector<std::string>& shot_names,
+                                      bool is_drop_frame,
+                                      std::string_view base_name,
+                                      const HandleMap& handle_data,
+                                      const HandleMap& filtered_handle_groups)
+{
+    write_file_atomically(
+        output_path, resolve_markers_grouped_content(clips, shot_names, is_drop_frame, base_name,
+                                                     handle_data, filtered_handle_groups));
+}
+
+void generate_handle_groups_log(const std::filesystem::path& output_dir,
+                                std::string_view base_name,
+                                const HandleMap& filtered_handle_groups,
+                                const LocalDateTime& generated_at)
+{
+    write_file_atomically(output_dir / handle_log_name(base_name),
+                          handle_groups_log_content(filtered_handle_groups, generated_at));
+}
+
+void generate_handle_groups_log(const std::filesystem::path& output_dir,
+                                std::string_view base_name,
+                                const HandleMap& filtered_handle_groups)
+{
+    generate_handle_groups_log(output_dir, base_name, filtered_handle_groups,
+                               current_local_date_time());
+}
+
+MarkerFlags compute_marker_flags(int marker_check,
+                                 std::string colour_text,
+                                 int group_check,
+                                 int log_check)
+{
+    MarkerFlags flags;
+    flags.generate_markers = marker_check;
+    flags.marker_color = std::move(colour_text);
+    flags.group_handles = flags.generate_markers ? group_check : 0;
+    flags.generate_log = flags.group_handles ? log_check : 0;
+    return flags;
+}
+
+std::string grouped_markers_name(std::string_view base_name)
+{
+    return std::string(base_name) + std::string(grouped_markers_suffix);
+}
+
+std::string handle_log_name(std::string_view base_name)
+{
+    return std::string(base_name) + std::string(handle_log_suffix);
+}
+
+std::string single_colour_markers_name(std::string_view base_name, std::string_view colour)
+{
+    // The colour text is free text (a hand-edited default, a command-line argument): it goes
+    // into the file name unchanged, but must not lead out of the output folder.
+    if (colour.find('/') != std::string_view::npos || colour.find('\0') != std::string_view::npos) {
+        throw MarkerColourError("The marker colour \"" + std::string(colour) +
+                                "\" cannot be part of a file name");
+    }
+    return std::string(base_name) + std::string(markers_name_part) + std::string(colour) + ".edl";
+}
+
+std::vector<std::string> marker_output_names(std::string_view base_name, const MarkerFlags& flags)
+{
+    std::vector<std::string> names;
+    if (flags.group_handles) {
+        names.push_back(grouped_markers_name(base_name));
+        if (flags.generate_log) {
+            names.push_back(handle_log_name(base_name));
+        }
+    } else if (flags.generate_markers) {
+        names.push_back(single_colour_markers_name(base_name, flags.marker_color));
+    }
+    return names;
+}
+
+std::string marker_success_lines(const MarkerFlags& flags, bool log_written)
+{
+    std::string lines;
+    if (flags.group_handles) {
+        lines.append(grouped_markers_message);
+        if (log_written) {
+            lines.append(handle_log_message);
+        }
+    } else if (flags.generate_markers) {
+        lines.append(single_colour_message_start).append(flags.marker_color).push_back(')');
+    }
+    return lines;
+}
+
+std::string write_marker_outputs(const std::filesystem::path& output_dir,
+                                 std::string_view base_name,
+                                 const std::vector<edit::Clip>& clips,
+                                 const std::vector<std::string>& shot_names,
+                                 bool is_drop_frame,
+                                 const MarkerFlags& flags,
+                                 const HandleMap& handle_data,
+                                 const HandleMap& filtered_handle_groups,
+                                 const WrittenCallback& on_written)
+{
+    auto report = [&](const std::filesystem::path& path) {
+        if (on_written) {
+            on_written(path);
+        }
+    };
+    bool log_written = false;
+    if (flags.group_handles) {
+        const auto edl_path = output_dir / grouped_markers_name(base_name);
+        generate_resolve_markers_grouped(edl_path, clips, shot_names, is_drop_frame, base_name,
+                                         handle_data, filtered_handle_groups);
+        report(edl_path);
+        // Listed in the overwrite check, but an empty log would say nothing.
+        if (flags.generate_log && !filtered_handle_groups.empty()) {
+            generate_handle_groups_log(output_dir, base_name, filtered_handle_groups);
+            report(output_dir / handle_log_name(base_name));
+            log_written = true;
+        }
+    } else if (flags.generate_markers) {
+        const auto edl_path =
+            output_dir / single_colour_markers_name(base_name, flags.marker_color);
+        generate_resolve_markers_file(edl_path, clips, shot_names, is_drop_frame, base_name,
+                                      flags.marker_color);
+        report(edl_path);
+    }
+    return marker_success_lines(flags, log_written);
+}
+
+} // namespace platewise::exporting

@@ -1,0 +1,83 @@
+#include "export/source_reader.h"
+
+#include "app/core/text.h"
+#include "export/subcap.h"
+
+namespace platewise::exporting {
+
+namespace {
+
+// TODO(app): the EDL and AAF readers are being written on their own branches; until they land
+// these two refuse, which sends unknown extensions on to the SubCap reader as the chain wants.
+SourceRead read_edl(const std::filesystem::path& source_file)
+{
+    throw Error(source_file.string() + ": the EDL reader is not available in this build");
+}
+
+SourceRead read_aaf(const std::filesystem::path& source_file)
+{
+    throw Error(source_file.string() + ": the AAF reader is not available in this build");
+}
+
+SourceRead read_subcap(const std::filesystem::path& source_file)
+{
+    SubcapSource subcap = read_subcap_file(source_file);
+    SourceRead result;
+    result.reader = SourceKind::subcap;
+    result.events.clips = std::move(subcap.clips);
+    result.events.drop_frame = false;
+    result.encoding = std::move(subcap.encoding);
+    return result;
+}
+
+} // namespace
+
+const char* to_string(SourceKind kind)
+{
+    switch (kind) {
+    case SourceKind::edl:
+        return "edl";
+    case SourceKind::aaf:
+        return "aaf";
+    case SourceKind::subcap:
+        return "subcap";
+    }
+    return "subcap";
+}
+
+std::string source_extension(const std::filesystem::path& source_file)
+{
+    return text::to_lower(source_file.filename().extension().string());
+}
+
+std::string source_base_name(const std::filesystem::path& source_file)
+{
+    return source_file.filename().stem().string();
+}
+
+SourceRead read_source_events(const std::filesystem::path& source_file)
+{
+    const std::string extension = source_extension(source_file);
+    if (extension == ".txt") {
+        return read_subcap(source_file);
+    }
+    if (extension == ".edl") {
+        return read_edl(source_file);
+    }
+    if (extension == ".aaf") {
+        return read_aaf(source_file);
+    }
+    // Unknown or no extension: each reader in turn; any failure of the first two only means
+    // "not this kind of file".
+    try {
+        return read_edl(source_file);
+    } catch (const std::exception&) {
+    }
+    try {
+        return read_aaf(source_file);
+    } catch (const std::exception&) {
+    }
+    return read_subcap(source_file);
+}
+
+} // namespace platewise::exporting

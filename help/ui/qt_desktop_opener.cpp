@@ -1,0 +1,23 @@
+#include "help/ui/qt_desktop_opener.h"
+
+#include "app/core/error.h"
+
+#include <QDesktopServices>
+#include <QUrl>
+
+namespace platewise::help {
+
+void QtDesktopOpener::open_document(const std::filesystem::path& file)
+{
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file.string())))) {
+        throw Error("no application could be started for " + file.string());
+    }
+}
+
+void QtDesktopOpener::open_web_address(const std::string& address)
+{
+    // The outcome is not examined: nothing is shown when no browser starts.
+    QDesktopServices::openUrl(QUrl(QString::fromStdString(address)));
+}
+
+} // namespace platewise::help

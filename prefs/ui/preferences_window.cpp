@@ -1,0 +1,211 @@
+#include "prefs/ui/preferences_window.h"
+
+#include "app/core/palette.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+namespace platewise::prefs::ui {
+
+namespace {
+
+constexpr const char* background_color = "#f0f0f0";
+constexpr int color_dropdown_characters = 12;
+
+// A captioned frame spanning the window, with a 10-pixel inner margin.
+QGroupBox* add_frame(QVBoxLayout& outer, const char* caption)
+{
+    auto* frame = new QGroupBox(QString::fromUtf8(caption));
+    auto* inner = new QVBoxLayout(frame);
+    inner->setContentsMargins(10, 10, 10, 10);
+    inner->setSpacing(4);
+    outer.addWidget(frame);
+    return frame;
+}
+
+// A left-aligned check box that writes the live value it is bound to on every click.
+QCheckBox* add_check(QGroupBox& frame, const char* text, int& live_value)
+{
+    auto* check = new QCheckBox(QString::fromUtf8(text));
+    check->setChecked(live_value != 0);
+    QObject::connect(check, &QCheckBox::toggled,
+                     [&live_value](bool on) { live_value = on ? 1 : 0; });
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(5, 2, 5, 2);
+    row->addWidget(check);
+    row->addStretch();
+    static_cast<QVBoxLayout*>(frame.layout())->addLayout(row);
+    return check;
+}
+
+} // namespace
+
+QPoint centred_origin(QSize screen, QSize window)
+{
+    return {screen.width() / 2 - window.width() / 2, screen.height() / 2 - window.height() / 2};
+}
+
+PreferencesWindow::PreferencesWindow(const PreferencesManager& store,
+                                     LiveOptions live,
+                                     std::string marker_color,
+                                     const PromptsFactory& make_prompts,
+                                     QWidget* main_window)
+    : QWidget(main_window, Qt::Window)
+    , store_(store)
+    , live_(live)
+    , temp_default_color_(std::move(marker_color))
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QString::fromUtf8(window_title));
+    // The main window takes no input while preferences are open.
+    setWindowModality(Qt::ApplicationModal);
+
+    QPalette background = palette();
+    background.setColor(QPalette::Window, QColor(background_color));
+    setPalette(background);
+    setAutoFillBackground(true);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(10, 10, 10, 10);
+    outer->setSpacing(10); // 5 pixels below one frame plus 5 above the next
+
+    QGroupBox* import_frame = add_frame(*outer, "Import Files");
+    prompt_secondary_check_ = add_check(
+        *import_frame, "Open second import window automatically after importing the first item",
+        live_.auto_prompt_secondary);
+
+    QGroupBox* pull_frame = add_frame(*outer, "Pull Parameters");
+    detect_prefix_check_ =
+        add_check(*pull_frame, "Auto-detect VFX pull prefix", live_.auto_detect_prefix);
+    date_filter_check_ =
+        add_check(*pull_frame, "Auto-enable date filter when multiple pull dates are detected",
+                  live_.auto_enable_date_filter);
+
+    QGroupBox* export_frame = add_frame(*outer, "Export Files");
+    auto* color_row = new QHBoxLayout;
+    color_row->setContentsMargins(5, 2, 5, 2);
+    color_row->setSpacing(10);
+    color_row->addWidget(new QLabel(QStringLiteral("Default Resolve marker color:")));
+    color_dropdown_ = new QComboBox;
+    color_dropdown_->setEditable(false);
+    color_dropdown_->setMinimumContentsLength(color_dropdown_characters);
+    color_dropdown_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    for (const PaletteEntry& entry : marker_palette) {
+        color_dropdown_->addItem(QString::fromUtf8(entry.name));
+    }
+    const QString shown = QString::fromStdString(temp_default_color_);
+    const int index = color_dropdown_->findText(shown, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index >= 0) {
+        color_dropdown_->setCurrentIndex(index);
+    } else {
+        // A hand-edited default outside the palette is shown as it is and saved back
+        // unchanged; the choices stay the 16 palette names.
+        color_dropdown_->setPlaceholderText(shown);
+        color_dropdown_->setCurrentIndex(-1);
+    }
+    connect(color_dropdown_, &QComboBox::textActivated, this,
+            [this](const QString& text) { temp_default_color_ = text.toStdString(); });
+    color_row->addWidget(color_dropdown_);
+    color_row->addStretch();
+    static_cast<QVBoxLayout*>(export_frame->layout())->addLayout(color_row);
+
+    auto* button_row = new QHBoxLayout;
+    button_row->setContentsMargins(0, 0, 0, 0);
+    save_button_ = new QPushButton(QStringLiteral("Save and Close"));
+    connect(save_button_, &QPushButton::clicked, this, [this] { save_preferences(); });
+    button_row->addStretch();
+    button_row->addWidget(save_button_);
+    button_row->addStretch();
+    outer->addLayout(button_row);
+    outer->addStretch();
+
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, [this] { close_preferences(); });
+
+    setFixedSize(window_width, window_height);
+    const QScreen* screen =
+        main_window != nullptr ? main_window->screen() : QGuiApplication::primaryScreen();
+    if (screen != nullptr) {
+        move(centred_origin(screen->size(), QSize(window_width, window_height)));
+    }
+
+    prompts_ = make_prompts(*this);
+}
+
+PreferencesWindow::~PreferencesWindow() = default;
+
+void PreferencesWindow::save_preferences()
+{
+    Json preferences = Json::object();
+    preferences[key_auto_prompt_secondary] = live_.auto_prompt_secondary != 0;
+    preferences[key_auto_enable_date_filter] = live_.auto_enable_date_filter != 0;
+    preferences[key_auto_detect_prefix] = live_.auto_detect_prefix != 0;
+    preferences[key_default_marker_color] = temp_default_color_;
+    if (store_.save_preferences(preferences)) {
+        close_preferences();
+    } else {
+        prompts_->show_error(save_failed_title, save_failed_text);
+    }
+}
+
+void PreferencesWindow::close_preferences()
+{
+    close(); // deletes the window once control is back in the event loop
+}
+
+PreferencesController::PreferencesController(const PreferencesManager& store,
+                                             LiveOptions live,
+                                             std::function<std::string()> current_marker_color,
+                                             PromptsFactory make_prompts,
+                                             QWidget* main_window)
+    : store_(store)
+    , live_(live)
+    , current_marker_color_(std::move(current_marker_color))
+    , make_prompts_(std::move(make_prompts))
+    , main_window_(main_window)
+{}
+
+PreferencesController::~PreferencesController()
+{
+    delete window_.data(); // without a main window nothing else would
+}
+
+void PreferencesController::show_preferences()
+{
+    if (PreferencesWindow* open = window()) {
+        open->raise();
+        open->activateWindow();
+        open->setFocus(Qt::ActiveWindowFocusReason);
+        return;
+    }
+    window_ = new PreferencesWindow(store_, live_, current_marker_color_(), make_prompts_,
+                                    main_window_.data());
+    window_->show();
+    window_->raise();
+    window_->activateWindow();
+    window_->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+void PreferencesController::close_preferences()
+{
+    if (PreferencesWindow* open = window()) {
+        open->close_preferences();
+    }
+}
+
+PreferencesWindow* PreferencesController::window() const
+{
+    // A closed window lingers until its deferred deletion; it no longer counts as open.
+    return window_ != nullptr && window_->isVisible() ? window_.data() : nullptr;
+}
+
+} // namespace platewise::prefs::ui

@@ -1,0 +1,120 @@
+// prefs/ui/preferences_window.h: the Preferences window, and PreferencesController, which opens
+// it with the one-window rule (a second request raises the open window).
+// The window does not own the option values it shows: its check boxes write the application's
+// live values directly, so a click acts at once, whether or not the user saves afterwards.
+#pragma once
+#include "app/core/prompts.h"
+#include "prefs/preferences_manager.h"
+
+#include <QPoint>
+#include <QPointer>
+#include <QSize>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class QCheckBox;
+class QComboBox;
+class QPushButton;
+
+namespace platewise::prefs::ui {
+
+inline constexpr int window_width = 520;
+inline constexpr int window_height = 340;
+inline constexpr const char* window_title = "Preferences";
+inline constexpr const char* save_failed_title = "Error";
+inline constexpr const char* save_failed_text = "Failed to save preferences";
+
+// The application's three live option values, each 1 for on and 0 for off. They must outlive
+// every window that is given them.
+struct LiveOptions
+{
+    int& auto_prompt_secondary;
+    int& auto_enable_date_filter;
+    int& auto_detect_prefix;
+};
+
+// Makes the Prompts through which a window shows its own messages, parented to that window
+// (the application passes one that makes a QtPrompts over `parent`).
+using PromptsFactory = std::function<std::unique_ptr<Prompts>(QWidget& parent)>;
+
+// Top-left corner that centres a window on a screen: (screen div 2) - (window div 2) on each
+// axis, whole-number division. Not clamped: a window larger than the screen starts off it.
+QPoint centred_origin(QSize screen, QSize window);
+
+class PreferencesWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // `marker_color` is the main window's current marker colour, shown by the colour
+    // drop-down (also when it is not a palette name). With a `main_window` the window is
+    // transient for it; either way it is application-modal and deletes itself when closed.
+    PreferencesWindow(const PreferencesManager& store,
+                      LiveOptions live,
+                      std::string marker_color,
+                      const PromptsFactory& make_prompts,
+                      QWidget* main_window);
+    ~PreferencesWindow() override;
+
+    // What the colour drop-down shows; saved as the default marker colour.
+    const std::string& temp_default_color() const { return temp_default_color_; }
+
+    // "Save and Close": stores the four preferences; closes on success, otherwise shows
+    // "Failed to save preferences" over this window and stays open.
+    void save_preferences();
+    // Closes without saving (Escape, the close box); the live values keep their changes.
+    void close_preferences();
+
+    QCheckBox* prompt_secondary_check() const { return prompt_secondary_check_; }
+    QCheckBox* detect_prefix_check() const { return detect_prefix_check_; }
+    QCheckBox* date_filter_check() const { return date_filter_check_; }
+    QComboBox* color_dropdown() const { return color_dropdown_; }
+    QPushButton* save_button() const { return save_button_; }
+
+private:
+    const PreferencesManager& store_;
+    LiveOptions live_;
+    std::string temp_default_color_;
+    std::unique_ptr<Prompts> prompts_;
+    QCheckBox* prompt_secondary_check_ = nullptr;
+    QCheckBox* detect_prefix_check_ = nullptr;
+    QCheckBox* date_filter_check_ = nullptr;
+    QComboBox* color_dropdown_ = nullptr;
+    QPushButton* save_button_ = nullptr;
+};
+
+// Opens the Preferences window on request, never two at a time. Everything it is given must
+// outlive it; `current_marker_color` is asked each time a window opens.
+class PreferencesController
+{
+public:
+    PreferencesController(const PreferencesManager& store,
+                          LiveOptions live,
+                          std::function<std::string()> current_marker_color,
+                          PromptsFactory make_prompts,
+                          QWidget* main_window);
+    ~PreferencesController();
+    PreferencesController(const PreferencesController&) = delete;
+    PreferencesController& operator=(const PreferencesController&) = delete;
+
+    // Raises and focuses the open window; otherwise opens a new one, shown and focused.
+    void show_preferences();
+    // Closes the open window without saving; nothing happens when none is open.
+    void close_preferences();
+
+    // The open window, or null when none is open.
+    PreferencesWindow* window() const;
+
+private:
+    const PreferencesManager& store_;
+    LiveOptions live_;
+    std::function<std::string()> current_marker_color_;
+    PromptsFactory make_prompts_;
+    QPointer<QWidget> main_window_;
+    QPointer<PreferencesWindow> window_;
+};
+
+} // namespace platewise::prefs::ui

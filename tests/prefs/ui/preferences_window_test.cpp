@@ -1,0 +1,291 @@
+#include "prefs/ui/preferences_window.h"
+
+#include "app/core/palette.h"
+#include "tests/support/scripted_prompts.h"
+#include "tests/support/testdata.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <fstream>
+#include <sstream>
+
+namespace platewise::prefs::ui {
+namespace {
+
+namespace fs = std::filesystem;
+using platewise::testing::PromptKind;
+using platewise::testing::ScriptedPrompts;
+using platewise::testing::TempDir;
+
+std::string read_file(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void write_file(const fs::path& file, const std::string& text)
+{
+    std::ofstream out(file, std::ios::binary);
+    out << text;
+}
+
+std::string preferences_text(bool prompt_secondary,
+                             bool date_filter,
+                             bool detect_prefix,
+                             const std::string& color)
+{
+    auto word = [](bool on) { return on ? "true" : "false"; };
+    return std::string("{\n") + "  \"auto_prompt_secondary\": " + word(prompt_secondary) + ",\n" +
+           "  \"auto_enable_date_filter\": " + word(date_filter) + ",\n" +
+           "  \"auto_detect_prefix\": " + word(detect_prefix) + ",\n" +
+           "  \"default_marker_color\": \"" + color + "\"\n}";
+}
+
+// The application's side of the window: a store in a temporary home folder, the three live
+// values as the application starts them with no file, the main window and its marker colour.
+class PreferencesWindowTest : public ::testing::Test
+{
+protected:
+    PreferencesWindowTest() { store.load_preferences(); }
+
+    // Opens (or raises) the window and waits until it has the focus.
+    PreferencesWindow* open()
+    {
+        controller.show_preferences();
+        PreferencesWindow* window = controller.window();
+        EXPECT_NE(window, nullptr);
+        if (window != nullptr) {
+            EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+        }
+        return window;
+    }
+
+    // Waits until the closed window is really gone.
+    bool wait_until_gone(PreferencesWindow* window)
+    {
+        QPointer<PreferencesWindow> watched(window);
+        return QTest::qWaitFor([&] { return watched.isNull(); });
+    }
+
+    std::string file_text() const { return read_file(store.prefs_file()); }
+
+    TempDir home;
+    PreferencesManager store{default_app_name, home.path()};
+    int auto_prompt_secondary = 0;
+    int auto_enable_date_filter = 1;
+    int auto_detect_prefix = 1;
+    std::string marker_color = "Blue";
+    QWidget main_window;
+
+    // Prompts of the latest window, which owns them: look at them before it closes.
+    ScriptedPrompts* prompts = nullptr;
+    QWidget* prompts_parent = nullptr;
+
+    PreferencesController controller{
+        store, LiveOptions{auto_prompt_secondary, auto_enable_date_filter, auto_detect_prefix},
+        [this] { return marker_color; },
+        [this](QWidget& parent) {
+            auto made = std::make_unique<ScriptedPrompts>();
+            prompts = made.get();
+            prompts_parent = &parent;
+            return made;
+        },
+        &main_window};
+};
+
+TEST_F(PreferencesWindowTest, OpensOneFixedModalWindowOverTheMainWindow)
+{
+    PreferencesWindow* window = open();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), "Preferences");
+    EXPECT_TRUE(window->isWindow());
+    EXPECT_EQ(window->parentWidget(), &main_window);
+    EXPECT_EQ(window->windowModality(), Qt::ApplicationModal);
+    EXPECT_EQ(window->size(), QSize(520, 340));
+    EXPECT_EQ(window->minimumSize(), QSize(520, 340));
+    EXPECT_EQ(window->maximumSize(), QSize(520, 340));
+    const QSize screen = main_window.screen()->size();
+    EXPECT_EQ(window->pos(), QPoint(screen.width() / 2 - 260, screen.height() / 2 - 170));
+
+    EXPECT_EQ(window->prompt_secondary_check()->text(),
+              "Open second import window automatically after importing the first item");
+    EXPECT_EQ(window->detect_prefix_check()->text(), "Auto-detect VFX pull prefix");
+    EXPECT_EQ(window->date_filter_check()->text(),
+              "Auto-enable date filter when multiple pull dates are detected");
+    EXPECT_EQ(window->save_button()->text(), "Save and Close");
+
+    QComboBox* colors = window->color_dropdown();
+    EXPECT_FALSE(colors->isEditable());
+    ASSERT_EQ(colors->count(), static_cast<int>(marker_palette_size));
+    for (int i = 0; i < colors->count(); ++i) {
+        EXPECT_EQ(colors->itemText(i).toStdString(), marker_palette[i].name);
+    }
+
+    // A second request (menu or shortcut) raises the open window instead of making another.
+    controller.show_preferences();
+    EXPECT_EQ(controller.window(), window);
+    EXPECT_EQ(main_window.findChildren<PreferencesWindow*>().size(), 1);
+}
+
+TEST_F(PreferencesWindowTest, CheckBoxesShowAndChangeTheLiveValues)
+{
+    auto_prompt_secondary = 1;
+    auto_enable_date_filter = 0;
+    PreferencesWindow* window = open();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->prompt_secondary_check()->isChecked());
+    EXPECT_FALSE(window->date_filter_check()->isChecked());
+    EXPECT_TRUE(window->detect_prefix_check()->isChecked());
+
+    QTest::mouseClick(window->prompt_secondary_check(), Qt::LeftButton);
+    QTest::mouseClick(window->date_filter_check(), Qt::LeftButton);
+    QTest::mouseClick(window->detect_prefix_check(), Qt::LeftButton);
+    EXPECT_EQ(auto_prompt_secondary, 0);
+    EXPECT_EQ(auto_enable_date_filter, 1);
+    EXPECT_EQ(auto_detect_prefix, 0);
+}
+
+TEST_F(PreferencesWindowTest, ClosingWithoutSavingKeepsTheLiveValuesButNotTheFile)
+{
+    const std::string before = file_text();
+    struct Case
+    {
+        const char* name;
+        void (*close)(PreferencesWindow&);
+    };
+    const Case cases[] = {
+        {"Escape", [](PreferencesWindow& w) { QTest::keyClick(&w, Qt::Key_Escape); }},
+        {"Escape in a check box",
+         [](PreferencesWindow& w) { QTest::keyClick(w.date_filter_check(), Qt::Key_Escape); }},
+        {"close box", [](PreferencesWindow& w) { w.close(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto_detect_prefix = 1;
+        PreferencesWindow* window = open();
+        ASSERT_NE(window, nullptr);
+        QTest::mouseClick(window->detect_prefix_check(), Qt::LeftButton);
+
+        c.close(*window);
+        EXPECT_EQ(controller.window(), nullptr);
+        EXPECT_TRUE(wait_until_gone(window));
+        EXPECT_EQ(auto_detect_prefix, 0) << "the switch stays off for the rest of the run";
+        EXPECT_EQ(file_text(), before) << "the next start has prefix detection on again";
+    }
+
+    // The next window shows the values in force, not those in the file.
+    PreferencesWindow* window = open();
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(window->detect_prefix_check()->isChecked());
+
+    controller.close_preferences();
+    EXPECT_TRUE(wait_until_gone(window));
+    controller.close_preferences(); // closing a closed window does nothing
+}
+
+TEST_F(PreferencesWindowTest, SaveAndCloseWritesAllFourKeys)
+{
+    marker_color = "Red"; // picked in the main window before opening preferences
+    PreferencesWindow* window = open();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->color_dropdown()->currentText(), "Red");
+    EXPECT_EQ(window->temp_default_color(), "Red");
+    QTest::mouseClick(window->prompt_secondary_check(), Qt::LeftButton);
+
+    QTest::mouseClick(window->save_button(), Qt::LeftButton);
+    EXPECT_EQ(controller.window(), nullptr);
+    EXPECT_TRUE(wait_until_gone(window));
+    EXPECT_EQ(file_text(), preferences_text(true, true, true, "Red"));
+}
+
+TEST_F(PreferencesWindowTest, PickedColourIsSavedAsTheDefaultOnly)
+{
+    PreferencesWindow* window = open();
+    ASSERT_NE(window, nullptr);
+    QComboBox* colors = window->color_dropdown();
+    colors->setFocus();
+    // Picking with the keyboard: the choices are in palette order, "Blue" then "Cyan".
+    QTest::keyClick(colors, Qt::Key_Down);
+    EXPECT_EQ(window->temp_default_color(), "Cyan");
+
+    QTest::mouseClick(window->save_button(), Qt::LeftButton);
+    EXPECT_TRUE(wait_until_gone(window));
+    EXPECT_EQ(file_text(), preferences_text(false, true, true, "Cyan"));
+    EXPECT_EQ(marker_color, "Blue") << "the main window's colour changes at the next start";
+}
+
+TEST_F(PreferencesWindowTest, ColourOutsideThePaletteIsShownAndWrittenBack)
+{
+    marker_color = "Magenta";
+    PreferencesWindow* window = open();
+    ASSERT_NE(window, nullptr);
+    QComboBox* colors = window->color_dropdown();
+    EXPECT_EQ(colors->currentIndex(), -1);
+    EXPECT_EQ(colors->placeholderText(), "Magenta");
+    EXPECT_EQ(colors->count(), static_cast<int>(marker_palette_size));
+
+    QTest::mouseClick(window->save_button(), Qt::LeftButton);
+    EXPECT_TRUE(wait_until_gone(window));
+    EXPECT_EQ(file_text(), preferences_text(false, true, true, "Magenta"));
+}
+
+TEST_F(PreferencesWindowTest, FailedSaveShowsAnErrorOverTheWindowEachTime)
+{
+    const std::string broken = "{\"auto_detect_prefix\": fals";
+    write_file(store.prefs_file(), broken);
+    PreferencesWindow* window = open();
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(prompts, nullptr);
+    EXPECT_EQ(prompts_parent, window) << "the box belongs over the Preferences window";
+
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        prompts->expect_message(PromptKind::error);
+        QTest::mouseClick(window->save_button(), Qt::LeftButton);
+        ASSERT_EQ(prompts->records().size(), static_cast<std::size_t>(attempt + 1));
+        const auto& shown = prompts->records().back();
+        EXPECT_EQ(shown.kind, PromptKind::error);
+        EXPECT_EQ(shown.title, "Error");
+        EXPECT_EQ(shown.text, "Failed to save preferences");
+        EXPECT_EQ(controller.window(), window) << "the window stays open";
+        EXPECT_EQ(file_text(), broken);
+    }
+
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_TRUE(wait_until_gone(window));
+    EXPECT_EQ(file_text(), broken);
+}
+
+TEST(CentredOrigin, DividesTheScreenByWholeNumbers)
+{
+    struct Case
+    {
+        QSize screen;
+        QSize window;
+        QPoint expected;
+    };
+    const Case cases[] = {
+        {{1920, 1080}, {520, 340}, {700, 370}},
+        {{1441, 901}, {520, 340}, {460, 280}}, // odd sizes drop the remainder
+        {{1440, 900}, {650, 820}, {395, 40}},
+        {{1366, 768}, {650, 820}, {358, -26}}, // not clamped: starts above the top edge
+        {{519, 339}, {520, 340}, {-1, -1}},    // rounds down per half, not the difference
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.screen.width()) + "x" + std::to_string(c.screen.height()));
+        EXPECT_EQ(centred_origin(c.screen, c.window), c.expected);
+    }
+}
+
+} // namespace
+} // namespace platewise::prefs::ui

@@ -1,0 +1,317 @@
+#include "tracking/tracking_table.h"
+
+#include "app/core/text.h"
+#include "tracking/number_format.h"
+#include "tracking/workbook.h"
+#include "tracking/workbook_format.h"
+
+#include <array>
+#include <cmath>
+#include <exception>
+
+namespace platewise::tracking {
+
+namespace {
+
+constexpr std::string_view pulls_sheet_name = "pulls";
+constexpr int header_search_rows = 15;
+constexpr std::size_t date_probe_values = 100;
+constexpr std::string_view no_name_texts[] = {"", "nan", "none", "null", "#n/a", "n/a"};
+
+std::size_t choose_sheet(const std::vector<std::string>& names)
+{
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (text::to_lower(text::trim(names[i])) == pulls_sheet_name) {
+            return i;
+        }
+    }
+    return 0;
+}
+
+// The code point that ends just before byte `pos`.
+char32_t code_point_before(std::string_view text, std::size_t pos)
+{
+    std::size_t start = pos - 1;
+    while (start > 0 && pos - start < 4 &&
+           (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) {
+        --start;
+    }
+    return text::decode_at(text, start).code_point;
+}
+
+// True when `word` occurs in `text` bounded on both sides by the text's ends or by a
+// character that is not a letter, digit or "_" ("due-date" and "date:" count, "pull_date",
+// "dates" and "update" do not).
+bool contains_whole_word(std::string_view text, std::string_view word)
+{
+    for (std::size_t pos = text.find(word); pos != std::string_view::npos;
+         pos = text.find(word, pos + 1)) {
+        const std::size_t end = pos + word.size();
+        const bool open_before = pos == 0 || !text::is_word_char(code_point_before(text, pos));
+        const bool open_after =
+            end == text.size() || !text::is_word_char(text::decode_at(text, end).code_point);
+        if (open_before && open_after) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool is_header_row(const CellRow& row)
+{
+    for (const CellValue& value : row) {
+        if (is_missing(value)) {
+            continue;
+        }
+        const std::string heading = text::to_lower(text::trim(cell_text(value)));
+        if (heading.empty()) {
+            continue;
+        }
+        if (contains_whole_word(heading, "date") || contains_whole_word(heading, "datum") ||
+            heading.find("handle") != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::optional<int> find_header_row(const CellGrid& grid)
+{
+    for (std::size_t i = 0; i < grid.rows.size() && i < header_search_rows; ++i) {
+        if (is_header_row(grid.rows[i])) {
+            return static_cast<int>(i + 1);
+        }
+    }
+    return std::nullopt;
+}
+
+// Unlike the header test this is a plain substring test: "Update" and "Pull_Date" count.
+std::optional<std::size_t> date_column_by_name(const std::vector<std::string>& columns)
+{
+    std::optional<std::size_t> best;
+    int best_score = 0;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const std::string name = text::to_lower(columns[i]);
+        if (name.find("date") == std::string::npos && name.find("datum") == std::string::npos) {
+            continue;
+        }
+        const int score = name.find("pull") != std::string::npos ? 2 : 1;
+        if (score > best_score) { // strictly greater: the leftmost of equal scores stays
+            best = i;
+            best_score = score;
+        }
+    }
+    return best;
+}
+
+std::optional<std::size_t> date_column_by_values(const TrackingTable& table)
+{
+    std::optional<std::size_t> best;
+    long best_hits = -1;
+    const std::size_t probe = std::min(table.rows.size(), date_probe_values);
+    for (std::size_t column = 0; column < table.columns.size(); ++column) {
+        long present = 0;
+        long hits = 0;
+        for (std::size_t r = 0; r < probe; ++r) {
+            const CellValue& value = table.rows[r][column];
+            if (is_missing(value)) {
+                continue;
+            }
+            ++present;
+            if (parse_excel_date(value)) {
+                ++hits;
+            }
+        }
+        if (present > 0 && hits > best_hits) {
+            best = column;
+            best_hits = hits;
+        }
+    }
+    return best;
+}
+
+TrackingTable load_main_path(const std::filesystem::path& file_path,
+                             std::optional<int> prefix_column)
+{
+    const Workbook workbook = Workbook::open(file_path);
+    const std::size_t sheet = choose_sheet(workbook.sheet_names());
+    const std::optional<int> header_row =
+        find_header_row(workbook.read_rows(sheet, header_search_rows));
+    SheetTable sheet_table = workbook.read_table(sheet, header_row);
+    if (sheet_table.columns.empty()) {
+        throw workbook_error(file_path,
+                             "the sheet \"" + workbook.sheet_names()[sheet] + "\" has no columns");
+    }
+    TrackingTable table;
+    table.columns = std::move(sheet_table.columns);
+    table.rows = std::move(sheet_table.rows);
+    table.sheet_name = workbook.sheet_names()[sheet];
+    table.header_row = header_row;
+    table.shot_column = prefix_column && *prefix_column >= 0 &&
+                                static_cast<std::size_t>(*prefix_column) < table.columns.size()
+                            ? static_cast<std::size_t>(*prefix_column)
+                            : 0;
+    table.date_column = date_column_by_name(table.columns);
+    if (!table.date_column) {
+        table.date_column = date_column_by_values(table);
+    }
+    return table;
+}
+
+TrackingTable load_fallback_path(const std::filesystem::path& file_path)
+{
+    const Workbook workbook = Workbook::open(file_path);
+    SheetTable sheet_table = workbook.read_table(0, std::nullopt);
+    if (sheet_table.columns.empty()) {
+        throw workbook_error(file_path,
+                             "the sheet \"" + workbook.sheet_names()[0] + "\" holds no cells");
+    }
+    TrackingTable table;
+    table.columns = std::move(sheet_table.columns);
+    table.rows = std::move(sheet_table.rows);
+    table.sheet_name = workbook.sheet_names()[0];
+    table.shot_column = 0;
+    if (table.columns.size() > 2) {
+        table.date_column = 2;
+    }
+    return table;
+}
+
+// One of the six text layouts: three fields of ASCII digits joined by `separator`.
+struct DateLayout
+{
+    char separator;
+    int day_field;
+    int month_field;
+    int year_field;
+};
+
+// Day-first layouts come first, so 03/04/2024 is 3 April; 04/13/2024 falls to month-first.
+constexpr DateLayout date_layouts[] = {
+    {'-', 0, 1, 2}, {'/', 0, 1, 2}, {'-', 2, 1, 0}, {'/', 2, 1, 0}, {'-', 1, 0, 2}, {'/', 1, 0, 2},
+};
+
+std::optional<CalendarDate> parse_date_text(std::string_view text, const DateLayout& layout)
+{
+    std::array<std::string_view, 3> fields;
+    std::size_t start = 0;
+    for (int i = 0; i < 3; ++i) {
+        const std::size_t end = i < 2 ? text.find(layout.separator, start) : text.size();
+        if (end == std::string_view::npos) {
+            return std::nullopt;
+        }
+        fields[static_cast<std::size_t>(i)] = text.substr(start, end - start);
+        start = end + 1;
+    }
+    auto field_value = [&](int index, std::size_t min_len, std::size_t max_len) -> int {
+        const std::string_view f = fields[static_cast<std::size_t>(index)];
+        if (f.size() < min_len || f.size() > max_len) {
+            return -1;
+        }
+        int value = 0;
+        for (char c : f) {
+            if (c < '0' || c > '9') { // ASCII digits only, no signs, no spaces
+                return -1;
+            }
+            value = value * 10 + (c - '0');
+        }
+        return value;
+    };
+    const int day = field_value(layout.day_field, 1, 2);
+    const int month = field_value(layout.month_field, 1, 2);
+    const int year = field_value(layout.year_field, 4, 4);
+    if (day < 0 || month < 0 || year < 0 || !is_valid_date(year, month, day)) {
+        return std::nullopt;
+    }
+    return CalendarDate{year, month, day};
+}
+
+std::optional<CalendarDate> date_from_serial(double serial)
+{
+    // The supported range is the whole of years 1 to 9999 counted from 30 December 1899.
+    static const long long epoch = days_from_civil(1899, 12, 30);
+    static const long long first = days_from_civil(1, 1, 1) - epoch;
+    static const long long last = days_from_civil(9999, 12, 31) - epoch;
+    if (!std::isfinite(serial)) {
+        return std::nullopt;
+    }
+    const double whole = std::floor(serial); // the time of day does not move the date
+    if (whole < static_cast<double>(first) || whole > static_cast<double>(last)) {
+        return std::nullopt;
+    }
+    return civil_from_days(epoch + static_cast<long long>(whole));
+}
+
+} // namespace
+
+TrackingTable load_tracking_dataframe(const std::filesystem::path& file_path,
+                                      std::optional<int> prefix_column)
+{
+    try {
+        return load_main_path(file_path, prefix_column);
+    } catch (const std::exception&) {
+        // Any failure of the main path, whatever its cause, is answered by the fallback read
+        // of the first sheet; only when that fails too does the caller hear of it.
+    }
+    return load_fallback_path(file_path);
+}
+
+std::optional<CalendarDate> parse_excel_date(const CellValue& date_value)
+{
+    if (const auto* date_time = std::get_if<DateTime>(&date_value)) {
+        return CalendarDate{date_time->year, date_time->month, date_time->day};
+    }
+    if (const auto* text = std::get_if<std::string>(&date_value)) {
+        for (const DateLayout& layout : date_layouts) {
+            if (const auto date = parse_date_text(*text, layout)) {
+                return date;
+            }
+        }
+        return std::nullopt;
+    }
+    if (const auto* whole = std::get_if<std::int64_t>(&date_value)) {
+        return date_from_serial(static_cast<double>(*whole));
+    }
+    if (const auto* real = std::get_if<double>(&date_value)) {
+        return date_from_serial(*real);
+    }
+    return std::nullopt; // missing, booleans
+}
+
+std::optional<std::string> cleaned_shot_name(const TrackingTable& table, std::size_t row)
+{
+    if (row >= table.rows.size() || table.shot_column >= table.rows[row].size()) {
+        return std::nullopt;
+    }
+    const CellValue& value = table.rows[row][table.shot_column];
+    if (is_missing(value)) {
+        return std::nullopt;
+    }
+    std::string name = text::trim(cell_text(value));
+    const std::string lowered = text::to_lower(name);
+    for (std::string_view no_name : no_name_texts) {
+        if (lowered == no_name) {
+            return std::nullopt;
+        }
+    }
+    return name;
+}
+
+std::string normalise_prefix(std::string_view prefix)
+{
+    std::string out = text::trim(prefix);
+    if (!out.empty() && out.back() != '_') {
+        out.push_back('_');
+    }
+    return out;
+}
+
+bool is_vfx_entry(std::string_view shot_name, std::string_view prefix)
+{
+    const std::string wanted = text::to_lower(normalise_prefix(prefix));
+    // Literal text: no pattern characters. Lower-casing maps code point to code point, so a
+    // prefix of the lowered name is the lowered prefix of the name.
+    return text::to_lower(shot_name).starts_with(wanted);
+}
+
+} // namespace platewise::tracking

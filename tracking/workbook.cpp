@@ -1,0 +1,296 @@
+#include "tracking/workbook.h"
+
+#include "app/core/text.h"
+#include "tracking/workbook_format.h"
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace platewise::tracking {
+
+namespace {
+
+// The first bytes of a zip archive (every .xlsx) and of an OLE2 compound file (.xls).
+constexpr unsigned char zip_magic[] = {'P', 'K', 0x03, 0x04};
+constexpr unsigned char empty_zip_magic[] = {'P', 'K', 0x05, 0x06};
+constexpr unsigned char ole2_magic[] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+
+template <std::size_t N>
+bool starts_with_bytes(const std::string& head, const unsigned char (&magic)[N])
+{
+    if (head.size() < N) {
+        return false;
+    }
+    for (std::size_t i = 0; i < N; ++i) {
+        if (static_cast<unsigned char>(head[i]) != magic[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string read_file_bytes(const std::filesystem::path& path, std::uint64_t max_bytes)
+{
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec) {
+        throw workbook_error(path, "the file cannot be opened (" + ec.message() + ")");
+    }
+    if (size > max_bytes) {
+        throw workbook_error(path, "the file is too large (" + std::to_string(size) + " bytes)");
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        throw workbook_error(path, "the file cannot be opened");
+    }
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(size));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    return bytes;
+}
+
+// Pads every row to `width` values, refusing grids beyond the cell bound (one far-off cell
+// such as XFD1048576 would otherwise ask for billions of values).
+void pad_rows(std::vector<CellRow>& rows,
+              std::size_t width,
+              const std::filesystem::path& path,
+              const ReadLimits& limits)
+{
+    if (width != 0 && rows.size() > limits.max_cells / width) {
+        throw workbook_error(path, "the sheet is too large (" + std::to_string(rows.size()) +
+                                       " rows by " + std::to_string(width) + " columns)");
+    }
+    for (CellRow& row : rows) {
+        row.resize(width);
+    }
+}
+
+std::size_t widest(const std::vector<CellRow>& rows, std::size_t from)
+{
+    std::size_t width = 0;
+    for (std::size_t i = from; i < rows.size(); ++i) {
+        width = std::max(width, rows[i].size());
+    }
+    return width;
+}
+
+} // namespace
+
+Error workbook_error(const std::filesystem::path& path, std::string_view reason)
+{
+    return Error("Cannot read the workbook \"" + path.filename().string() +
+                 "\": " + std::string(reason));
+}
+
+void RowCollector::put(std::size_t row, std::size_t column, CellValue&& value)
+{
+    if (is_missing(value)) {
+        // A missing value only matters where it overwrites an earlier one at the same place.
+        if (row < rows_.size() && column < rows_[row].size()) {
+            rows_[row][column] = Missing{};
+        }
+        return;
+    }
+    if (row >= rows_.size()) {
+        rows_.resize(row + 1);
+    }
+    CellRow& cells = rows_[row];
+    if (column >= cells.size()) {
+        cells_ += column + 1 - cells.size();
+        if (cells_ > max_cells_) {
+            throw workbook_error(path_, "the sheet holds more than " + std::to_string(max_cells_) +
+                                            " cells");
+        }
+        cells.resize(column + 1);
+    }
+    cells[column] = std::move(value);
+}
+
+std::vector<CellRow> RowCollector::take()
+{
+    // An overwrite by a missing value can leave trailing gaps; the contract says rows end at
+    // their last value and the list at the last row holding one.
+    for (CellRow& row : rows_) {
+        while (!row.empty() && is_missing(row.back())) {
+            row.pop_back();
+        }
+    }
+    while (!rows_.empty() && rows_.back().empty()) {
+        rows_.pop_back();
+    }
+    return std::move(rows_);
+}
+
+std::optional<std::uint64_t> parse_ascii_uint(std::string_view text, std::uint64_t limit)
+{
+    if (text.empty() || text.size() > 19) {
+        return std::nullopt;
+    }
+    std::uint64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    if (value > limit) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<CellValue> parse_number_text(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\n' ||
+                             text.front() == '\r')) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\n' ||
+                             text.back() == '\r')) {
+        text.remove_suffix(1);
+    }
+    if (!text.empty() && text.front() == '+') {
+        text.remove_prefix(1);
+    }
+    if (text.empty()) {
+        return std::nullopt;
+    }
+    // Fast path for the common plain integer (at most 15 digits, so below 1e15).
+    {
+        const bool negative = text.front() == '-';
+        const std::string_view digits = negative ? text.substr(1) : text;
+        if (!digits.empty() && digits.size() <= 15 &&
+            digits.find_first_not_of("0123456789") == std::string_view::npos) {
+            std::int64_t value = 0;
+            std::from_chars(text.data(), text.data() + text.size(), value);
+            return CellValue(value);
+        }
+    }
+    double value = 0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (result.ec != std::errc() || result.ptr != text.data() + text.size() ||
+        !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    // Whole values are whole numbers: a cell stored as 1001.0 reads as 1001.
+    if (value == std::floor(value) && std::fabs(value) < 1e15) {
+        return CellValue(static_cast<std::int64_t>(value));
+    }
+    return CellValue(value);
+}
+
+Workbook::Workbook(std::filesystem::path path,
+                   std::shared_ptr<const WorkbookFormat> format,
+                   const ReadLimits& limits)
+    : path_(std::move(path))
+    , format_(std::move(format))
+    , limits_(limits)
+{}
+
+Workbook Workbook::open(const std::filesystem::path& path, const ReadLimits& limits)
+{
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) {
+        throw workbook_error(path, "the file does not exist");
+    }
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        throw workbook_error(path, "it is not a file");
+    }
+    std::string head;
+    {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) {
+            throw workbook_error(path, "the file cannot be opened");
+        }
+        head.resize(8);
+        in.read(head.data(), 8);
+        head.resize(static_cast<std::size_t>(in.gcount()));
+    }
+    if (starts_with_bytes(head, zip_magic) || starts_with_bytes(head, empty_zip_magic)) {
+        return Workbook(path, open_xlsx(path, read_file_bytes(path, limits.max_part_bytes), limits),
+                        limits);
+    }
+    if (starts_with_bytes(head, ole2_magic)) {
+        return Workbook(path, open_xls(path, limits), limits);
+    }
+    throw workbook_error(path, "it is neither an .xlsx nor an .xls workbook");
+}
+
+const std::vector<std::string>& Workbook::sheet_names() const
+{
+    return format_->sheet_names();
+}
+
+CellGrid Workbook::read_rows(std::size_t sheet, std::size_t max_rows) const
+{
+    if (sheet >= sheet_names().size()) {
+        throw workbook_error(path_, "there is no sheet " + std::to_string(sheet + 1));
+    }
+    CellGrid grid;
+    grid.rows = format_->read_sheet(sheet, max_rows);
+    grid.width = widest(grid.rows, 0);
+    pad_rows(grid.rows, grid.width, path_, limits_);
+    return grid;
+}
+
+SheetTable Workbook::read_table(std::size_t sheet, std::optional<int> header_row) const
+{
+    if (sheet >= sheet_names().size()) {
+        throw workbook_error(path_, "there is no sheet " + std::to_string(sheet + 1));
+    }
+    if (header_row && *header_row < 1) {
+        throw workbook_error(path_, "there is no row " + std::to_string(*header_row));
+    }
+    std::vector<CellRow> rows = format_->read_sheet(sheet, max_sheet_rows);
+    SheetTable table;
+    if (header_row) {
+        const std::size_t header_index = static_cast<std::size_t>(*header_row - 1);
+        const CellRow header = header_index < rows.size() ? rows[header_index] : CellRow{};
+        const std::size_t first_data = std::min(rows.size(), header_index + 1);
+        const std::size_t width = std::max(header.size(), widest(rows, first_data));
+        table.columns = column_names_from_header(header, width);
+        table.rows.assign(std::make_move_iterator(rows.begin() + static_cast<long>(first_data)),
+                          std::make_move_iterator(rows.end()));
+    } else {
+        const std::size_t width = widest(rows, 0);
+        for (std::size_t i = 0; i < width; ++i) {
+            table.columns.push_back(std::to_string(i));
+        }
+        table.rows = std::move(rows);
+    }
+    pad_rows(table.rows, table.columns.size(), path_, limits_);
+    return table;
+}
+
+std::vector<std::string> column_names_from_header(const CellRow& header, std::size_t width)
+{
+    std::vector<std::string> names;
+    names.reserve(width);
+    std::unordered_set<std::string> used;
+    std::unordered_map<std::string, int> suffixes;
+    for (std::size_t i = 0; i < width; ++i) {
+        std::string base = i < header.size() ? text::trim(cell_text(header[i])) : std::string();
+        if (base.empty()) {
+            // Must stay unique and free of "date"/"datum": the date column is chosen by name.
+            base = "Unnamed: " + std::to_string(i);
+        }
+        std::string name = base;
+        if (used.count(name) != 0) {
+            int& k = suffixes[base];
+            do {
+                ++k;
+                name = base + "." + std::to_string(k);
+            } while (used.count(name) != 0);
+        }
+        used.insert(name);
+        names.push_back(std::move(name));
+    }
+    return names;
+}
+
+} // namespace platewise::tracking

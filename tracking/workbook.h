@@ -1,0 +1,89 @@
+// tracking/workbook.h: reading spreadsheet workbooks (.xlsx, and legacy .xls) as typed cells.
+// A Workbook is an opened file's parsed form: sheet names, styles and the date system. It is a
+// cheap-to-copy value; the sheets themselves are streamed on every read, so no read holds more
+// of a sheet than the rows it returns. Every failure is a platewise::Error whose text names the
+// file; hostile input (bombs, absurd cell references, deep nesting) fails instead of allocating.
+#pragma once
+#include "app/core/error.h"
+#include "tracking/cell_value.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platewise::tracking {
+
+// Bounds on what one workbook may make us inflate, parse or allocate. Tracking lists are tiny
+// next to these; the defaults only stop malicious or broken files.
+struct ReadLimits
+{
+    std::uint64_t max_part_bytes = std::uint64_t{1} << 30; // inflated size of one zip member
+    // A member inflating past ratio_floor_bytes must stay within max_ratio times its compressed
+    // size. Real sheets compress 10-30:1; a deflate bomb reaches 1000:1.
+    std::uint64_t ratio_floor_bytes = std::uint64_t{16} << 20;
+    std::uint64_t max_ratio = 200;
+    std::uint64_t max_small_part_bytes = std::uint64_t{64} << 20; // workbook, rels, styles
+    std::uint64_t max_cells = 20'000'000;                         // rows x columns of one read
+    int max_xml_depth = 64;
+};
+
+using CellRow = std::vector<CellValue>;
+
+// A block of rows; every row has the same number of values.
+struct CellGrid
+{
+    std::vector<CellRow> rows;
+    std::size_t width = 0;
+};
+
+// A sheet read as a table: unique column names and the data rows, each as wide as `columns`.
+struct SheetTable
+{
+    std::vector<std::string> columns;
+    std::vector<CellRow> rows;
+};
+
+class WorkbookFormat; // the reader behind one file format
+
+class Workbook
+{
+public:
+    // Opens a workbook by its content (zip: Office Open XML; OLE2 compound file: legacy .xls).
+    // Throws platewise::Error for a missing file, another format or a damaged workbook.
+    static Workbook open(const std::filesystem::path& path, const ReadLimits& limits = {});
+
+    const std::filesystem::path& path() const { return path_; }
+
+    // Sheet names in workbook order (never empty after a successful open).
+    const std::vector<std::string>& sheet_names() const;
+
+    // Sheet rows 1 to max_rows as a grid: rows[i] is sheet row i + 1. The grid ends at the last
+    // row and column (within those rows) holding a non-missing value; blank rows in between are
+    // rows of missing values. Stops parsing the sheet once the rows are read.
+    CellGrid read_rows(std::size_t sheet, std::size_t max_rows) const;
+
+    // The whole sheet as a table. With header_row N (from 1), row N names the columns and the
+    // rows below it are the data; the table is as wide as the widest of those rows. A header
+    // cell that is missing or trims to empty gives "Unnamed: {position}"; a name equal to an
+    // earlier one gets ".1", ".2", ... Without a header row every row is data and the columns
+    // are named "0", "1", ... Names are trimmed.
+    SheetTable read_table(std::size_t sheet, std::optional<int> header_row) const;
+
+private:
+    Workbook(std::filesystem::path path,
+             std::shared_ptr<const WorkbookFormat> format,
+             const ReadLimits& limits);
+
+    std::filesystem::path path_;
+    std::shared_ptr<const WorkbookFormat> format_;
+    ReadLimits limits_;
+};
+
+// The column names a header row gives (see read_table), `width` names in all.
+std::vector<std::string> column_names_from_header(const CellRow& header, std::size_t width);
+
+} // namespace platewise::tracking

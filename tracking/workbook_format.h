@@ -1,0 +1,71 @@
+// tracking/workbook_format.h: what the workbook readers share (not for use outside tracking/).
+// Each file format implements WorkbookFormat; Workbook turns its ragged rows into grids and
+// tables. Readers throw platewise::Error built by workbook_error, so every message names the file.
+#pragma once
+#include "app/core/error.h"
+#include "tracking/workbook.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platewise::tracking {
+
+// The largest sheet the file formats allow; references beyond it are damage, not data.
+inline constexpr std::size_t max_sheet_rows = 1'048'576;
+inline constexpr std::size_t max_sheet_columns = 16'384;
+
+class WorkbookFormat
+{
+public:
+    virtual ~WorkbookFormat() = default;
+    virtual const std::vector<std::string>& sheet_names() const = 0;
+    // Sheet rows 1 to max_rows: rows[i] is sheet row i + 1, each row ending at its last
+    // non-missing value, the list ending at the last row holding one.
+    virtual std::vector<CellRow> read_sheet(std::size_t sheet, std::size_t max_rows) const = 0;
+};
+
+// "Cannot read the workbook "{file name}": {reason}".
+Error workbook_error(const std::filesystem::path& path, std::string_view reason);
+
+std::shared_ptr<const WorkbookFormat> open_xlsx(const std::filesystem::path& path,
+                                                std::string bytes,
+                                                const ReadLimits& limits);
+std::shared_ptr<const WorkbookFormat> open_xls(const std::filesystem::path& path,
+                                               const ReadLimits& limits);
+
+// Gathers cells into ragged rows as a reader meets them, in any order. Missing values never
+// grow a row; the number of cells held is bounded.
+class RowCollector
+{
+public:
+    RowCollector(const std::filesystem::path& path, std::uint64_t max_cells)
+        : path_(path)
+        , max_cells_(max_cells)
+    {}
+
+    // row and column count from 0 and must be below max_sheet_rows / max_sheet_columns.
+    void put(std::size_t row, std::size_t column, CellValue&& value);
+
+    std::vector<CellRow> take();
+
+private:
+    const std::filesystem::path& path_;
+    std::uint64_t max_cells_;
+    std::uint64_t cells_ = 0;
+    std::vector<CellRow> rows_;
+};
+
+// Reads a whole number of ASCII digits (no sign), or none if the text is anything else or
+// exceeds `limit`.
+std::optional<std::uint64_t> parse_ascii_uint(std::string_view text, std::uint64_t limit);
+
+// A number cell's text ("8", "8.0", "-1.5E+3") as a whole number when its value is whole and
+// below 1e15 in magnitude, else as a real number; none when it is not a number.
+std::optional<CellValue> parse_number_text(std::string_view text);
+
+} // namespace platewise::tracking
