@@ -13,7 +13,6 @@ namespace {
 
 constexpr std::string_view color_error_prefix = "Error reassigning handle group colors: ";
 constexpr std::string_view rebuild_error_prefix = "Error populating analysis tree: ";
-constexpr std::string_view no_data_line = "No data loaded";
 
 // The date filter drops a row when a filter date is set, the table has a date column and the
 // row's date is not that date (a missing or unreadable date is not equal).
@@ -34,7 +33,11 @@ std::string handle_color_tag(std::string_view colour_name)
     return "handle_" + text::to_lower(colour_name);
 }
 
-ColorGroups recompute_color_groups(const TrackingTable& table, const AnalysisInputs& inputs)
+namespace {
+
+ColorGroups recompute_with_index(const TrackingTable& table,
+                                 const AnalysisInputs& inputs,
+                                 const OrderedMapIndex& handle_index)
 {
     const std::string prefix = normalise_prefix(inputs.prefix_text);
     std::vector<std::string> visible;
@@ -45,7 +48,7 @@ ColorGroups recompute_color_groups(const TrackingTable& table, const AnalysisInp
             filtered_out_by_date(table, r, inputs.filter_date)) {
             continue;
         }
-        const std::string* handle = inputs.handle_data.find(*name);
+        const std::string* handle = handle_index.find(*name);
         if (handle == nullptr) {
             continue;
         }
@@ -58,14 +61,20 @@ ColorGroups recompute_color_groups(const TrackingTable& table, const AnalysisInp
     ColorGroups groups{inputs.handle_groups, {}};
     const std::vector<std::string> sorted = sort_handles(std::move(visible));
     for (std::size_t i = 0; i < sorted.size(); ++i) {
-        groups.filtered_handle_groups.set(sorted[i], palette_color_at(i));
-        groups.handle_groups.set(sorted[i], palette_color_at(i));
+        groups.filtered_handle_groups.emplace_back(sorted[i], palette_color_at(i));
+        set_value(groups.handle_groups, sorted[i], palette_color_at(i));
     }
     return groups;
 }
 
-ColorGroupsUpdate reassign_handle_group_colors(const AnalysisInputs& inputs,
-                                               const TableLoader& load_table)
+std::vector<AnalysisRow> rows_with_index(const TrackingTable& table,
+                                         const AnalysisInputs& inputs,
+                                         const OrderedMap& filtered_handle_groups,
+                                         const OrderedMapIndex& handle_index);
+
+ColorGroupsUpdate reassign_with_index(const AnalysisInputs& inputs,
+                                      const TableLoader& load_table,
+                                      const OrderedMapIndex& handle_index)
 {
     if (!inputs.has_tracking_list || inputs.handle_data.empty()) {
         return {};
@@ -74,15 +83,39 @@ ColorGroupsUpdate reassign_handle_group_colors(const AnalysisInputs& inputs,
     // and the failure shows only as one line on standard output.
     try {
         const std::shared_ptr<const TrackingTable> table = load_table();
-        return {recompute_color_groups(*table, inputs), std::nullopt};
+        return {recompute_with_index(*table, inputs, handle_index), std::nullopt};
     } catch (const std::exception& error) {
         return {std::nullopt, std::string(color_error_prefix) + error.what()};
     }
 }
 
+} // namespace
+
+ColorGroups recompute_color_groups(const TrackingTable& table, const AnalysisInputs& inputs)
+{
+    return recompute_with_index(table, inputs, OrderedMapIndex(inputs.handle_data));
+}
+
+ColorGroupsUpdate reassign_handle_group_colors(const AnalysisInputs& inputs,
+                                               const TableLoader& load_table)
+{
+    return reassign_with_index(inputs, load_table, OrderedMapIndex(inputs.handle_data));
+}
+
 std::vector<AnalysisRow> build_analysis_rows(const TrackingTable& table,
                                              const AnalysisInputs& inputs,
                                              const OrderedMap& filtered_handle_groups)
+{
+    return rows_with_index(table, inputs, filtered_handle_groups,
+                           OrderedMapIndex(inputs.handle_data));
+}
+
+namespace {
+
+std::vector<AnalysisRow> rows_with_index(const TrackingTable& table,
+                                         const AnalysisInputs& inputs,
+                                         const OrderedMap& filtered_handle_groups,
+                                         const OrderedMapIndex& handle_index)
 {
     const std::string prefix = normalise_prefix(inputs.prefix_text);
     // Colours show only when the visible entries have several lengths and no common one.
@@ -104,13 +137,13 @@ std::vector<AnalysisRow> build_analysis_rows(const TrackingTable& table,
                 }
             }
         }
-        if (const std::string* handle = inputs.handle_data.find(*name)) {
+        if (const std::string* handle = handle_index.find(*name)) {
             row.handles = *handle;
         }
         if (filtered_out) {
             row.tags.emplace_back(filtered_out_tag);
         } else if (colour_rows && !row.handles.empty()) {
-            if (const std::string* colour = filtered_handle_groups.find(row.handles)) {
+            if (const std::string* colour = find_value(filtered_handle_groups, row.handles)) {
                 row.tags.push_back(handle_color_tag(*colour));
             }
         }
@@ -121,13 +154,16 @@ std::vector<AnalysisRow> build_analysis_rows(const TrackingTable& table,
     return rows;
 }
 
+} // namespace
+
 AnalysisRebuild populate_analysis_tree(const AnalysisInputs& inputs, const TableLoader& load_table)
 {
     AnalysisRebuild result;
     if (!inputs.has_tracking_list) {
         return result;
     }
-    ColorGroupsUpdate update = reassign_handle_group_colors(inputs, load_table);
+    const OrderedMapIndex handle_index(inputs.handle_data);
+    ColorGroupsUpdate update = reassign_with_index(inputs, load_table, handle_index);
     if (update.console_line) {
         result.console.push_back(std::move(*update.console_line));
     }
@@ -140,7 +176,7 @@ AnalysisRebuild populate_analysis_tree(const AnalysisInputs& inputs, const Table
         // run or failed.
         const OrderedMap& filtered =
             result.groups ? result.groups->filtered_handle_groups : inputs.filtered_handle_groups;
-        result.rows = build_analysis_rows(*table, inputs, filtered);
+        result.rows = rows_with_index(*table, inputs, filtered, handle_index);
         result.outcome = AnalysisRebuild::Outcome::rebuilt;
     } catch (const std::exception& error) {
         result.rows.clear();
@@ -176,7 +212,7 @@ std::string analysis_info_text(bool has_tracking_list,
                                std::size_t shown)
 {
     if (!has_tracking_list) {
-        return std::string(no_data_line);
+        return no_data_loaded;
     }
     const std::size_t total = rows.size();
     const std::string search_part =

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace platewise::tracking {
@@ -323,6 +324,8 @@ HandleDetection detect_handles_in_sheet(const SheetRows& sheet, bool pulls_sheet
 
     HandleDetection result;
     if (shot_column) {
+        // A repeated shot name replaces the earlier handle text in its first position.
+        std::unordered_map<std::string, std::size_t> positions;
         for (std::size_t r = first_data_row; r < sheet.size(); ++r) {
             const CellValue& shot = cell_at(sheet[r], *shot_column);
             const CellValue& handle = cell_at(sheet[r], *handle_column);
@@ -330,8 +333,15 @@ HandleDetection detect_handles_in_sheet(const SheetRows& sheet, bool pulls_sheet
                 continue;
             }
             std::string name = text::trim(cell_text(shot));
-            if (!name.empty()) {
-                result.handle_data.set(std::move(name), text::trim(cell_text(handle)));
+            if (name.empty()) {
+                continue;
+            }
+            std::string handle_text = text::trim(cell_text(handle));
+            const auto [it, added] = positions.emplace(name, result.handle_data.size());
+            if (added) {
+                result.handle_data.emplace_back(std::move(name), std::move(handle_text));
+            } else {
+                result.handle_data[it->second].second = std::move(handle_text);
             }
         }
     }
@@ -380,7 +390,7 @@ HandleDetection detect_handles_in_sheet(const SheetRows& sheet, bool pulls_sheet
     OrderedMap groups;
     const std::vector<std::string> sorted = sort_handles(handle_list);
     for (std::size_t i = 0; i < sorted.size(); ++i) {
-        groups.set(sorted[i], palette_color_at(i));
+        set_value(groups, sorted[i], palette_color_at(i));
     }
     result.handle_groups = std::move(groups);
     return result;

@@ -36,7 +36,7 @@ struct Fixture
     {
         table.rows.push_back({shot == nullptr ? CellValue{} : CellValue{std::string(shot)}, date});
         if (handle != nullptr && shot != nullptr) {
-            handle_data.set(shot, handle);
+            handle_data.emplace_back(shot, handle);
         }
     }
     AnalysisInputs inputs() const

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -40,7 +41,8 @@ AnalysisFrame::AnalysisFrame(AnalysisList& list, ContextSource context, QWidget*
     layout->addLayout(search_row);
     layout->addSpacing(gap);
 
-    model_ = new AnalysisModel(list_, this);
+    model_ = new AnalysisModel(this);
+    model_->show(list_);
     tree_ = new QTreeView(this);
     tree_->setModel(model_);
     tree_->setRootIsDecorated(false);
@@ -72,9 +74,14 @@ AnalysisFrame::AnalysisFrame(AnalysisList& list, ContextSource context, QWidget*
     connect(clear_button_, &QPushButton::clicked, this, &AnalysisFrame::clear_search);
 }
 
-void AnalysisFrame::update_list(const std::function<void()>& change)
+void AnalysisFrame::refresh()
 {
-    model_->update(change);
+    const QString search = QString::fromStdString(list_.search_var());
+    if (search_field_->text() != search) {
+        const QSignalBlocker block(search_field_);
+        search_field_->setText(search);
+    }
+    model_->show(list_);
     update_analysis_info();
 }
 
@@ -90,8 +97,8 @@ void AnalysisFrame::clear_search()
 
 void AnalysisFrame::on_search_changed(const QString& text)
 {
-    model_->update([&] { list_.set_search(text.toStdString(), context_()); });
-    update_analysis_info();
+    list_.set_search(text.toStdString(), context_());
+    refresh();
 }
 
 void AnalysisFrame::update_analysis_info()

@@ -26,9 +26,9 @@ public:
 
     AnalysisFrame(AnalysisList& list, ContextSource context, QWidget* parent = nullptr);
 
-    // Runs `change` (which alters the list: a rebuild, an emptying) inside one model reset and
-    // shows the list's info line afterwards.
-    void update_list(const std::function<void()>& change);
+    // Shows the list again after the application changed it (a rebuild, an emptying, a search
+    // set by the program): the rows, the info line and the search text.
+    void refresh();
 
     // Sets the search text as the program; runs the search like typing does.
     void set_search_text(const QString& text);

@@ -22,15 +22,28 @@ std::vector<RowStyle> analysis_row_styles()
     return styles;
 }
 
-AnalysisModel::AnalysisModel(const AnalysisList& list, QObject* parent)
+AnalysisModel::AnalysisModel(QObject* parent)
     : QAbstractTableModel(parent)
-    , list_(list)
+    , rows_(std::make_shared<const AnalysisList::Rows>())
+    , shown_(std::make_shared<const AnalysisList::Positions>())
     , styles_(analysis_row_styles())
 {}
 
+void AnalysisModel::show(const AnalysisList& list)
+{
+    if (revision_ == list.revision()) {
+        return;
+    }
+    beginResetModel();
+    rows_ = list.rows_snapshot();
+    shown_ = list.shown_snapshot();
+    revision_ = list.revision();
+    endResetModel();
+}
+
 int AnalysisModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(list_.shown_count());
+    return parent.isValid() ? 0 : static_cast<int>(shown_->size());
 }
 
 int AnalysisModel::columnCount(const QModelIndex& parent) const
@@ -41,7 +54,7 @@ int AnalysisModel::columnCount(const QModelIndex& parent) const
 const RowStyle* AnalysisModel::style_of(int row) const
 {
     // A row carries at most one tag; the first tag with a style decides.
-    for (const std::string& tag : list_.shown_row(static_cast<std::size_t>(row)).tags) {
+    for (const std::string& tag : shown_row(row).tags) {
         for (const RowStyle& style : styles_) {
             if (style.tag == tag) {
                 return &style;
@@ -56,7 +69,7 @@ QVariant AnalysisModel::data(const QModelIndex& index, int role) const
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) {
         return {};
     }
-    const AnalysisRow& row = list_.shown_row(static_cast<std::size_t>(index.row()));
+    const AnalysisRow& row = shown_row(index.row());
     switch (role) {
     case Qt::DisplayRole: {
         const std::string& value = index.column() == plate_id    ? row.plate_id

@@ -1,13 +1,16 @@
 // tracking/ui/analysis_model.h: the Qt item model over an AnalysisList: three columns (Plate ID,
 // Pull Date, Handles), one row per shown row, the row styles as background and text colours.
-// The list is owned elsewhere (the application); every change to it goes through update() so
-// the views see one reset, which keeps a rebuild of 100,000 rows a single cheap notification.
+// The list is owned elsewhere (the application). The model draws from snapshots it takes in
+// show(), so a change to the list is seen only at the next show(): one model reset, which keeps
+// a rebuild of 100,000 rows a single cheap notification.
 #pragma once
 #include "tracking/analysis_list.h"
 
 #include <QAbstractTableModel>
 #include <QColor>
 
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -40,15 +43,11 @@ public:
     };
     static constexpr int column_count = 3;
 
-    explicit AnalysisModel(const AnalysisList& list, QObject* parent = nullptr);
+    explicit AnalysisModel(QObject* parent = nullptr);
 
-    // Runs `change`, which alters the list, inside one model reset.
-    template <typename Change> void update(Change&& change)
-    {
-        beginResetModel();
-        std::forward<Change>(change)();
-        endResetModel();
-    }
+    // Takes the list's rows and shown rows, with one model reset when they changed since the
+    // last call.
+    void show(const AnalysisList& list);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -61,7 +60,11 @@ public:
     const RowStyle* style_of(int row) const;
 
 private:
-    const AnalysisList& list_;
+    const AnalysisRow& shown_row(int row) const { return (*rows_)[(*shown_)[row]]; }
+
+    std::shared_ptr<const AnalysisList::Rows> rows_;
+    std::shared_ptr<const AnalysisList::Positions> shown_;
+    std::optional<std::uint64_t> revision_;
     std::vector<RowStyle> styles_;
 };
 

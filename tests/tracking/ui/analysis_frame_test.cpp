@@ -31,7 +31,8 @@ protected:
 
     void rebuild(std::vector<AnalysisRow> rows)
     {
-        frame.update_list([&] { list.show_rebuild(std::move(rows), context); });
+        list.show_rebuild(std::move(rows), context);
+        frame.refresh();
     }
     QString cell(int r, int c) const { return frame.model()->index(r, c).data().toString(); }
 };
@@ -122,7 +123,8 @@ TEST_F(AnalysisFrameTest, SearchNarrowsTheListAndClearRestoresIt)
 TEST_F(AnalysisFrameTest, EmptyingKeepsTheInfoLine)
 {
     rebuild({row("abc_010")});
-    frame.update_list([&] { list.clear_rows(); });
+    list.clear_rows();
+    frame.refresh();
     EXPECT_EQ(frame.model()->rowCount(), 0);
     EXPECT_EQ(frame.info_label()->text(), "Total plates: 1");
 }
