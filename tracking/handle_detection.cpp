@@ -3,10 +3,13 @@
 #include "app/core/palette.h"
 #include "app/core/text.h"
 #include "tracking/word_scan.h"
+#include "tracking/workbook.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <exception>
+#include <limits>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -394,6 +397,25 @@ HandleDetection detect_handles_in_sheet(const SheetRows& sheet, bool pulls_sheet
     }
     result.handle_groups = std::move(groups);
     return result;
+}
+
+} // namespace platewise::tracking
+
+namespace platewise::tracking {
+
+HandleDetection detect_handles(const std::filesystem::path& file_path)
+{
+    // Best effort by design: every failure becomes the handle line "Error detecting handles:
+    // {detail}" and the sequence goes on.
+    try {
+        const Workbook workbook = Workbook::open(file_path);
+        const std::size_t sheet = choose_handle_sheet(workbook.sheet_names());
+        const CellGrid grid = workbook.read_rows(sheet, std::numeric_limits<std::size_t>::max());
+        return detect_handles_in_sheet(grid.rows,
+                                       workbook.sheet_names()[sheet] == handle_sheet_name);
+    } catch (const std::exception& error) {
+        return handle_detection_failure(error.what());
+    }
 }
 
 } // namespace platewise::tracking
