@@ -174,9 +174,11 @@ AboutWindow::AboutWindow(QWidget* parent, const std::string& version, std::optio
     colours.setColor(QPalette::Window, QColor(background));
     setPalette(colours);
 
-    const QSize screen = QGuiApplication::primaryScreen() != nullptr
-                             ? QGuiApplication::primaryScreen()->size()
-                             : QSize(about_width, about_height);
+    // The screen the main window is on (the primary one when there is no main window).
+    const QScreen* on = parent != nullptr && parent->screen() != nullptr
+                            ? parent->screen()
+                            : QGuiApplication::primaryScreen();
+    const QSize screen = on != nullptr ? on->size() : QSize(about_width, about_height);
     // Whole-number halves, as the window has always been placed.
     move(screen.width() / 2 - about_width / 2, screen.height() / 2 - about_height / 2);
 

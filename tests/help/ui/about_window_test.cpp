@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
@@ -135,7 +134,7 @@ TEST(ShowAbout, DevelopmentBuildShowsVersionUnknownInAFixedCentredWindow)
     EXPECT_TRUE(window->windowTitle().isEmpty());
     EXPECT_EQ(window->size(), QSize(320, 215));
     EXPECT_EQ(window->minimumSize(), window->maximumSize());
-    const QSize screen = QGuiApplication::primaryScreen()->size();
+    const QSize screen = main_window.screen()->size();
     EXPECT_EQ(window->pos(), QPoint(screen.width() / 2 - 160, screen.height() / 2 - 107));
 
     ASSERT_NE(window->icon_label(), nullptr);
