@@ -41,8 +41,12 @@ bench: deps
 	cmake --build --preset release -j $(JOBS)
 	@echo "Benchmarks are in build/release/bench/"
 
-screenshot: build
-	cd build/dev && QT_QPA_PLATFORM=offscreen ./app/platewise --screenshot main_window.png 2>/dev/null || true
+# The window has no command-line options: a GUI test renders it to build/dev/main_window.png.
+screenshot: deps build/dev/build.ninja
+	cmake --build --preset dev --target pw_app_tests -j $(JOBS)
+	cd build/dev && QT_QPA_PLATFORM=offscreen PW_SCREENSHOT=main_window.png \
+	  ./tests/app/pw_app_tests --gtest_filter='MainWindowTest.RendersToPng'
+	@echo "Screenshot: build/dev/main_window.png"
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

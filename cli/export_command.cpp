@@ -1,12 +1,269 @@
 #include "cli/cli.h"
+#include "export/app_model.h"
+#include "export/export_steps.h"
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <optional>
 
 namespace platewise::cli {
 
-// TODO(cli): the export command arrives with the subsystem it shows; until then it is refused.
-int run_export(const std::vector<std::string>&, std::ostream&, std::ostream& err)
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+struct ExportArgs
 {
-    print_failure(err, "The export command is not available yet");
-    return exit_failure;
+    std::string tracking;
+    std::string source;
+    std::filesystem::path out;
+    std::optional<std::string> prefix;
+    bool detect_prefix = true;
+    bool auto_date_filter = true;
+    std::optional<std::string> date; // "all" or DD-MM-YYYY
+    std::optional<bool> handle_suffix;
+    bool force = false;
+    bool json = false;
+};
+
+bool is_two_digit_dmy(const std::string& text)
+{
+    if (text.size() != 10 || text[2] != '-' || text[5] != '-') {
+        return false;
+    }
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (i != 2 && i != 5 && (text[i] < '0' || text[i] > '9')) {
+            return false;
+        }
+    }
+    return true;
+}
+
+ExportArgs parse_export_args(const std::vector<std::string>& args)
+{
+    ExportArgs parsed;
+    std::optional<std::string> tracking;
+    std::optional<std::string> source;
+    std::optional<std::string> out;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= args.size()) {
+                throw UsageError(arg + " needs a value");
+            }
+            return args[++i];
+        };
+        if (arg == "--tracking") {
+            tracking = value();
+        } else if (arg == "--source") {
+            source = value();
+        } else if (arg == "--out") {
+            out = value();
+        } else if (arg == "--prefix") {
+            parsed.prefix = value();
+        } else if (arg == "--no-detect-prefix") {
+            parsed.detect_prefix = false;
+        } else if (arg == "--no-auto-date-filter") {
+            parsed.auto_date_filter = false;
+        } else if (arg == "--date") {
+            const std::string date = value();
+            if (date != "all" && !is_two_digit_dmy(date)) {
+                throw UsageError("--date takes DD-MM-YYYY or all, not " + date);
+            }
+            parsed.date = date;
+        } else if (arg == "--handle-suffix" || arg == "--no-handle-suffix") {
+            if (parsed.handle_suffix) {
+                throw UsageError("give only one of --handle-suffix and --no-handle-suffix");
+            }
+            parsed.handle_suffix = arg == "--handle-suffix";
+        } else if (arg == "--force") {
+            parsed.force = true;
+        } else if (arg == "--json") {
+            parsed.json = true;
+        } else if (arg == "--markers" || arg == "--no-group" || arg == "--log") {
+            // TODO(markers): these join with the marker outputs.
+            throw UsageError(arg + " is not available in this build");
+        } else {
+            throw UsageError("unknown argument for export: " + arg);
+        }
+    }
+    if (!tracking || !source || !out) {
+        throw UsageError("export needs --tracking, --source and --out");
+    }
+    std::error_code ec;
+    if (!std::filesystem::is_directory(*out, ec)) {
+        throw UsageError("--out must name an existing folder: " + *out);
+    }
+    parsed.tracking = *tracking;
+    parsed.source = *source;
+    parsed.out = *out;
+    return parsed;
+}
+
+// Answers every question as the command line's rules say and keeps every message in order.
+// Messages go to standard error as one line each when they are shown, so a failure's message
+// is the last line there.
+class AnsweringPrompts : public Prompts
+{
+public:
+    AnsweringPrompts(std::filesystem::path out, bool force, std::ostream& err)
+        : out_(std::move(out))
+        , force_(force)
+        , err_(err)
+    {}
+
+    std::optional<std::filesystem::path> choose_open_file(const std::string&,
+                                                          const std::vector<FileFilter>&) override
+    {
+        return std::nullopt; // the files are given on the command line
+    }
+    std::optional<std::filesystem::path> choose_folder(const std::string&,
+                                                       const std::filesystem::path&) override
+    {
+        return out_;
+    }
+    void show_info(const std::string& title, const std::string& text) override
+    {
+        record("info", title, text);
+        if (title == "Success") {
+            success_text = text;
+        } else {
+            print_failure(err_, text);
+        }
+    }
+    void show_warning(const std::string& title, const std::string& text) override
+    {
+        record("warning", title, text);
+        print_failure(err_, text);
+    }
+    void show_error(const std::string& title, const std::string& text) override
+    {
+        record("error", title, text);
+        print_failure(err_, text);
+    }
+    bool ask_yes_no(const std::string& title, const std::string& text) override
+    {
+        record("question", title, text);
+        print_failure(err_, text);
+        return true;
+    }
+    bool ask_ok_cancel(const std::string& title, const std::string& text) override
+    {
+        record("question", title, text);
+        const bool overwrite = text.starts_with(exporting::overwrite_question_start);
+        if (overwrite && force_) {
+            return true;
+        }
+        print_failure(err_, text);
+        return !overwrite;
+    }
+
+    Json messages = Json::array();
+    std::optional<std::string> success_text;
+
+private:
+    void record(const char* kind, const std::string& title, const std::string& text)
+    {
+        messages.push_back({{"kind", kind}, {"title", title}, {"text", text}});
+    }
+
+    std::filesystem::path out_;
+    bool force_;
+    std::ostream& err_;
+};
+
+// No event loop: delayed calls never come (the second-import prompt is off with the default
+// preferences, and nobody types into the prefix field).
+class BatchHost : public exporting::AppHost
+{
+public:
+    explicit BatchHost(std::ostream& err)
+        : err_(err)
+    {}
+    void process_pending_events() override {}
+    void schedule(std::chrono::milliseconds, std::function<void()>) override {}
+    void focus_main_window() override {}
+    void state_changed() override {}
+    void write_console_line(const std::string& line) override { err_ << line << '\n'; }
+
+private:
+    std::ostream& err_;
+};
+
+Json ordered_pairs(const exporting::OrderedMap& map)
+{
+    Json pairs = Json::array();
+    for (const auto& [key, value] : map) {
+        pairs.push_back(Json::array({key, value}));
+    }
+    return pairs;
+}
+
+} // namespace
+
+int run_export(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    const ExportArgs parsed = parse_export_args(args);
+
+    exporting::StartupPreferences preferences;
+    preferences.auto_detect_prefix = parsed.detect_prefix ? 1 : 0;
+    preferences.auto_enable_date_filter = parsed.auto_date_filter ? 1 : 0;
+    AnsweringPrompts prompts(parsed.out, parsed.force, err);
+    BatchHost host(err);
+    exporting::AppModel model(prompts, host, preferences);
+    exporting::AppState& state = model.state();
+
+    // The window actions, in the order a user would take them.
+    model.source_file_chosen(parsed.source);
+    model.excel_file_chosen(parsed.tracking);
+    if (parsed.prefix && *parsed.prefix != state.prefix_entry) {
+        state.prefix_entry = *parsed.prefix;
+        model.populate_analysis_tree();
+    }
+    if (parsed.date == "all") {
+        if (state.date_filter_var == 1) {
+            state.date_filter_var = 0;
+            model.toggle_date_fields();
+        }
+    } else if (parsed.date) {
+        if (state.date_filter_var == 0) {
+            state.date_filter_var = 1;
+            model.toggle_date_fields();
+        }
+        state.date_dropdown_text = *parsed.date;
+        model.on_date_selected();
+    }
+    if (parsed.handle_suffix && state.enabled.handle_suffix_check) {
+        state.add_handle_suffix = *parsed.handle_suffix ? 1 : 0;
+    }
+
+    const exporting::ExportOutcome outcome = model.process_source();
+
+    if (parsed.json) {
+        const exporting::ExportFlags flags = model.compute_export_flags();
+        Json written = Json::array();
+        for (const std::string& name : model.last_export().written) {
+            written.push_back(name);
+        }
+        const Json document = {
+            {"status", state.status_var},
+            {"messages", prompts.messages},
+            {"written", written},
+            {"vfx_shotnames", model.last_export().vfx_shotnames},
+            {"filtered_handle_groups", ordered_pairs(state.filtered_handle_groups)},
+            {"flags",
+             {{"generate_markers", flags.generate_markers},
+              {"marker_color", flags.marker_color},
+              {"group_handles", flags.group_handles},
+              {"generate_log", flags.generate_log},
+              {"add_handle_suffix", state.add_handle_suffix}}},
+        };
+        out << document.dump(2) << '\n';
+    } else if (outcome == exporting::ExportOutcome::succeeded && prompts.success_text) {
+        out << *prompts.success_text << '\n';
+    }
+    return outcome == exporting::ExportOutcome::succeeded ? exit_success : exit_failure;
 }
 
 } // namespace platewise::cli

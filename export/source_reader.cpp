@@ -1,14 +1,15 @@
 #include "export/source_reader.h"
 
 #include "app/core/text.h"
+#include "edit/aaf/aaf_reader.h"
 #include "export/subcap.h"
 
 namespace platewise::exporting {
 
 namespace {
 
-// TODO(app): the EDL and AAF readers are being written on their own branches; until they land
-// these two refuse, which sends unknown extensions on to the SubCap reader as the chain wants.
+// TODO(app): the EDL reader is being written on its own branch; until it lands this refuses,
+// which sends unknown extensions on to the AAF and SubCap readers as the chain wants.
 SourceRead read_edl(const std::filesystem::path& source_file)
 {
     throw Error(source_file.string() + ": the EDL reader is not available in this build");
@@ -16,7 +17,12 @@ SourceRead read_edl(const std::filesystem::path& source_file)
 
 SourceRead read_aaf(const std::filesystem::path& source_file)
 {
-    throw Error(source_file.string() + ": the AAF reader is not available in this build");
+    edit::AafReadResult aaf = edit::read_aaf_events(source_file);
+    SourceRead result;
+    result.reader = SourceKind::aaf;
+    result.events = std::move(aaf.events);
+    result.frame_rate = aaf.frame_rate;
+    return result;
 }
 
 SourceRead read_subcap(const std::filesystem::path& source_file)

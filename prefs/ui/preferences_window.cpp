@@ -14,6 +14,8 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
+#include <cassert>
+
 namespace platewise::prefs::ui {
 
 namespace {
@@ -139,6 +141,7 @@ PreferencesWindow::PreferencesWindow(const PreferencesManager& store,
     }
 
     prompts_ = make_prompts(*this);
+    assert(prompts_ != nullptr);
 }
 
 PreferencesWindow::~PreferencesWindow() = default;

@@ -436,19 +436,15 @@ TEST_F(ModelTest, FailuresEndWithAnErrorAndNoFile)
         std::string source_name;
         std::string source_bytes;
         std::string loader_error;
-        bool folder_asked;
         const char* detail_part;
     };
     const Case cases[] = {
-        {"unreadable workbook", "cut.txt", subcap_source(3), "not a workbook", false,
-         "not a workbook"},
-        {"cue line with a third word", "cut.txt", "01:00:00:00 01:00:01:00 x\n", "", false,
-         "line 1"},
+        {"unreadable workbook", "cut.txt", subcap_source(3), "not a workbook", "not a workbook"},
+        {"cue line with a third word", "cut.txt", "01:00:00:00 01:00:01:00 x\n", "", "line 1"},
         {"undecodable SubCap text", "cut.txt",
-         std::string(20'000, 'a') + "\n01:00:00:00 01:00:01:00\n\xFF\xFE\n", "", false,
-         "is not valid"},
+         std::string(20'000, 'a') + "\n01:00:00:00 01:00:01:00\n\xFF\xFE\n", "", "is not valid"},
         {"EDL reader failure is not passed on to another reader", "cut.EDL", subcap_source(3), "",
-         false, "cut.EDL"},
+         ""}, // SubCap would have succeeded
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

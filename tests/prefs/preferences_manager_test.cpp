@@ -255,12 +255,24 @@ TEST(IsTruthy, FollowsTheHandEditedValueRule)
         bool expected;
     };
     const Case cases[] = {
-        {"true", true},  {"false", false},     {"null", false},     {"0", false},
-        {"0.0", false},  {"-0.0", false},      {"1", true},         {"-3", true},
-        {"0.5", true},   {"\"\"", false},      {"\"false\"", true}, // any non-empty text counts as
-                                                                    // on, whatever it says
-        {"\"0\"", true}, {"\"off\"", true},    {"[]", false},       {"[false]", true},
-        {"{}", false},   {"{\"a\": 0}", true},
+        {"true", true},
+        {"false", false},
+        {"null", false},
+        {"0", false},
+        {"0.0", false},
+        {"-0.0", false},
+        {"1", true},
+        {"-3", true},
+        {"0.5", true},
+        {"\"\"", false},
+        // any non-empty text is on, whatever it says
+        {"\"false\"", true},
+        {"\"0\"", true},
+        {"\"off\"", true},
+        {"[]", false},
+        {"[false]", true},
+        {"{}", false},
+        {"{\"a\": 0}", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);

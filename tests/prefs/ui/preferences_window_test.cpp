@@ -87,18 +87,16 @@ protected:
     std::string marker_color = "Blue";
     QWidget main_window;
 
-    // Prompts of the latest window, which owns them: look at them before it closes.
-    ScriptedPrompts* prompts = nullptr;
+    // Lent to every window; the parent is the window that asked last.
+    ScriptedPrompts prompts;
     QWidget* prompts_parent = nullptr;
 
     PreferencesController controller{
         store, LiveOptions{auto_prompt_secondary, auto_enable_date_filter, auto_detect_prefix},
         [this] { return marker_color; },
         [this](QWidget& parent) {
-            auto made = std::make_unique<ScriptedPrompts>();
-            prompts = made.get();
             prompts_parent = &parent;
-            return made;
+            return std::shared_ptr<Prompts>(std::shared_ptr<Prompts>(), &prompts);
         },
         &main_window};
 };
@@ -245,15 +243,14 @@ TEST_F(PreferencesWindowTest, FailedSaveShowsAnErrorOverTheWindowEachTime)
     write_file(store.prefs_file(), broken);
     PreferencesWindow* window = open();
     ASSERT_NE(window, nullptr);
-    ASSERT_NE(prompts, nullptr);
     EXPECT_EQ(prompts_parent, window) << "the box belongs over the Preferences window";
 
     for (int attempt = 0; attempt < 2; ++attempt) {
         SCOPED_TRACE(attempt);
-        prompts->expect_message(PromptKind::error);
+        prompts.expect_message(PromptKind::error);
         QTest::mouseClick(window->save_button(), Qt::LeftButton);
-        ASSERT_EQ(prompts->records().size(), static_cast<std::size_t>(attempt + 1));
-        const auto& shown = prompts->records().back();
+        ASSERT_EQ(prompts.records().size(), static_cast<std::size_t>(attempt + 1));
+        const auto& shown = prompts.records().back();
         EXPECT_EQ(shown.kind, PromptKind::error);
         EXPECT_EQ(shown.title, "Error");
         EXPECT_EQ(shown.text, "Failed to save preferences");
@@ -264,6 +261,7 @@ TEST_F(PreferencesWindowTest, FailedSaveShowsAnErrorOverTheWindowEachTime)
     QTest::keyClick(window, Qt::Key_Escape);
     EXPECT_TRUE(wait_until_gone(window));
     EXPECT_EQ(file_text(), broken);
+    EXPECT_EQ(prompts.records().size(), 2U) << "closing without saving asks nothing";
 }
 
 TEST(CentredOrigin, DividesTheScreenByWholeNumbers)

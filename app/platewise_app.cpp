@@ -1,0 +1,497 @@
+#include "app/platewise_app.h"
+
+#include "app/core/palette.h"
+#include "app/qt_prompts.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <iostream>
+
+namespace platewise::app {
+
+namespace {
+
+constexpr int window_width = 650;
+constexpr int window_height = 820;
+constexpr const char* window_title = "Platewise";
+constexpr const char* frame_background = "#f0f0f0";
+
+QString q(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+QFont label_font()
+{
+    return QFont(QStringLiteral("Arial"), 10);
+}
+
+// Width of `chars` digit-sized characters plus the field's own frame, as entries are sized
+// in characters.
+int width_in_chars(const QWidget* widget, int chars)
+{
+    const QFontMetrics metrics(widget->font());
+    return metrics.horizontalAdvance(QLatin1Char('0')) * chars + 12;
+}
+
+QLabel* make_label(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setFont(label_font());
+    return label;
+}
+
+QPushButton* make_button(const QString& text, QWidget* parent)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setFont(label_font());
+    return button;
+}
+
+QGroupBox* make_section(const QString& caption, QWidget* parent)
+{
+    auto* section = new QGroupBox(caption, parent);
+    section->setObjectName(caption);
+    return section;
+}
+
+QComboBox* make_choose_only_dropdown(const char* name, int chars, QWidget* parent)
+{
+    auto* dropdown = new QComboBox(parent);
+    dropdown->setObjectName(name);
+    dropdown->setEditable(false);
+    dropdown->setMinimumContentsLength(chars);
+    dropdown->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    return dropdown;
+}
+
+// A choose-only drop-down may show a text that is not among its choices (a hand-edited
+// default colour); it then shows it as its placeholder with nothing selected.
+void show_dropdown(QComboBox* dropdown,
+                   const std::vector<std::string>& choices,
+                   const std::string& shown)
+{
+    QStringList items;
+    for (const std::string& choice : choices) {
+        items << q(choice);
+    }
+    QStringList current;
+    for (int i = 0; i < dropdown->count(); ++i) {
+        current << dropdown->itemText(i);
+    }
+    if (current != items) {
+        dropdown->clear();
+        dropdown->addItems(items);
+    }
+    const int index = dropdown->findText(q(shown));
+    if (index >= 0) {
+        dropdown->setCurrentIndex(index);
+    } else {
+        dropdown->setPlaceholderText(q(shown));
+        dropdown->setCurrentIndex(-1);
+    }
+}
+
+void show_text(QLineEdit* field, const std::string& text)
+{
+    const QString wanted = q(text);
+    if (field->text() != wanted) {
+        field->setText(wanted);
+    }
+}
+
+} // namespace
+
+// The event loop as the model sees it.
+class PlatewiseApp::Host : public exporting::AppHost
+{
+public:
+    explicit Host(PlatewiseApp& app)
+        : app_(app)
+    {}
+
+    void process_pending_events() override
+    {
+        app_.refresh_widgets();
+        QCoreApplication::processEvents();
+    }
+
+    void schedule(std::chrono::milliseconds delay, std::function<void()> call) override
+    {
+        QTimer::singleShot(delay, &app_, [this, call = std::move(call)] {
+            call();
+            app_.refresh_widgets();
+        });
+    }
+
+    void focus_main_window() override
+    {
+        app_.root().activateWindow();
+        app_.root().setFocus();
+    }
+
+    void state_changed() override { app_.refresh_widgets(); }
+
+    void write_console_line(const std::string& line) override { std::cout << line << std::endl; }
+
+private:
+    PlatewiseApp& app_;
+};
+
+PlatewiseApp::PlatewiseApp(QMainWindow& root, PlatewiseAppOptions options)
+    : root_(root)
+{
+    root_.setWindowTitle(window_title);
+    root_.resize(window_width, window_height);
+    // Whole-number division and no clamping: on a screen lower than the window it starts
+    // partly above the top edge.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize screen_size = screen != nullptr ? screen->geometry().size() : QSize();
+    root_.move(screen_size.width() / 2 - window_width / 2,
+               screen_size.height() / 2 - window_height / 2);
+
+    // TODO(menu): setup_menu_bar(root_, current_menu_platform(), commands) goes here, after
+    // the title (the About entry shows it) and before the state and the layout.
+
+    if (options.prompts != nullptr) {
+        prompts_ = options.prompts;
+    } else {
+        own_prompts_ = std::make_unique<QtPrompts>(&root_);
+        prompts_ = own_prompts_.get();
+    }
+    host_ = std::make_unique<Host>(*this);
+    prefs_manager_ = std::make_unique<prefs::PreferencesManager>("Platewise", options.home);
+    const exporting::StartupPreferences startup =
+        exporting::startup_preferences(prefs_manager_->load_preferences());
+    model_ = std::make_unique<exporting::AppModel>(*prompts_, *host_, startup);
+
+    setup_ui();
+}
+
+PlatewiseApp::~PlatewiseApp() = default;
+
+void PlatewiseApp::setup_ui()
+{
+    auto* outer = new QWidget(&root_);
+    outer->setObjectName("outer_frame");
+    outer->setAutoFillBackground(true);
+    QPalette palette = outer->palette();
+    palette.setColor(QPalette::Window, QColor(frame_background));
+    outer->setPalette(palette);
+    root_.setCentralWidget(outer);
+
+    // 10 pixels of frame margin plus 5 above and below every section.
+    auto* layout = new QVBoxLayout(outer);
+    layout->setContentsMargins(10, 15, 10, 10);
+    layout->setSpacing(10);
+    layout->addWidget(build_import_section(outer));
+    layout->addWidget(build_handle_section(outer));
+    layout->addWidget(build_pull_section(outer));
+    analysis_frame_ = _create_analysis_frame(outer);
+    layout->addWidget(analysis_frame_, 1); // the one section that grows
+    layout->addWidget(build_export_section(outer));
+
+    // The buttons and, 5 pixels below them, the status line.
+    auto* bottom = new QVBoxLayout();
+    bottom->setSpacing(5);
+    auto* buttons = new QHBoxLayout();
+    buttons->setSpacing(5);
+    buttons->addStretch(1);
+    auto* export_button = make_button("Export Files", outer);
+    export_button->setObjectName("export_button");
+    auto* exit_button = make_button("Exit", outer);
+    exit_button->setObjectName("exit_button");
+    buttons->addWidget(export_button);
+    buttons->addWidget(exit_button);
+    buttons->addStretch(1);
+    bottom->addLayout(buttons);
+    connect(export_button, &QPushButton::clicked, this, [this] { process_source(); });
+    connect(exit_button, &QPushButton::clicked, this, [this] { quit(); });
+
+    status_label_ = make_label(QString(), outer);
+    status_label_->setObjectName("status_var");
+    status_label_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    status_label_->setMargin(2);
+    bottom->addWidget(status_label_);
+    layout->addLayout(bottom);
+
+    connect_widgets();
+    // The model already evaluated rule A and disabled the dependent check boxes.
+    refresh_widgets();
+}
+
+QWidget* PlatewiseApp::build_import_section(QWidget* parent)
+{
+    QGroupBox* section = make_section("Import Files", parent);
+    auto* grid = new QGridLayout(section);
+    grid->setContentsMargins(10, 10, 10, 10);
+    grid->setHorizontalSpacing(5);
+    grid->setVerticalSpacing(2);
+    grid->setColumnStretch(1, 1);
+
+    source_entry_ = new QLineEdit(section);
+    source_entry_->setObjectName("source_entry");
+    excel_entry_ = new QLineEdit(section);
+    excel_entry_->setObjectName("excel_entry");
+    auto* source_button = make_button("Browse...", section);
+    source_button->setObjectName("source_browse");
+    auto* excel_button = make_button("Browse...", section);
+    excel_button->setObjectName("excel_browse");
+
+    grid->addWidget(make_label("EDL/AAF/SubCap:", section), 0, 0);
+    grid->addWidget(source_entry_, 0, 1);
+    grid->addWidget(source_button, 0, 2);
+    grid->addWidget(make_label("Tracking List:", section), 1, 0);
+    grid->addWidget(excel_entry_, 1, 1);
+    grid->addWidget(excel_button, 1, 2);
+
+    connect(source_button, &QPushButton::clicked, this, [this] { select_source_file(); });
+    connect(excel_button, &QPushButton::clicked, this, [this] { select_excel_file(); });
+    return section;
+}
+
+QWidget* PlatewiseApp::build_handle_section(QWidget* parent)
+{
+    QGroupBox* section = make_section("Handle Detection", parent);
+    auto* layout = new QVBoxLayout(section);
+    layout->setContentsMargins(5, 5, 5, 5);
+    handle_label_ = make_label(QString(), section);
+    handle_label_->setObjectName("handle_label");
+    handle_label_->setWordWrap(true);
+    handle_label_->setMaximumWidth(600);
+    layout->addWidget(handle_label_);
+    return section;
+}
+
+QWidget* PlatewiseApp::build_pull_section(QWidget* parent)
+{
+    QGroupBox* section = make_section("Pull Parameters", parent);
+    auto* grid = new QGridLayout(section);
+    grid->setContentsMargins(10, 10, 10, 10);
+    grid->setHorizontalSpacing(5);
+    grid->setVerticalSpacing(2);
+    grid->setColumnStretch(3, 1);
+
+    prefix_entry_ = new QLineEdit(section);
+    prefix_entry_->setObjectName("prefix_entry");
+    prefix_entry_->setFixedWidth(width_in_chars(prefix_entry_, 11));
+    prefix_entry_->installEventFilter(this);
+    grid->addWidget(make_label("VFX Pull Prefix:", section), 0, 0);
+    grid->addWidget(prefix_entry_, 0, 1);
+    grid->addWidget(make_label("(e.g. 'abc' in abc_001_0010)", section), 0, 2);
+
+    date_check_ = new QCheckBox("Filter by date:", section);
+    date_check_->setObjectName("date_check");
+    date_dropdown_ = make_choose_only_dropdown("date_dropdown", 10, section);
+    grid->addWidget(date_check_, 1, 0);
+    grid->addWidget(date_dropdown_, 1, 1, Qt::AlignLeft);
+    return section;
+}
+
+QGroupBox* PlatewiseApp::_create_analysis_frame(QWidget* parent)
+{
+    // TODO(analysis): the search row, the list and the info line come with the analysis view.
+    QGroupBox* section = make_section("Analysis", parent);
+    auto* layout = new QVBoxLayout(section);
+    layout->setContentsMargins(10, 10, 10, 10);
+    return section;
+}
+
+QWidget* PlatewiseApp::build_export_section(QWidget* parent)
+{
+    QGroupBox* section = make_section("Export Files", parent);
+    auto* layout = new QVBoxLayout(section);
+    layout->setContentsMargins(10, 10, 10, 10);
+    layout->setSpacing(2);
+
+    handle_suffix_check_ = new QCheckBox("Add handle length as SubCap suffix", section);
+    handle_suffix_check_->setObjectName("handle_suffix_check");
+    layout->addWidget(handle_suffix_check_, 0, Qt::AlignLeft);
+
+    auto* marker_row = new QHBoxLayout();
+    marker_row->setSpacing(0);
+    resolve_check_ = new QCheckBox("Export Resolve Marker EDL", section);
+    resolve_check_->setObjectName("resolve_check");
+    color_label_ = make_label("Marker Color:", section);
+    color_label_->setObjectName("color_label");
+    color_dropdown_ = make_choose_only_dropdown("color_dropdown", 10, section);
+    for (const PaletteEntry& entry : marker_palette) {
+        color_dropdown_->addItem(entry.name);
+    }
+    marker_row->addWidget(resolve_check_);
+    marker_row->addSpacing(10);
+    marker_row->addWidget(color_label_);
+    marker_row->addSpacing(5);
+    marker_row->addWidget(color_dropdown_);
+    marker_row->addStretch(1);
+    layout->addLayout(marker_row);
+
+    auto* group_row = new QHBoxLayout();
+    group_row->setSpacing(0);
+    group_row->setContentsMargins(25, 0, 0, 0);
+    group_handles_check_ = new QCheckBox("Group multiple handle lengths as marker colors", section);
+    group_handles_check_->setObjectName("group_handles_check");
+    generate_log_check_ = new QCheckBox("Generate overview log", section);
+    generate_log_check_->setObjectName("generate_log_check");
+    group_row->addWidget(group_handles_check_);
+    group_row->addSpacing(10);
+    group_row->addWidget(generate_log_check_);
+    group_row->addStretch(1);
+    layout->addLayout(group_row);
+    return section;
+}
+
+void PlatewiseApp::connect_widgets()
+{
+    exporting::AppState& state = model_->state();
+    // The path fields can be edited but nothing reads them back as paths.
+    connect(source_entry_, &QLineEdit::textEdited, this,
+            [&state](const QString& text) { state.source_entry = text.toStdString(); });
+    connect(excel_entry_, &QLineEdit::textEdited, this,
+            [&state](const QString& text) { state.excel_entry = text.toStdString(); });
+    connect(prefix_entry_, &QLineEdit::textChanged, this,
+            [&state](const QString& text) { state.prefix_entry = text.toStdString(); });
+    connect(date_check_, &QCheckBox::clicked, this, [this, &state](bool on) {
+        state.date_filter_var = on ? 1 : 0;
+        model_->toggle_date_fields();
+        refresh_widgets();
+    });
+    connect(date_dropdown_, &QComboBox::activated, this, [this, &state](int) {
+        state.date_dropdown_text = date_dropdown_->currentText().toStdString();
+        model_->on_date_selected();
+        refresh_widgets();
+    });
+    connect(handle_suffix_check_, &QCheckBox::clicked, this,
+            [&state](bool on) { state.add_handle_suffix = on ? 1 : 0; });
+    connect(resolve_check_, &QCheckBox::clicked, this, [this, &state](bool on) {
+        state.generate_resolve_markers = on ? 1 : 0;
+        model_->toggle_resolve_options();
+        refresh_widgets();
+    });
+    connect(color_dropdown_, &QComboBox::activated, this, [this, &state](int) {
+        state.marker_color = color_dropdown_->currentText().toStdString();
+    });
+    connect(group_handles_check_, &QCheckBox::clicked, this, [this, &state](bool on) {
+        state.group_handle_colors = on ? 1 : 0;
+        model_->toggle_group_handles();
+        refresh_widgets();
+    });
+    connect(generate_log_check_, &QCheckBox::clicked, this,
+            [&state](bool on) { state.generate_handle_log = on ? 1 : 0; });
+}
+
+bool PlatewiseApp::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == prefix_entry_ && event->type() == QEvent::KeyRelease) {
+        model_->prefix_key_released();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void PlatewiseApp::refresh_widgets()
+{
+    const exporting::AppState& state = model_->state();
+    const QSignalBlocker block_source(source_entry_);
+    const QSignalBlocker block_excel(excel_entry_);
+    const QSignalBlocker block_prefix(prefix_entry_);
+    const QSignalBlocker block_date_check(date_check_);
+    const QSignalBlocker block_date(date_dropdown_);
+    const QSignalBlocker block_suffix(handle_suffix_check_);
+    const QSignalBlocker block_resolve(resolve_check_);
+    const QSignalBlocker block_colour(color_dropdown_);
+    const QSignalBlocker block_group(group_handles_check_);
+    const QSignalBlocker block_log(generate_log_check_);
+
+    show_text(source_entry_, state.source_entry);
+    show_text(excel_entry_, state.excel_entry);
+    show_text(prefix_entry_, state.prefix_entry);
+    handle_label_->setText(q(state.handle_info));
+    date_check_->setChecked(state.date_filter_var == 1);
+    show_dropdown(date_dropdown_, state.date_choices, state.date_dropdown_text);
+    handle_suffix_check_->setChecked(state.add_handle_suffix == 1);
+    resolve_check_->setChecked(state.generate_resolve_markers == 1);
+    std::vector<std::string> colour_names;
+    for (const auto& entry : state.marker_colors) {
+        colour_names.push_back(entry.first);
+    }
+    show_dropdown(color_dropdown_, colour_names, state.marker_color);
+    group_handles_check_->setChecked(state.group_handle_colors == 1);
+    generate_log_check_->setChecked(state.generate_handle_log == 1);
+    status_label_->setText(q(state.status_var));
+
+    const exporting::ControlStates& enabled = state.enabled;
+    date_check_->setEnabled(enabled.date_check);
+    date_dropdown_->setEnabled(enabled.date_dropdown);
+    handle_suffix_check_->setEnabled(enabled.handle_suffix_check);
+    resolve_check_->setEnabled(enabled.resolve_check);
+    color_label_->setEnabled(enabled.color_label);
+    color_dropdown_->setEnabled(enabled.color_dropdown);
+    group_handles_check_->setEnabled(enabled.group_handles_check);
+    generate_log_check_->setEnabled(enabled.generate_log_check);
+}
+
+void PlatewiseApp::select_source_file()
+{
+    model_->select_source_file();
+    refresh_widgets();
+}
+
+void PlatewiseApp::select_excel_file()
+{
+    model_->select_excel_file();
+    refresh_widgets();
+}
+
+void PlatewiseApp::process_source()
+{
+    model_->process_source();
+    refresh_widgets();
+}
+
+void PlatewiseApp::quit()
+{
+    QCoreApplication::quit();
+}
+
+void PlatewiseApp::show_about()
+{
+    // TODO(help): the About window.
+}
+
+void PlatewiseApp::show_preferences()
+{
+    // TODO(prefs): the Preferences window.
+}
+
+void PlatewiseApp::open_documentation()
+{
+    // TODO(help): opens the manual.
+}
+
+void PlatewiseApp::install_resolve_scripts()
+{
+    // TODO(help): copies the Resolve scripts.
+}
+
+void PlatewiseApp::open_bug_report()
+{
+    // TODO(help): opens the bug-report form.
+}
+
+} // namespace platewise::app

@@ -1,0 +1,102 @@
+// app/platewise_app.h: the application object with its main window. The state and every
+// operation live in exporting::AppModel; this class builds the widgets, binds them to the
+// model's values and shows the model again after each operation it runs.
+//
+// Widgets carry their state field's name as objectName ("source_entry", "resolve_check", ...)
+// so tests find them without reaching into this class.
+#pragma once
+#include "app/core/prompts.h"
+#include "export/app_model.h"
+#include "prefs/preferences_manager.h"
+
+#include <QObject>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMainWindow;
+class QWidget;
+
+namespace platewise::app {
+
+struct PlatewiseAppOptions
+{
+    // Answers the questions instead of message boxes and choosers (tests).
+    Prompts* prompts = nullptr;
+    // Replaces the home folder under which the preferences file lives (tests).
+    std::optional<std::filesystem::path> home;
+};
+
+class PlatewiseApp : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit PlatewiseApp(QMainWindow& root, PlatewiseAppOptions options = {});
+    ~PlatewiseApp() override;
+
+    QMainWindow& root() { return root_; }
+    exporting::AppModel& model() { return *model_; }
+    prefs::PreferencesManager& prefs_manager() { return *prefs_manager_; }
+    Prompts& prompts() { return *prompts_; }
+
+    // Shows the model's values and enabled states in the widgets.
+    void refresh_widgets();
+
+    // Commands of the buttons, menus and shortcuts.
+    void select_source_file();
+    void select_excel_file();
+    void process_source();
+    void quit();
+    void show_about();
+    void show_preferences();
+    void open_documentation();
+    void install_resolve_scripts();
+    void open_bug_report();
+
+    // Builds the Analysis section inside `parent` and gives it back for the layout to place.
+    QGroupBox* _create_analysis_frame(QWidget* parent);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    class Host;
+
+    void setup_ui();
+    QWidget* build_import_section(QWidget* parent);
+    QWidget* build_handle_section(QWidget* parent);
+    QWidget* build_pull_section(QWidget* parent);
+    QWidget* build_export_section(QWidget* parent);
+    void connect_widgets();
+
+    QMainWindow& root_;
+    std::unique_ptr<Prompts> own_prompts_;
+    Prompts* prompts_ = nullptr;
+    std::unique_ptr<Host> host_;
+    std::unique_ptr<prefs::PreferencesManager> prefs_manager_;
+    std::unique_ptr<exporting::AppModel> model_;
+
+    QLineEdit* source_entry_ = nullptr;
+    QLineEdit* excel_entry_ = nullptr;
+    QLabel* handle_label_ = nullptr;
+    QLineEdit* prefix_entry_ = nullptr;
+    QCheckBox* date_check_ = nullptr;
+    QComboBox* date_dropdown_ = nullptr;
+    QCheckBox* handle_suffix_check_ = nullptr;
+    QCheckBox* resolve_check_ = nullptr;
+    QLabel* color_label_ = nullptr;
+    QComboBox* color_dropdown_ = nullptr;
+    QCheckBox* group_handles_check_ = nullptr;
+    QCheckBox* generate_log_check_ = nullptr;
+    QLabel* status_label_ = nullptr;
+    QGroupBox* analysis_frame_ = nullptr;
+};
+
+} // namespace platewise::app

@@ -1,0 +1,197 @@
+#include "app/platewise_app.h"
+
+#include "tests/support/scripted_prompts.h"
+#include "tests/support/testdata.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+
+#include <cstdlib>
+
+namespace platewise::app {
+namespace {
+
+using platewise::testing::PromptKind;
+using platewise::testing::ScriptedPrompts;
+using platewise::testing::TempDir;
+
+class MainWindowTest : public ::testing::Test
+{
+protected:
+    MainWindowTest()
+        : app(root, PlatewiseAppOptions{&prompts, home.path()})
+    {
+        root.show();
+    }
+
+    template <typename T> T* widget(const char* name)
+    {
+        T* found = root.findChild<T*>(name);
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+
+    void click(const char* button_name)
+    {
+        QTest::mouseClick(widget<QPushButton>(button_name), Qt::LeftButton);
+    }
+
+    TempDir home;
+    ScriptedPrompts prompts;
+    QMainWindow root;
+    PlatewiseApp app;
+};
+
+TEST_F(MainWindowTest, WindowIsPlacedByWholeNumberDivision)
+{
+    EXPECT_EQ(root.windowTitle(), "Platewise");
+    EXPECT_EQ(root.size(), QSize(650, 820));
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    EXPECT_EQ(root.pos(), QPoint(screen.width() / 2 - 325, screen.height() / 2 - 410));
+    EXPECT_NE(root.maximumWidth(), root.minimumWidth()); // resizable
+}
+
+TEST_F(MainWindowTest, SectionsAndTextsInOrder)
+{
+    QStringList captions;
+    for (const QGroupBox* section : root.findChildren<QGroupBox*>()) {
+        captions << section->title();
+    }
+    EXPECT_EQ(captions, (QStringList{"Import Files", "Handle Detection", "Pull Parameters",
+                                     "Analysis", "Export Files"}));
+
+    QStringList labels;
+    for (const QLabel* label : root.findChildren<QLabel*>()) {
+        labels << label->text();
+    }
+    for (const char* text :
+         {"EDL/AAF/SubCap:", "Tracking List:", "VFX Pull Prefix:", "(e.g. 'abc' in abc_001_0010)",
+          "Marker Color:", "No tracking list selected.", "Ready"}) {
+        EXPECT_TRUE(labels.contains(text)) << text;
+    }
+    EXPECT_EQ(widget<QCheckBox>("date_check")->text(), "Filter by date:");
+    EXPECT_EQ(widget<QCheckBox>("handle_suffix_check")->text(),
+              "Add handle length as SubCap suffix");
+    EXPECT_EQ(widget<QCheckBox>("resolve_check")->text(), "Export Resolve Marker EDL");
+    EXPECT_EQ(widget<QCheckBox>("group_handles_check")->text(),
+              "Group multiple handle lengths as marker colors");
+    EXPECT_EQ(widget<QCheckBox>("generate_log_check")->text(), "Generate overview log");
+    EXPECT_EQ(widget<QPushButton>("export_button")->text(), "Export Files");
+    EXPECT_EQ(widget<QPushButton>("exit_button")->text(), "Exit");
+
+    QComboBox* colours = widget<QComboBox>("color_dropdown");
+    ASSERT_EQ(colours->count(), 16);
+    EXPECT_EQ(colours->itemText(0), "Blue");
+    EXPECT_EQ(colours->itemText(15), "Cream");
+    EXPECT_EQ(colours->currentText(), "Blue");
+    EXPECT_FALSE(colours->isEditable());
+}
+
+TEST_F(MainWindowTest, StartsWithOnlyTheInputsEnabled)
+{
+    const struct
+    {
+        const char* name;
+        bool enabled;
+    } cases[] = {
+        {"source_entry", true},        {"excel_entry", true},
+        {"source_browse", true},       {"excel_browse", true},
+        {"prefix_entry", true},        {"export_button", true},
+        {"exit_button", true},         {"date_check", false},
+        {"date_dropdown", false},      {"handle_suffix_check", false},
+        {"resolve_check", false},      {"color_label", false},
+        {"color_dropdown", false},     {"group_handles_check", false},
+        {"generate_log_check", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget* found = root.findChild<QWidget*>(c.name);
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(found->isEnabled(), c.enabled);
+    }
+}
+
+TEST_F(MainWindowTest, ChoosersFillThePathFields)
+{
+    prompts.expect_open_file(std::nullopt);
+    click("source_browse");
+    EXPECT_TRUE(widget<QLineEdit>("source_entry")->text().isEmpty());
+
+    prompts.expect_open_file(home.path() / "cut.edl");
+    click("source_browse");
+    EXPECT_EQ(widget<QLineEdit>("source_entry")->text().toStdString(),
+              (home.path() / "cut.edl").string());
+
+    // Editing the field by hand changes nothing the export reads.
+    QTest::keyClicks(widget<QLineEdit>("source_entry"), "x");
+    EXPECT_EQ(app.model().state().source_file, (home.path() / "cut.edl").string());
+}
+
+TEST_F(MainWindowTest, TrackingListEnablesTheMarkerOptions)
+{
+    prompts.expect_open_file(home.path() / "tracking.xlsx");
+    prompts.expect_message(PromptKind::info); // no prefix detected
+    click("excel_browse");
+    EXPECT_EQ(prompts.records().back().title, "Prefix Detection");
+    QCheckBox* markers = widget<QCheckBox>("resolve_check");
+    EXPECT_TRUE(markers->isEnabled());
+    EXPECT_FALSE(widget<QComboBox>("color_dropdown")->isEnabled());
+
+    QTest::mouseClick(markers, Qt::LeftButton);
+    EXPECT_EQ(app.model().state().generate_resolve_markers, 1);
+    EXPECT_TRUE(widget<QComboBox>("color_dropdown")->isEnabled());
+    EXPECT_TRUE(widget<QLabel>("color_label")->isEnabled());
+    EXPECT_FALSE(widget<QCheckBox>("group_handles_check")->isEnabled());
+
+    QTest::mouseClick(markers, Qt::LeftButton);
+    EXPECT_FALSE(widget<QComboBox>("color_dropdown")->isEnabled());
+    EXPECT_TRUE(markers->isEnabled());
+}
+
+TEST_F(MainWindowTest, SecondImportPromptOpensAfterADelay)
+{
+    app.model().state().auto_prompt_secondary = 1;
+    prompts.expect_open_file(home.path() / "cut.edl");
+    click("source_browse");
+    EXPECT_EQ(prompts.records().size(), 1u); // not at once
+
+    prompts.expect_open_file(std::nullopt);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return prompts.records().size() == 2; }));
+    EXPECT_EQ(prompts.records().back().title, "Select Tracking List File");
+}
+
+TEST_F(MainWindowTest, ExportButtonRunsTheInputCheck)
+{
+    prompts.expect_message(PromptKind::error);
+    click("export_button");
+    EXPECT_EQ(prompts.records().back().text, "Please select a Tracking List file");
+    EXPECT_EQ(widget<QLabel>("status_var")->text(), "Ready");
+}
+
+TEST_F(MainWindowTest, TypedPrefixReachesTheModel)
+{
+    QTest::keyClicks(widget<QLineEdit>("prefix_entry"), "abc");
+    EXPECT_EQ(app.model().state().prefix_entry, "abc");
+}
+
+// Renders the main window for a person to look at: main_window.png in the working folder, or
+// the path in PW_SCREENSHOT.
+TEST_F(MainWindowTest, RendersToPng)
+{
+    const char* wanted = std::getenv("PW_SCREENSHOT");
+    const QString path = wanted != nullptr ? QString(wanted) : QString("main_window.png");
+    EXPECT_TRUE(root.grab().save(path));
+}
+
+} // namespace
+} // namespace platewise::app
