@@ -23,6 +23,10 @@ class QLineEdit;
 class QMainWindow;
 class QWidget;
 
+namespace platewise::tracking::ui {
+class AnalysisFrame;
+}
+
 namespace platewise::app {
 
 struct PlatewiseAppOptions
@@ -97,6 +101,7 @@ private:
     QCheckBox* generate_log_check_ = nullptr;
     QLabel* status_label_ = nullptr;
     QGroupBox* analysis_frame_ = nullptr;
+    tracking::ui::AnalysisFrame* analysis_view_ = nullptr; // the same section, as what it is
 };
 
 } // namespace platewise::app

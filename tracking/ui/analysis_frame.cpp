@@ -34,9 +34,11 @@ AnalysisFrame::AnalysisFrame(AnalysisList& list, ContextSource context, QWidget*
     search_row->setSpacing(gap);
     search_row->addWidget(new QLabel(QStringLiteral("Search:"), this));
     search_field_ = new QLineEdit(this);
+    search_field_->setObjectName("search_entry");
     search_field_->setText(QString::fromStdString(list_.search_var()));
     search_row->addWidget(search_field_, 1);
     clear_button_ = new QPushButton(QStringLiteral("Clear"), this);
+    clear_button_->setObjectName("clear_search");
     search_row->addWidget(clear_button_);
     layout->addLayout(search_row);
     layout->addSpacing(gap);
@@ -44,6 +46,7 @@ AnalysisFrame::AnalysisFrame(AnalysisList& list, ContextSource context, QWidget*
     model_ = new AnalysisModel(this);
     model_->show(list_);
     tree_ = new QTreeView(this);
+    tree_->setObjectName("analysis_tree");
     tree_->setModel(model_);
     tree_->setRootIsDecorated(false);
     tree_->setItemsExpandable(false);
@@ -65,6 +68,7 @@ AnalysisFrame::AnalysisFrame(AnalysisList& list, ContextSource context, QWidget*
 
     layout->addSpacing(gap);
     info_label_ = new QLabel(QString::fromStdString(list_.analysis_info()), this);
+    info_label_->setObjectName("analysis_info");
     info_label_->setFont(QFont(QStringLiteral("Arial"), 9));
     info_label_->setStyleSheet(QStringLiteral("color: #666666;"));
     info_label_->setContentsMargins(gap, 0, 0, 0);
