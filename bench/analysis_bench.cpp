@@ -6,11 +6,13 @@
 #include "tracking/ui/analysis_model.h"
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <system_error>
 
 namespace {
 
@@ -46,6 +48,19 @@ public:
     void write_console_line(const std::string&) override {}
 };
 
+// The folder of the generated lists, removed when the program ends.
+struct ListFolder
+{
+    std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                 ("platewise_analysis_bench_" + std::to_string(::getpid()));
+    ListFolder() { std::filesystem::create_directories(path); }
+    ~ListFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+
 // A tracking list of `plates` rows under two title rows, written once per size and aged so the
 // workbook cache may keep what it reads.
 const std::filesystem::path& tracking_list(int plates)
@@ -54,10 +69,8 @@ const std::filesystem::path& tracking_list(int plates)
     if (const auto it = written.find(plates); it != written.end()) {
         return it->second;
     }
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                      ("platewise_analysis_bench_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    const std::filesystem::path path = dir / ("list_" + std::to_string(plates) + ".xlsx");
+    static const ListFolder folder;
+    const std::filesystem::path path = folder.path / ("list_" + std::to_string(plates) + ".xlsx");
 
     using testing::cell;
     const testing::DateCell pulls[] = {
