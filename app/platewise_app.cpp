@@ -2,11 +2,15 @@
 
 #include "app/core/palette.h"
 #include "app/qt_prompts.h"
+#include "help/ui/about_window.h"
+#include "help/ui/qt_desktop_opener.h"
+#include "prefs/ui/preferences_window.h"
 #include "tracking/ui/analysis_frame.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -167,8 +171,19 @@ PlatewiseApp::PlatewiseApp(QMainWindow& root, PlatewiseAppOptions options)
     root_.move(screen_size.width() / 2 - window_width / 2,
                screen_size.height() / 2 - window_height / 2);
 
-    // TODO(menu): setup_menu_bar(root_, current_menu_platform(), commands) goes here, after
-    // the title (the About entry shows it) and before the state and the layout.
+    // After the title (the About entry shows it) and before the state and the layout; no
+    // command can run before the event loop starts, so the state need not exist yet.
+    MenuCommands commands;
+    commands.show_about = [this] { show_about(); };
+    commands.show_preferences = [this] { show_preferences(); };
+    commands.select_source_file = [this] { select_source_file(); };
+    commands.select_excel_file = [this] { select_excel_file(); };
+    commands.process_source = [this] { process_source(); };
+    commands.open_documentation = [this] { open_documentation(); };
+    commands.install_resolve_scripts = [this] { install_resolve_scripts(); };
+    commands.open_bug_report = [this] { open_bug_report(); };
+    commands.quit = [this] { quit(); };
+    setup_menu_bar(root_, options.menu_platform.value_or(current_menu_platform()), commands);
 
     if (options.prompts != nullptr) {
         prompts_ = options.prompts;
@@ -181,6 +196,31 @@ PlatewiseApp::PlatewiseApp(QMainWindow& root, PlatewiseAppOptions options)
     const exporting::StartupPreferences startup =
         exporting::startup_preferences(prefs_manager_->load_preferences());
     model_ = std::make_unique<exporting::AppModel>(*prompts_, *host_, startup);
+
+    home_ = options.home.value_or(std::filesystem::path(QDir::homePath().toStdString()));
+    resources_ = options.resources.value_or(help::locate_resource_folder(
+        std::filesystem::path(QCoreApplication::applicationFilePath().toStdString())));
+    if (options.opener != nullptr) {
+        opener_ = options.opener;
+    } else {
+        own_opener_ = std::make_unique<help::QtDesktopOpener>();
+        opener_ = own_opener_.get();
+    }
+    Prompts* lent_prompts = options.prompts;
+    exporting::AppState& state = model_->state();
+    prefs_controller_ = std::make_unique<prefs::ui::PreferencesController>(
+        *prefs_manager_,
+        prefs::ui::LiveOptions{state.auto_prompt_secondary, state.auto_enable_date_filter,
+                               state.auto_detect_prefix},
+        [this] { return model_->state().marker_color; },
+        [lent_prompts](QWidget& window) -> std::shared_ptr<Prompts> {
+            if (lent_prompts != nullptr) {
+                // Lent by a test for the life of the application: not owned here.
+                return std::shared_ptr<Prompts>(std::shared_ptr<Prompts>(), lent_prompts);
+            }
+            return std::make_shared<QtPrompts>(&window);
+        },
+        &root_);
 
     setup_ui();
 }
@@ -471,27 +511,28 @@ void PlatewiseApp::quit()
 
 void PlatewiseApp::show_about()
 {
-    // TODO(help): the About window.
+    help::show_about(&root_, resources_, *prompts_);
 }
 
 void PlatewiseApp::show_preferences()
 {
-    // TODO(prefs): the Preferences window.
+    prefs_controller_->show_preferences();
 }
 
+// The help actions report their own failures through the prompts.
 void PlatewiseApp::open_documentation()
 {
-    // TODO(help): opens the manual.
+    help::open_documentation(resources_.folder, *opener_, *prompts_);
 }
 
 void PlatewiseApp::install_resolve_scripts()
 {
-    // TODO(help): copies the Resolve scripts.
+    help::install_resolve_scripts(resources_.folder, home_, *prompts_);
 }
 
 void PlatewiseApp::open_bug_report()
 {
-    // TODO(help): opens the bug-report form.
+    help::open_bug_report(*opener_);
 }
 
 } // namespace platewise::app

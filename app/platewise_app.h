@@ -6,7 +6,10 @@
 // so tests find them without reaching into this class.
 #pragma once
 #include "app/core/prompts.h"
+#include "app/menu_bar.h"
 #include "export/app_model.h"
+#include "help/help_actions.h"
+#include "help/resource_folder.h"
 #include "prefs/preferences_manager.h"
 
 #include <QObject>
@@ -23,6 +26,10 @@ class QLineEdit;
 class QMainWindow;
 class QWidget;
 
+namespace platewise::prefs::ui {
+class PreferencesController;
+}
+
 namespace platewise::tracking::ui {
 class AnalysisFrame;
 }
@@ -33,8 +40,15 @@ struct PlatewiseAppOptions
 {
     // Answers the questions instead of message boxes and choosers (tests).
     Prompts* prompts = nullptr;
-    // Replaces the home folder under which the preferences file lives (tests).
+    // Replaces the home folder under which the preferences file lives and the Resolve
+    // scripts are installed (tests).
     std::optional<std::filesystem::path> home;
+    // Replaces the resource folder found beside the running program (tests).
+    std::optional<help::ResourceFolder> resources;
+    // Opens documents and web addresses instead of the desktop (tests).
+    help::DesktopOpener* opener = nullptr;
+    // Builds the menu bar of this platform instead of the one the program runs on (tests).
+    std::optional<MenuPlatform> menu_platform;
 };
 
 class PlatewiseApp : public QObject
@@ -49,6 +63,8 @@ public:
     exporting::AppModel& model() { return *model_; }
     prefs::PreferencesManager& prefs_manager() { return *prefs_manager_; }
     Prompts& prompts() { return *prompts_; }
+    prefs::ui::PreferencesController& preferences() { return *prefs_controller_; }
+    const help::ResourceFolder& resources() const { return resources_; }
 
     // Shows the model's values and enabled states in the widgets.
     void refresh_widgets();
@@ -86,6 +102,12 @@ private:
     std::unique_ptr<Host> host_;
     std::unique_ptr<prefs::PreferencesManager> prefs_manager_;
     std::unique_ptr<exporting::AppModel> model_;
+    std::filesystem::path home_;
+    help::ResourceFolder resources_;
+    std::unique_ptr<help::DesktopOpener> own_opener_;
+    help::DesktopOpener* opener_ = nullptr;
+    // Declared after the store and the model, whose values it refers to.
+    std::unique_ptr<prefs::ui::PreferencesController> prefs_controller_;
 
     QLineEdit* source_entry_ = nullptr;
     QLineEdit* excel_entry_ = nullptr;

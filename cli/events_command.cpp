@@ -1,20 +1,73 @@
+// platewise-cli events SOURCE [--json]: the events a source gives, read exactly as the export
+// command reads them (the reader chosen by extension, the same chain for other extensions), so
+// that support can see what an export would pair with the shot names.
 #include "cli/cli.h"
 #include "export/source_reader.h"
 
 #include <nlohmann/json.hpp>
 
-#include <iomanip>
-#include <sstream>
+#include <algorithm>
+#include <cstdio>
+#include <optional>
 
 namespace platewise::cli {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
-
-Json optional_rate(const std::optional<double>& rate)
+struct EventsArgs
 {
-    return rate ? Json(*rate) : Json(nullptr);
+    std::string source;
+    bool json = false;
+};
+
+EventsArgs parse_args(const std::vector<std::string>& args)
+{
+    EventsArgs out;
+    bool have_source = false;
+    bool operands_only = false;
+    for (const std::string& arg : args) {
+        if (!operands_only && arg == "--") {
+            operands_only = true;
+        } else if (!operands_only && arg == "--json") {
+            out.json = true;
+        } else if (!operands_only && arg.size() > 1 && arg.front() == '-') {
+            throw UsageError("events: unknown option " + arg);
+        } else if (!have_source) {
+            out.source = arg;
+            have_source = true;
+        } else {
+            throw UsageError("events: more than one source given");
+        }
+    }
+    if (!have_source) {
+        throw UsageError("events: no source given");
+    }
+    return out;
+}
+
+nlohmann::ordered_json rate_json(const std::optional<double>& rate)
+{
+    return rate ? nlohmann::ordered_json(*rate) : nlohmann::ordered_json();
+}
+
+void print_json(std::ostream& out, const exporting::SourceRead& read)
+{
+    nlohmann::ordered_json doc;
+    doc["reader"] = exporting::to_string(read.reader);
+    doc["drop_frame"] = read.events.drop_frame;
+    doc["frame_rate"] = rate_json(read.frame_rate);
+    doc["encoding"] =
+        read.encoding ? nlohmann::ordered_json(*read.encoding) : nlohmann::ordered_json();
+    nlohmann::ordered_json clips = nlohmann::ordered_json::array();
+    for (const edit::Clip& clip : read.events.clips) {
+        nlohmann::ordered_json item;
+        item["in_tc"] = clip.in_tc;
+        item["out_tc"] = clip.out_tc;
+        item["frame_rate"] = rate_json(clip.frame_rate);
+        clips.push_back(std::move(item));
+    }
+    doc["clips"] = std::move(clips);
+    out << doc.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
 }
 
 std::string rate_text(const std::optional<double>& rate)
@@ -22,67 +75,61 @@ std::string rate_text(const std::optional<double>& rate)
     if (!rate) {
         return "none";
     }
-    std::ostringstream out;
-    out << *rate;
-    return out.str();
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%g", *rate);
+    return buffer;
+}
+
+std::string padded(const std::string& text, std::size_t width)
+{
+    return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
+}
+
+void print_text(std::ostream& out, const exporting::SourceRead& read)
+{
+    const std::vector<edit::Clip>& clips = read.events.clips;
+    out << "Reader:      " << exporting::to_string(read.reader) << '\n';
+    out << "Drop frame:  " << (read.events.drop_frame ? "yes" : "no") << '\n';
+    out << "Frame rate:  " << rate_text(read.frame_rate) << '\n';
+    out << "Encoding:    " << (read.encoding ? *read.encoding : "none") << '\n';
+    out << clips.size() << (clips.size() == 1 ? " clip" : " clips") << '\n';
+    if (clips.empty()) {
+        return;
+    }
+    const std::size_t number_width = std::to_string(clips.size()).size();
+    std::size_t in_width = 2;
+    std::size_t out_width = 3;
+    for (const edit::Clip& clip : clips) {
+        in_width = std::max(in_width, clip.in_tc.size());
+        out_width = std::max(out_width, clip.out_tc.size());
+    }
+    out << '\n'
+        << std::string(number_width, ' ') << "  " << padded("In", in_width) << "  "
+        << padded("Out", out_width) << "  Rate\n";
+    for (std::size_t i = 0; i < clips.size(); ++i) {
+        const std::string number = std::to_string(i + 1);
+        out << std::string(number_width - number.size(), ' ') << number << "  "
+            << padded(clips[i].in_tc, in_width) << "  " << padded(clips[i].out_tc, out_width)
+            << "  " << rate_text(clips[i].frame_rate) << '\n';
+    }
 }
 
 } // namespace
 
 int run_events(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
-    bool json = false;
-    std::optional<std::string> source;
-    for (const std::string& arg : args) {
-        if (arg == "--json") {
-            json = true;
-        } else if (arg.starts_with("-") && arg != "-") {
-            throw UsageError("unknown option for events: " + arg);
-        } else if (source) {
-            throw UsageError("events takes one SOURCE");
-        } else {
-            source = arg;
-        }
-    }
-    if (!source) {
-        throw UsageError("events needs a SOURCE");
-    }
-
+    const EventsArgs parsed = parse_args(args);
     exporting::SourceRead read;
     try {
-        read = exporting::read_source_events(std::filesystem::path(*source));
+        read = exporting::read_source_events(parsed.source);
     } catch (const std::exception& e) {
         print_failure(err, error_occurred(e.what()));
         return exit_failure;
     }
-
-    if (json) {
-        Json clips = Json::array();
-        for (const edit::Clip& clip : read.events.clips) {
-            clips.push_back({{"in_tc", clip.in_tc},
-                             {"out_tc", clip.out_tc},
-                             {"frame_rate", optional_rate(clip.frame_rate)}});
-        }
-        const Json document = {
-            {"reader", exporting::to_string(read.reader)},
-            {"drop_frame", read.events.drop_frame},
-            {"frame_rate", optional_rate(read.frame_rate)},
-            {"encoding", read.encoding ? Json(*read.encoding) : Json(nullptr)},
-            {"clips", clips},
-        };
-        out << document.dump(2) << '\n';
-        return exit_success;
-    }
-
-    out << "reader:     " << exporting::to_string(read.reader) << '\n'
-        << "drop frame: " << (read.events.drop_frame ? "yes" : "no") << '\n'
-        << "frame rate: " << rate_text(read.frame_rate) << '\n'
-        << "encoding:   " << read.encoding.value_or("none") << '\n'
-        << "clips:      " << read.events.clips.size() << '\n';
-    for (std::size_t i = 0; i < read.events.clips.size(); ++i) {
-        const edit::Clip& clip = read.events.clips[i];
-        out << std::setw(5) << (i + 1) << "  " << clip.in_tc << "  " << clip.out_tc << "  "
-            << rate_text(clip.frame_rate) << '\n';
+    if (parsed.json) {
+        print_json(out, read);
+    } else {
+        print_text(out, read);
     }
     return exit_success;
 }

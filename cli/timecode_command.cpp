@@ -1,12 +1,156 @@
+// platewise-cli timecode frames COUNT [RATE] [--json]
+// platewise-cli timecode mid IN OUT [RATE] [--json]
+// The timecode arithmetic on its own, for checking a marker position by hand. Options come
+// before "--"; after it every word is an operand, so a negative COUNT or RATE follows "--".
 #include "cli/cli.h"
+#include "edit/timecode.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <optional>
 
 namespace platewise::cli {
 
-// TODO(cli): the timecode command arrives with the subsystem it shows; until then it is refused.
-int run_timecode(const std::vector<std::string>&, std::ostream&, std::ostream& err)
+namespace {
+
+struct TimecodeArgs
 {
-    print_failure(err, "The timecode command is not available yet");
-    return exit_failure;
+    std::string mode; // "frames" or "mid"
+    std::vector<std::string> operands;
+    bool json = false;
+};
+
+TimecodeArgs parse_args(const std::vector<std::string>& args)
+{
+    TimecodeArgs out;
+    bool operands_only = false;
+    bool have_mode = false;
+    for (const std::string& arg : args) {
+        if (!operands_only && arg == "--") {
+            operands_only = true;
+        } else if (!operands_only && arg == "--json") {
+            out.json = true;
+        } else if (!operands_only && arg.size() > 1 && arg.front() == '-') {
+            throw UsageError("timecode: unknown option " + arg +
+                             " (put an operand that begins with \"-\" after \"--\")");
+        } else if (!have_mode) {
+            out.mode = arg;
+            have_mode = true;
+        } else {
+            out.operands.push_back(arg);
+        }
+    }
+    if (!have_mode) {
+        throw UsageError("timecode: say frames or mid");
+    }
+    if (out.mode == "frames") {
+        if (out.operands.empty() || out.operands.size() > 2) {
+            throw UsageError("timecode frames: needs COUNT and an optional RATE");
+        }
+    } else if (out.mode == "mid") {
+        if (out.operands.size() < 2 || out.operands.size() > 3) {
+            throw UsageError("timecode mid: needs IN, OUT and an optional RATE");
+        }
+    } else {
+        throw UsageError("timecode: unknown mode " + out.mode + " (frames or mid)");
+    }
+    return out;
+}
+
+bool is_ascii_digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// A decimal number: optional sign, digits, optional "." and digits, optional exponent.
+bool is_decimal_number(const std::string& text)
+{
+    std::size_t pos = 0;
+    const auto digits = [&] {
+        const std::size_t start = pos;
+        while (pos < text.size() && is_ascii_digit(text[pos])) {
+            ++pos;
+        }
+        return pos > start;
+    };
+    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
+        ++pos;
+    }
+    if (!digits()) {
+        return false;
+    }
+    if (pos < text.size() && text[pos] == '.') {
+        ++pos;
+        if (!digits()) {
+            return false;
+        }
+    }
+    if (pos < text.size() && (text[pos] == 'e' || text[pos] == 'E')) {
+        ++pos;
+        if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
+            ++pos;
+        }
+        if (!digits()) {
+            return false;
+        }
+    }
+    return pos == text.size();
+}
+
+// The value of a checked decimal number; one too large for a double is an infinity, as it
+// would be for any reader of decimal text.
+double number_value(const std::string& text, const char* what)
+{
+    if (!is_decimal_number(text)) {
+        throw UsageError(std::string("timecode: ") + what + " must be a decimal number, not \"" +
+                         text + "\"");
+    }
+    return std::strtod(text.c_str(), nullptr);
+}
+
+std::optional<double> number_or_none(const std::string& text, const char* what)
+{
+    if (text == "none") {
+        return std::nullopt;
+    }
+    return number_value(text, what);
+}
+
+void print_result(std::ostream& out, const std::string& result, bool json)
+{
+    if (json) {
+        nlohmann::ordered_json doc;
+        doc["result"] = result;
+        out << doc.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
+    } else {
+        out << result << '\n';
+    }
+}
+
+} // namespace
+
+int run_timecode(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    const TimecodeArgs parsed = parse_args(args);
+    const std::vector<std::string>& operands = parsed.operands;
+    if (parsed.mode == "frames") {
+        const std::optional<double> count = number_or_none(operands[0], "COUNT");
+        const std::optional<double> rate =
+            operands.size() > 1 ? number_or_none(operands[1], "RATE") : std::optional(25.0);
+        print_result(out, edit::frames_to_timecode(count, rate), parsed.json);
+        return exit_success;
+    }
+    const double rate = operands.size() > 2 ? number_value(operands[2], "RATE") : 25.0;
+    std::string result;
+    try {
+        result = edit::compute_mid_timecode(operands[0], operands[1], rate);
+    } catch (const std::exception& e) {
+        print_failure(err, error_occurred(e.what()));
+        return exit_failure;
+    }
+    print_result(out, result, parsed.json);
+    return exit_success;
 }
 
 } // namespace platewise::cli

@@ -1,7 +1,5 @@
 #include "edit/timecode.h"
 
-#include <cfenv>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>

@@ -2,17 +2,21 @@
 
 #include "app/core/text.h"
 #include "edit/aaf/aaf_reader.h"
+#include "edit/edl_reader.h"
 #include "export/subcap.h"
 
 namespace platewise::exporting {
 
 namespace {
 
-// TODO(app): the EDL reader is being written on its own branch; until it lands this refuses,
-// which sends unknown extensions on to the AAF and SubCap readers as the chain wants.
 SourceRead read_edl(const std::filesystem::path& source_file)
 {
-    throw Error(source_file.string() + ": the EDL reader is not available in this build");
+    SourceRead result;
+    result.reader = SourceKind::edl;
+    result.events = edit::extract_edl_clips(source_file);
+    // A file without events fails above, and every clip carries the one rate of the file.
+    result.frame_rate = result.events.clips.front().frame_rate;
+    return result;
 }
 
 SourceRead read_aaf(const std::filesystem::path& source_file)
@@ -21,6 +25,7 @@ SourceRead read_aaf(const std::filesystem::path& source_file)
     SourceRead result;
     result.reader = SourceKind::aaf;
     result.events = std::move(aaf.events);
+    // None for a file without a top-level composition: no rate is detected then.
     result.frame_rate = aaf.frame_rate;
     return result;
 }

@@ -4,6 +4,7 @@
 #include "app/core/error.h"
 #include "edit/clip.h"
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -16,6 +17,8 @@ namespace platewise::exporting {
 inline constexpr const char* subcap_header_line = "@ This file is written with Platewise";
 inline constexpr const char* subcap_begin_line = "<begin subtitles>";
 inline constexpr const char* subcap_end_line = "<end subtitles>";
+// No real subtitle file comes near this; it bounds what a wrong or hostile source can cost.
+inline constexpr std::size_t max_subcap_file_size = 256ULL * 1024 * 1024;
 
 // shot name -> handle text, in insertion order.
 using HandleData = std::vector<std::pair<std::string, std::string>>;

@@ -100,6 +100,10 @@ void RowCollector::put(std::size_t row, std::size_t column, CellValue&& value)
         rows_.resize(row + 1);
     }
     CellRow& cells = rows_[row];
+    if (cells.empty()) {
+        // Rows of a list are alike: room for the widest so far saves regrowing every row.
+        cells.reserve(std::max(widest_, column + 1));
+    }
     if (column >= cells.size()) {
         cells_ += column + 1 - cells.size();
         if (cells_ > max_cells_) {
@@ -107,6 +111,7 @@ void RowCollector::put(std::size_t row, std::size_t column, CellValue&& value)
                                             " cells");
         }
         cells.resize(column + 1);
+        widest_ = std::max(widest_, cells.size());
     }
     cells[column] = std::move(value);
 }

@@ -3,6 +3,14 @@
 // cheap-to-copy value; the sheets themselves are streamed on every read, so no read holds more
 // of a sheet than the rows it returns. Every failure is a platewise::Error whose text names the
 // file; hostile input (bombs, absurd cell references, deep nesting) fails instead of allocating.
+//
+// Cell values (see cell_value.h): a number whose format shows a calendar date is a DateTime in
+// the workbook's date system; time-only and duration formats leave a plain number. A whole
+// number below 1e15 is a whole number (1001, also when stored as 1001.0). Booleans are bool
+// (text "True"/"False"), never numbers or dates. Error cells (#N/A, #DIV/0!) read as their error
+// text, so the cleaned-shot-name rule treats "#N/A" like the typed placeholder. Formulas give
+// their stored result, or a missing value without one. Only an empty cell or an empty text is
+// missing; "N/A", "null" and "nan" stay texts.
 #pragma once
 #include "app/core/error.h"
 #include "tracking/cell_value.h"
@@ -23,11 +31,12 @@ struct ReadLimits
 {
     std::uint64_t max_part_bytes = std::uint64_t{1} << 30; // inflated size of one zip member
     // A member inflating past ratio_floor_bytes must stay within max_ratio times its compressed
-    // size. Real sheets compress 10-30:1; a deflate bomb reaches 1000:1.
+    // size. Real sheets compress well under 100:1; a deflate bomb reaches 1000:1.
     std::uint64_t ratio_floor_bytes = std::uint64_t{16} << 20;
     std::uint64_t max_ratio = 200;
     std::uint64_t max_small_part_bytes = std::uint64_t{64} << 20; // workbook, rels, styles
-    std::uint64_t max_cells = 20'000'000;                         // rows x columns of one read
+    // Rows x columns of one read, and the number of shared strings.
+    std::uint64_t max_cells = 10'000'000;
     int max_xml_depth = 64;
 };
 

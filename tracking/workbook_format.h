@@ -57,6 +57,7 @@ private:
     const std::filesystem::path& path_;
     std::uint64_t max_cells_;
     std::uint64_t cells_ = 0;
+    std::size_t widest_ = 0;
     std::vector<CellRow> rows_;
 };
 

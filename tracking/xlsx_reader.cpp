@@ -354,10 +354,22 @@ std::string decode_escapes(std::string text)
     return out;
 }
 
+// True when the NUL-terminated `name` equals `literal`; stops at the first difference instead of
+// measuring the name first (this runs for every element of a sheet).
+template <std::size_t N> bool name_is(const char* name, const char (&literal)[N])
+{
+    for (std::size_t i = 0; i < N; ++i) {
+        if (name[i] != literal[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Drives one part through an expat parser, a chunk at a time. Derived classes provide
-// on_start(name, attributes), on_end(name) and on_text(text, length); names arrive without
-// their namespace prefix. Document type declarations are refused (no entity expansion), and
-// nesting is bounded.
+// on_start(name, attributes), on_end(name) and on_text(text, length); names arrive without the
+// prefix of the root element (some writers put every element under "x:"). Document type
+// declarations are refused (no entity expansion), and nesting is bounded.
 template <class Derived> class XmlStream
 {
 public:
@@ -449,10 +461,12 @@ private:
         stop();
     }
 
-    static std::string_view strip(const XML_Char* name)
+    const char* strip(const XML_Char* name) const
     {
-        const char* colon = std::strchr(name, ':');
-        return colon != nullptr ? std::string_view(colon + 1) : std::string_view(name);
+        if (!prefix_.empty() && std::strncmp(name, prefix_.data(), prefix_.size()) == 0) {
+            return name + prefix_.size();
+        }
+        return name;
     }
 
     static void XMLCALL start_thunk(void* data, const XML_Char* name, const XML_Char** atts)
@@ -465,8 +479,13 @@ private:
             self->fail("is nested too deeply");
             return;
         }
+        if (self->depth_ == 1) {
+            if (const char* colon = std::strchr(name, ':')) {
+                self->prefix_.assign(name, static_cast<std::size_t>(colon - name + 1));
+            }
+        }
         try {
-            static_cast<Derived*>(self)->on_start(strip(name), atts);
+            static_cast<Derived*>(self)->on_start(self->strip(name), atts);
         } catch (...) {
             self->capture();
         }
@@ -478,7 +497,7 @@ private:
         --self->depth_;
         if (!self->stopped_) {
             try {
-                static_cast<Derived*>(self)->on_end(strip(name));
+                static_cast<Derived*>(self)->on_end(self->strip(name));
             } catch (...) {
                 self->capture();
             }
@@ -503,16 +522,17 @@ private:
     const XlsxBook& book_;
     XML_Parser parser_;
     int depth_ = 0;
+    std::string prefix_; // "x:" when the root element is <x:worksheet>
     bool stopped_ = false;
     bool done_ = false;
     std::string failure_;
     std::exception_ptr thrown_;
 };
 
-const XML_Char* attribute(const XML_Char** atts, std::string_view name)
+template <std::size_t N> const XML_Char* attribute(const XML_Char** atts, const char (&name)[N])
 {
     for (; atts[0] != nullptr; atts += 2) {
-        if (name == atts[0]) {
+        if (name_is(atts[0], name)) {
             return atts[1];
         }
     }
@@ -543,26 +563,36 @@ public:
                                              " but the workbook has " + std::to_string(count));
     }
 
-    void on_start(std::string_view name, const XML_Char**)
+    void on_start(const char* name, const XML_Char** atts)
     {
-        if (name == "si") {
+        if (name_is(name, "si")) {
             in_item_ = true;
             current_.clear();
-        } else if (name == "t") {
+        } else if (name_is(name, "t")) {
             in_text_ = in_item_ && phonetic_depth_ == 0;
-        } else if (name == "rPh") {
+        } else if (name_is(name, "rPh")) {
             ++phonetic_depth_;
+        } else if (name_is(name, "sst")) {
+            // A hint only: a hostile count must not reserve gigabytes.
+            if (const XML_Char* count = attribute(atts, "uniqueCount")) {
+                strings_.reserve(
+                    static_cast<std::size_t>(parse_ascii_uint(count, 1u << 20).value_or(0)));
+            }
         }
     }
 
-    void on_end(std::string_view name)
+    void on_end(const char* name)
     {
-        if (name == "t") {
+        if (name_is(name, "t")) {
             in_text_ = false;
-        } else if (name == "rPh") {
+        } else if (name_is(name, "rPh")) {
             --phonetic_depth_;
-        } else if (name == "si") {
+        } else if (name_is(name, "si")) {
             in_item_ = false;
+            if (strings_.size() >= book().limits.max_cells) {
+                fail("holds more than " + std::to_string(book().limits.max_cells) + " strings");
+                return;
+            }
             strings_.push_back(decode_escapes(std::move(current_)));
             current_ = std::string();
         }
@@ -658,51 +688,51 @@ public:
         , out_(out)
     {}
 
-    void on_start(std::string_view name, const XML_Char** atts)
+    void on_start(const char* name, const XML_Char** atts)
     {
         if (!in_sheet_data_) {
-            in_sheet_data_ = name == "sheetData";
+            in_sheet_data_ = name_is(name, "sheetData");
             return;
         }
         if (in_cell_) {
-            if (name == "v") {
+            if (name_is(name, "v")) {
                 in_value_ = true;
                 text_.clear();
-            } else if (name == "is") {
+            } else if (name_is(name, "is")) {
                 in_inline_ = true;
                 text_.clear();
-            } else if (name == "t") {
+            } else if (name_is(name, "t")) {
                 in_text_ = in_inline_ && phonetic_depth_ == 0;
-            } else if (name == "rPh") {
+            } else if (name_is(name, "rPh")) {
                 ++phonetic_depth_;
             }
-        } else if (name == "c") {
+        } else if (name_is(name, "c")) {
             start_cell(atts);
-        } else if (name == "row") {
+        } else if (name_is(name, "row")) {
             start_row(atts);
         }
     }
 
-    void on_end(std::string_view name)
+    void on_end(const char* name)
     {
         if (!in_sheet_data_) {
             return;
         }
         if (in_cell_) {
-            if (name == "v") {
+            if (name_is(name, "v")) {
                 in_value_ = false;
                 has_value_ = true;
-            } else if (name == "t") {
+            } else if (name_is(name, "t")) {
                 in_text_ = false;
-            } else if (name == "rPh") {
+            } else if (name_is(name, "rPh")) {
                 --phonetic_depth_;
-            } else if (name == "is") {
+            } else if (name_is(name, "is")) {
                 in_inline_ = false;
                 has_inline_ = true;
-            } else if (name == "c") {
+            } else if (name_is(name, "c")) {
                 end_cell();
             }
-        } else if (name == "sheetData") {
+        } else if (name_is(name, "sheetData")) {
             stop(); // nothing after the cells matters
         }
     }
@@ -748,9 +778,12 @@ private:
         cell_row_ = row_ == 0 ? 1 : row_;
         column_ = next_column_;
         for (const XML_Char** a = atts; a[0] != nullptr; a += 2) {
-            const std::string_view key = a[0];
-            const std::string_view value = a[1];
-            if (key == "r") {
+            const char* key = a[0];
+            const char* value = a[1];
+            if (key[0] == '\0' || key[1] != '\0') {
+                continue; // only the one-letter attributes r, t and s matter
+            }
+            if (key[0] == 'r') {
                 const auto ref = parse_cell_ref(value);
                 if (!ref) {
                     fail("has a cell reference out of range (\"" + std::string(value) + "\")");
@@ -758,15 +791,16 @@ private:
                 }
                 column_ = ref->column;
                 cell_row_ = ref->row;
-            } else if (key == "t") {
-                type_ = value == "s"           ? 's'
-                        : value == "str"       ? 'f'
-                        : value == "inlineStr" ? 'i'
-                        : value == "b"         ? 'b'
-                        : value == "e"         ? 'e'
-                        : value == "d"         ? 'd'
-                                               : 'n';
-            } else if (key == "s") {
+                row_ = ref->row; // a following <row> without r continues from here
+            } else if (key[0] == 't') {
+                type_ = name_is(value, "s")           ? 's'
+                        : name_is(value, "str")       ? 'f'
+                        : name_is(value, "inlineStr") ? 'i'
+                        : name_is(value, "b")         ? 'b'
+                        : name_is(value, "e")         ? 'e'
+                        : name_is(value, "d")         ? 'd'
+                                                      : 'n';
+            } else if (key[0] == 's') {
                 style_ = parse_ascii_uint(value, 1u << 30).value_or(0);
             }
         }
@@ -794,8 +828,9 @@ private:
     {
         std::string letters;
         for (std::size_t c = column_ + 1; c > 0; c = (c - 1) / 26) {
-            letters.insert(letters.begin(), static_cast<char>('A' + (c - 1) % 26));
+            letters.push_back(static_cast<char>('A' + (c - 1) % 26));
         }
+        std::reverse(letters.begin(), letters.end());
         return letters + std::to_string(cell_row_);
     }
 

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <new>
 
 namespace platewise::edit::aaf {
 
@@ -50,9 +51,14 @@ std::string hex2(std::uint16_t value)
     return text;
 }
 
+std::string_view key_view(std::span<const std::uint8_t> key)
+{
+    return std::string_view(reinterpret_cast<const char*>(key.data()), key.size());
+}
+
 std::string key_string(std::span<const std::uint8_t> key)
 {
-    return std::string(key.begin(), key.end());
+    return std::string(key_view(key));
 }
 
 // The name a reference value or string value holds: UTF-16LE up to the first NUL.
@@ -172,14 +178,21 @@ const AafObject::Loaded& AafObject::loaded() const
     if (loaded_) {
         return *loaded_;
     }
+    if (file_->objects_[storage_] != nullptr) {
+        loaded_ = file_->objects_[storage_];
+        return *loaded_;
+    }
     const CompoundFile& container = file_->container();
     const auto stream = container.child(storage_, u"properties");
     if (!stream || !container.is_stream(*stream)) {
         throw Error(file_->describe("object \"" + path() + "\" has no properties stream"));
     }
-    auto result = std::make_shared<Loaded>();
-    result->bytes = container.read_stream(*stream);
-    const std::span<const std::uint8_t> b = result->bytes;
+    std::pmr::memory_resource& arena = file_->arena_;
+    const std::size_t size = container.stream_size(*stream);
+    const std::span<std::uint8_t> bytes(
+        static_cast<std::uint8_t*>(arena.allocate(std::max<std::size_t>(size, 1), 1)), size);
+    container.read_stream_into(*stream, bytes);
+    const std::span<const std::uint8_t> b = bytes;
     const auto fail = [&](const std::string& what) {
         throw Error(file_->describe("properties of \"" + path() + "\": " + what));
     };
@@ -195,7 +208,8 @@ const AafObject::Loaded& AafObject::loaded() const
         fail("the stream declares " + std::to_string(count) + " properties but holds only " +
              std::to_string(b.size()) + " bytes");
     }
-    result->properties.reserve(count);
+    auto* properties = static_cast<Property*>(
+        arena.allocate(std::max<std::size_t>(count, 1) * sizeof(Property), alignof(Property)));
     std::size_t offset = header_end;
     for (std::size_t i = 0; i < count; ++i) {
         Property p;
@@ -211,13 +225,17 @@ const AafObject::Loaded& AafObject::loaded() const
                  " bytes) runs past the end of the stream");
         }
         offset += p.size;
-        result->properties.push_back(p);
+        new (properties + i) Property(p);
     }
-    loaded_ = std::move(result);
+    // Both spans and the record are trivially destructible: the arena frees them wholesale.
+    auto* result = new (arena.allocate(sizeof(Loaded), alignof(Loaded)))
+        Loaded{b, std::span<const Property>(properties, count)};
+    loaded_ = result;
+    file_->objects_[storage_] = result;
     return *loaded_;
 }
 
-const std::vector<AafObject::Property>& AafObject::properties() const
+std::span<const AafObject::Property> AafObject::properties() const
 {
     return loaded().properties;
 }
@@ -382,7 +400,7 @@ std::vector<AafObject> AafObject::strong_ref_list(std::uint16_t pid) const
     if (!has(pid)) {
         return out;
     }
-    const ReferenceIndex index = file_->reference_index(*this, pid);
+    const ReferenceIndex& index = file_->cached_index(*this, pid);
     out.reserve(index.elements.size());
     for (std::size_t i = 0; i < index.elements.size(); ++i) {
         out.push_back(file_->element(index, i));
@@ -409,12 +427,18 @@ std::optional<WeakReference> AafObject::weak_ref(std::uint16_t pid) const
 
 std::u16string ReferenceIndex::element_name(std::size_t i) const
 {
-    char hex[12];
-    std::snprintf(hex, sizeof hex, "%x", elements[i].local_key);
-    std::u16string name = base_name;
+    std::u16string name;
+    name.reserve(base_name.size() + 10);
+    name = base_name;
     name += u'{';
-    for (const char* c = hex; *c != '\0'; ++c) {
-        name += static_cast<char16_t>(*c);
+    const std::uint32_t key = elements[i].local_key;
+    bool started = false;
+    for (int shift = 28; shift >= 0; shift -= 4) {
+        const std::uint32_t digit = (key >> shift) & 0xF;
+        if (digit != 0 || started || shift == 0) {
+            started = true;
+            name += static_cast<char16_t>(digit < 10 ? u'0' + digit : u'a' + digit - 10);
+        }
     }
     name += u'}';
     return name;
@@ -425,10 +449,12 @@ std::u16string ReferenceIndex::element_name(std::size_t i) const
 
 AafFile::AafFile(const std::filesystem::path& path)
     : container_(std::make_unique<CompoundFile>(path))
+    , objects_(container_->entry_count())
 {}
 
 AafFile::AafFile(std::vector<std::uint8_t> bytes, std::string display_name)
     : container_(std::make_unique<CompoundFile>(std::move(bytes), std::move(display_name)))
+    , objects_(container_->entry_count())
 {}
 
 AafFile::~AafFile() = default;
@@ -467,17 +493,18 @@ ReferenceIndex AafFile::reference_index(const AafObject& owner, std::uint16_t pi
     index.owner = owner.storage();
     index.base_name = owner.reference_name(pid);
     const auto stream = container_->child(owner.storage(), index.base_name + u" index");
-    const std::string where =
-        "index of \"" + owner.path() + "/" + utf16_to_utf8(index.base_name) + "\"";
+    const auto where = [&] {
+        return "index of \"" + owner.path() + "/" + utf16_to_utf8(index.base_name) + "\"";
+    };
     if (!stream || !container_->is_stream(*stream)) {
-        throw Error(describe("the " + where + " is missing"));
+        throw Error(describe("the " + where() + " is missing"));
     }
     const std::vector<std::uint8_t> bytes = container_->read_stream(*stream);
     const std::span<const std::uint8_t> b = bytes;
     const bool is_set = p->form == forms::strong_ref_set;
     const std::size_t fixed = is_set ? 15 : 12;
     if (b.size() < fixed) {
-        throw Error(describe("the " + where + " is too short"));
+        throw Error(describe("the " + where() + " is too short"));
     }
     const std::uint64_t count = le32(b, 0);
     std::size_t key_size = 0;
@@ -488,7 +515,7 @@ ReferenceIndex AafFile::reference_index(const AafObject& owner, std::uint16_t pi
     const std::uint64_t element_size = is_set ? 8 + key_size : 4;
     // Checked against the stream before anything is allocated: a count can claim billions.
     if (count * element_size > b.size() - fixed) {
-        throw Error(describe("the " + where + " declares " + std::to_string(count) +
+        throw Error(describe("the " + where() + " declares " + std::to_string(count) +
                              " elements but holds only " + std::to_string(b.size()) + " bytes"));
     }
     index.elements.resize(static_cast<std::size_t>(count));
@@ -502,6 +529,15 @@ ReferenceIndex AafFile::reference_index(const AafObject& owner, std::uint16_t pi
         }
     }
     return index;
+}
+
+const ReferenceIndex& AafFile::cached_index(const AafObject& owner, std::uint16_t pid) const
+{
+    auto& slot = indexes_[(static_cast<std::uint64_t>(owner.storage()) << 16) | pid];
+    if (!slot) {
+        slot = std::make_shared<const ReferenceIndex>(reference_index(owner, pid));
+    }
+    return *slot;
 }
 
 AafObject AafFile::element(const ReferenceIndex& index, std::size_t i) const
@@ -565,7 +601,7 @@ std::optional<AafObject> AafFile::mob(const MobId& id) const
         return std::nullopt;
     }
     const KeyedSet& set = mob_set();
-    const auto it = set.by_key.find(key_string(id));
+    const auto it = set.by_key.find(key_view(id));
     if (it == set.by_key.end()) {
         return std::nullopt;
     }
@@ -630,7 +666,7 @@ AafObject AafFile::resolve(const WeakReference& reference) const
         target = &keyed_set(owner, path.back());
         sets_by_tag_.emplace(reference.tag, target);
     }
-    const auto it = target->by_key.find(key_string(reference.key));
+    const auto it = target->by_key.find(key_view(reference.key));
     if (it == target->by_key.end()) {
         throw Error(describe("a weak reference points to an object that is not in \"" +
                              container_->path(target->index.owner) + "/" +
@@ -642,21 +678,21 @@ AafObject AafFile::resolve(const WeakReference& reference) const
 const AafFile::KeyedSet* AafFile::class_definitions() const
 {
     if (!class_definitions_loaded_) {
-        class_definitions_loaded_ = true;
         const auto meta = root().strong_ref(pids::meta_dictionary);
         if (meta && meta->has(pids::class_definitions)) {
             class_definitions_ = &keyed_set(*meta, pids::class_definitions);
         }
+        class_definitions_loaded_ = true; // only once read without failure
     }
     return class_definitions_;
 }
 
 const AafFile::ClassInfo* AafFile::class_info(const Auid& class_id) const
 {
-    const std::string cache_key = key_string(class_id);
-    if (const auto it = classes_.find(cache_key); it != classes_.end()) {
+    if (const auto it = classes_.find(class_id); it != classes_.end()) {
         return it->second ? &*it->second : nullptr;
     }
+    const std::string_view cache_key = key_view(class_id);
     std::optional<ClassInfo> info;
     if (const KeyedSet* defs = class_definitions()) {
         if (const auto it = defs->by_key.find(cache_key); it != defs->by_key.end()) {
@@ -676,12 +712,14 @@ const AafFile::ClassInfo* AafFile::class_info(const Auid& class_id) const
     if (!info) {
         for (const StandardClass& standard : standard_classes) {
             if (standard.id == class_id) {
-                info = ClassInfo{standard.name, standard.parent};
+                info.emplace();
+                info->name = standard.name;
+                info->parent = standard.parent;
                 break;
             }
         }
     }
-    const auto [it, inserted] = classes_.emplace(cache_key, std::move(info));
+    const auto [it, inserted] = classes_.emplace(class_id, std::move(info));
     return it->second ? &*it->second : nullptr;
 }
 
@@ -691,38 +729,50 @@ std::string AafFile::class_name(const Auid& class_id) const
     return info != nullptr ? info->name : auid_text(class_id);
 }
 
+const std::vector<Auid>& AafFile::lineage(const Auid& class_id) const
+{
+    static const std::vector<Auid> unknown;
+    const ClassInfo* info = class_info(class_id);
+    if (info == nullptr) {
+        return unknown;
+    }
+    if (!info->lineage_known) {
+        std::vector<Auid> chain{class_id};
+        // Bounded: a hostile MetaDictionary can make parents loop.
+        for (const ClassInfo* at = info; at->parent && chain.size() < max_class_depth;) {
+            if (std::find(chain.begin(), chain.end(), *at->parent) != chain.end()) {
+                break;
+            }
+            chain.push_back(*at->parent);
+            at = class_info(*at->parent);
+            if (at == nullptr) {
+                break;
+            }
+        }
+        // class_info may have grown the cache, but map nodes (and so `info`) stay put.
+        auto& mutable_info = const_cast<ClassInfo&>(*info);
+        mutable_info.lineage = std::move(chain);
+        mutable_info.lineage_known = true;
+    }
+    return info->lineage;
+}
+
 bool AafFile::is_a(const Auid& class_id, const Auid& ancestor) const
 {
-    Auid current = class_id;
-    // Bounded: a hostile MetaDictionary can make parents loop.
-    for (std::size_t depth = 0; depth < max_class_depth; ++depth) {
-        if (current == ancestor) {
-            return true;
-        }
-        const ClassInfo* info = class_info(current);
-        if (info == nullptr || !info->parent) {
-            return false;
-        }
-        current = *info->parent;
+    if (class_id == ancestor) {
+        return true;
     }
-    return false;
+    const auto& chain = lineage(class_id);
+    return std::find(chain.begin(), chain.end(), ancestor) != chain.end();
 }
 
 bool AafFile::class_name_contains(const Auid& class_id, std::string_view text) const
 {
-    Auid current = class_id;
-    for (std::size_t depth = 0; depth < max_class_depth; ++depth) {
-        const ClassInfo* info = class_info(current);
-        if (info == nullptr) {
-            return false;
-        }
-        if (info->name.find(text) != std::string::npos) {
+    for (const Auid& id : lineage(class_id)) {
+        const ClassInfo* info = class_info(id);
+        if (info != nullptr && info->name.find(text) != std::string::npos) {
             return true;
         }
-        if (!info->parent) {
-            return false;
-        }
-        current = *info->parent;
     }
     return false;
 }
@@ -736,7 +786,7 @@ std::optional<std::uint16_t> AafFile::property_pid(const Auid& class_id,
     }
     Auid current = class_id;
     for (std::size_t depth = 0; depth < max_class_depth; ++depth) {
-        const auto it = defs->by_key.find(key_string(current));
+        const auto it = defs->by_key.find(key_view(current));
         if (it == defs->by_key.end()) {
             return std::nullopt;
         }

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <memory_resource>
 #include <optional>
 #include <span>
 #include <string>
@@ -36,6 +37,28 @@ struct Rational
 
 // The record a weak reference holds: which referenced-properties path leads to the target set
 // and the target's key in that set.
+// Hashing for maps keyed by raw identifier bytes, looked up without building a string.
+struct KeyHash
+{
+    using is_transparent = void;
+    std::size_t operator()(std::string_view key) const
+    {
+        return std::hash<std::string_view>{}(key);
+    }
+};
+
+struct AuidHash
+{
+    std::size_t operator()(const Auid& id) const
+    {
+        std::uint64_t h = 0xcbf29ce484222325u;
+        for (const std::uint8_t b : id) {
+            h = (h ^ b) * 0x100000001b3u;
+        }
+        return static_cast<std::size_t>(h);
+    }
+};
+
 struct WeakReference
 {
     std::uint16_t tag = 0;
@@ -56,6 +79,13 @@ public:
         std::uint16_t size = 0;
     };
 
+    // The parsed properties stream, shared by every handle on the same object.
+    struct Loaded
+    {
+        std::span<const std::uint8_t> bytes;
+        std::span<const Property> properties;
+    };
+
     AafObject(const AafFile& file, CompoundFile::EntryId storage);
 
     CompoundFile::EntryId storage() const { return storage_; }
@@ -65,7 +95,7 @@ public:
 
     // The properties stream is read on the first call of any property accessor, so looking at
     // an object's class costs nothing.
-    const std::vector<Property>& properties() const;
+    std::span<const Property> properties() const;
     bool has(std::uint16_t pid) const { return find(pid) != nullptr; }
     const Property* find(std::uint16_t pid) const;
     // The raw value bytes of a property stored as data (form 0x82), or none when absent.
@@ -100,17 +130,12 @@ private:
     std::span<const std::uint8_t> value(const Property& p) const;
     std::span<const std::uint8_t> sized(std::uint16_t pid, std::size_t size) const;
 
-    struct Loaded
-    {
-        std::vector<std::uint8_t> bytes;
-        std::vector<Property> properties;
-    };
     const Loaded& loaded() const;
 
     const AafFile* file_;
     CompoundFile::EntryId storage_;
     Auid class_id_;
-    mutable std::shared_ptr<const Loaded> loaded_;
+    mutable const Loaded* loaded_ = nullptr; // owned by the file
 };
 
 // One element of a strong-reference set's index: its local key (naming its storage) and its
@@ -188,27 +213,36 @@ private:
     {
         std::string name;
         std::optional<Auid> parent;
+        std::vector<Auid> lineage; // the class and its ancestors, filled on first use
+        bool lineage_known = false;
     };
     struct KeyedSet
     {
         ReferenceIndex index;
-        std::unordered_map<std::string, std::size_t> by_key;
+        std::unordered_map<std::string, std::size_t, KeyHash, std::equal_to<>> by_key;
     };
 
     const ClassInfo* class_info(const Auid& class_id) const;
+    const std::vector<Auid>& lineage(const Auid& class_id) const;
     const KeyedSet& keyed_set(const AafObject& owner, std::uint16_t pid) const;
     const KeyedSet& mob_set() const;
     const std::vector<std::vector<std::uint16_t>>& referenced_paths() const;
     const KeyedSet* class_definitions() const;
     AafObject element(const ReferenceIndex& index, std::size_t i) const;
+    const ReferenceIndex& cached_index(const AafObject& owner, std::uint16_t pid) const;
 
     std::unique_ptr<CompoundFile> container_;
 
     // Caches, filled on first use.
     mutable std::unordered_map<std::uint64_t, std::unique_ptr<KeyedSet>> sets_;
     mutable std::unordered_map<std::uint16_t, const KeyedSet*> sets_by_tag_;
+    mutable std::unordered_map<std::uint64_t, std::shared_ptr<const ReferenceIndex>> indexes_;
+    // Objects already read, by directory entry: a walk meets mobs and components more than once.
+    // Their bytes live in one arena, freed at once when the file closes.
+    mutable std::pmr::monotonic_buffer_resource arena_;
+    mutable std::vector<const AafObject::Loaded*> objects_;
     mutable std::optional<std::vector<std::vector<std::uint16_t>>> referenced_paths_;
-    mutable std::unordered_map<std::string, std::optional<ClassInfo>> classes_;
+    mutable std::unordered_map<Auid, std::optional<ClassInfo>, AuidHash> classes_;
     mutable bool class_definitions_loaded_ = false;
     mutable const KeyedSet* class_definitions_ = nullptr;
     mutable std::unordered_map<std::string, std::optional<std::string>> media_kinds_;

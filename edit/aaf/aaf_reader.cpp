@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <exception>
+#include <unordered_map>
 
 namespace platewise::edit {
 
@@ -30,8 +31,14 @@ namespace pids = aaf::pids;
 namespace {
 
 // No real composition nests components more than a few levels deep; the bound keeps a hostile
-// file from exhausting the stack.
+// file from exhausting the stack. Passing it is a broken file, reported as such rather than
+// contained like the other failures of the start search.
 constexpr int max_nesting = 1000;
+
+struct NestingTooDeep : Error
+{
+    using Error::Error;
+};
 
 std::optional<AafObject> segment_of(const AafObject& slot)
 {
@@ -137,8 +144,8 @@ std::optional<long long> search_start(const AafFile& file, const AafObject& segm
     // A failure inside one segment's search only makes that segment yield nothing.
     try {
         if (depth > max_nesting) {
-            throw Error(file.describe("components nest deeper than " + std::to_string(max_nesting) +
-                                      " levels at \"" + segment.path() + "\""));
+            throw NestingTooDeep(file.describe("components nest deeper than " +
+                                               std::to_string(max_nesting) + " levels"));
         }
         if (file.class_name_contains(segment.class_id(), "Timecode") &&
             file.is_a(segment, class_ids::timecode)) {
@@ -153,6 +160,8 @@ std::optional<long long> search_start(const AafFile& file, const AafObject& segm
         }
         // An EssenceGroup's choices are source references, none of which holds a segment of
         // its own, so they add nothing to the search.
+    } catch (const NestingTooDeep&) {
+        throw;
     } catch (const std::exception&) {
     }
     return std::nullopt;
@@ -239,8 +248,8 @@ bool is_picture_kind(std::string_view kind)
 
 double round_decimal(double x, int places)
 {
-    if (!std::isfinite(x)) {
-        return x;
+    if (!std::isfinite(x) || x == std::trunc(x)) {
+        return x; // whole numbers (most rates) need no rounding
     }
     // to_chars in fixed notation with a precision rounds the exact binary value correctly,
     // ties to even, which is the rule the rate values are compared by.
@@ -289,13 +298,17 @@ double vote_frame_rate(std::span<const double> values)
 double detect_frame_rate(const AafFile& file, const AafObject& composition)
 {
     std::vector<double> kept;
-    const auto collect = [&](const AafObject& object) {
-        for (const double value : rate_values(file, object)) {
-            if (value >= 1.0 && value <= 240.0) {
-                kept.push_back(round_decimal(value, 6));
-            }
+    const auto keep = [&](double value) {
+        if (value >= 1.0 && value <= 240.0) {
+            kept.push_back(round_decimal(value, 6));
         }
     };
+    const auto collect = [&](const AafObject& object) {
+        for (const double value : rate_values(file, object)) {
+            keep(value);
+        }
+    };
+    std::unordered_map<aaf::CompoundFile::EntryId, std::vector<double>> mob_values;
     // Best effort by design: a failure while visiting one picture slot's components abandons
     // that slot's components; any other failure ends the visit. Values kept so far count.
     try {
@@ -316,11 +329,33 @@ double detect_frame_rate(const AafFile& file, const AafObject& composition)
                     if (!mob) {
                         continue;
                     }
-                    for (const AafObject& mob_slot : slots_of(*mob)) {
-                        collect(mob_slot);
-                        if (const auto mob_segment = segment_of(mob_slot)) {
-                            collect(*mob_segment);
+                    // Thousands of clips reference the same few hundred mobs; a mob's values
+                    // depend on the mob alone.
+                    auto known = mob_values.find(mob->storage());
+                    if (known == mob_values.end()) {
+                        std::vector<double> values;
+                        try {
+                            for (const AafObject& mob_slot : slots_of(*mob)) {
+                                for (const double v : rate_values(file, mob_slot)) {
+                                    values.push_back(v);
+                                }
+                                if (const auto mob_segment = segment_of(mob_slot)) {
+                                    for (const double v : rate_values(file, *mob_segment)) {
+                                        values.push_back(v);
+                                    }
+                                }
+                            }
+                        } catch (const std::exception&) {
+                            // What was collected before the failure still counts.
+                            for (const double value : values) {
+                                keep(value);
+                            }
+                            throw;
                         }
+                        known = mob_values.emplace(mob->storage(), std::move(values)).first;
+                    }
+                    for (const double value : known->second) {
+                        keep(value);
                     }
                 }
             } catch (const std::exception&) {

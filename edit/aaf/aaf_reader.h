@@ -33,7 +33,9 @@ SourceEvents extract_aaf_clips(const std::filesystem::path& source_file);
 double detect_frame_rate(const aaf::AafFile& file, const aaf::AafObject& composition);
 
 // The composition's start position in frames: the Start of the first Timecode found, searching
-// slot by slot; 0 when none. Throws only when the slots themselves cannot be listed or read.
+// slot by slot; 0 when none. Other failures inside a segment's search make that segment yield
+// nothing; throws only when the slots themselves cannot be listed or read, or when components
+// nest deeper than 1,000 levels.
 long long find_start_timecode(const aaf::AafFile& file, const aaf::AafObject& composition);
 
 // The vote over kept rate values (each already rounded to six places): every value rounded to

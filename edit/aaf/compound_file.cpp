@@ -26,6 +26,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <deque>
+#include <unordered_map>
 
 namespace platewise::edit::aaf {
 
@@ -58,6 +60,55 @@ std::uint32_t get_u32(std::span<const std::uint8_t> b, std::size_t at)
            (static_cast<std::uint32_t>(b[at + 2]) << 16) |
            (static_cast<std::uint32_t>(b[at + 3]) << 24);
 }
+
+// Whether a chain visits a sector twice. Most chains are a sector or two long.
+bool has_repeats(std::span<const std::uint32_t> visited)
+{
+    if (visited.size() <= 8) {
+        for (std::size_t i = 0; i < visited.size(); ++i) {
+            for (std::size_t j = i + 1; j < visited.size(); ++j) {
+                if (visited[i] == visited[j]) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+    std::vector<std::uint32_t> chain(visited.begin(), visited.end());
+    std::sort(chain.begin(), chain.end());
+    return std::adjacent_find(chain.begin(), chain.end()) != chain.end();
+}
+
+// The sectors a stream's chain visits; short chains (nearly all) stay off the heap.
+class VisitedSectors
+{
+public:
+    void push_back(std::uint32_t sector)
+    {
+        if (count_ < inline_size) {
+            inline_[count_] = sector;
+        } else {
+            if (overflow_.empty()) {
+                overflow_.assign(inline_.begin(), inline_.end());
+            }
+            overflow_.push_back(sector);
+        }
+        ++count_;
+    }
+    bool has_repeats() const
+    {
+        if (count_ <= inline_size) {
+            return aaf::has_repeats(std::span<const std::uint32_t>(inline_.data(), count_));
+        }
+        return aaf::has_repeats(overflow_);
+    }
+
+private:
+    static constexpr std::size_t inline_size = 8;
+    std::array<std::uint32_t, inline_size> inline_{};
+    std::vector<std::uint32_t> overflow_;
+    std::size_t count_ = 0;
+};
 
 } // namespace
 
@@ -109,20 +160,6 @@ struct CompoundFile::Mapping
     }
 };
 
-struct CompoundFile::DirEntry
-{
-    std::u16string name;
-    std::uint8_t type = 0;
-    std::uint32_t left = no_stream;
-    std::uint32_t right = no_stream;
-    std::uint32_t child = no_stream;
-    ClassId class_id{};
-    std::uint32_t first_sector = end_of_chain;
-    std::uint64_t size = 0;
-    bool children_listed = false;
-    std::vector<std::pair<std::u16string, EntryId>> children;
-};
-
 CompoundFile::CompoundFile(const std::filesystem::path& path)
     : mapping_(std::make_unique<Mapping>())
     , display_name_(path.filename().string())
@@ -139,7 +176,13 @@ CompoundFile::CompoundFile(const std::filesystem::path& path)
     }
     const auto size = static_cast<std::size_t>(info.st_size);
     if (size >= header_size) {
-        void* address = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+        int flags = MAP_PRIVATE;
+#ifdef MAP_POPULATE
+        // One batched fault-in instead of one page fault per touched page: the walk touches
+        // directory and property sectors spread over the whole file.
+        flags |= MAP_POPULATE;
+#endif
+        void* address = ::mmap(nullptr, size, PROT_READ, flags, fd, 0);
         if (address == MAP_FAILED) {
             const int error = errno;
             ::close(fd);
@@ -257,6 +300,8 @@ void CompoundFile::load_header()
     const std::size_t entry_count =
         directory_sectors_.size() * static_cast<std::size_t>(sector_size_ / dir_entry_size);
     entries_.resize(entry_count);
+    // Room for every name a directory of this size can hold, so that views never move.
+    names_.reserve(entry_count * 32);
     parent_.assign(entry_count, no_parent);
     if (entry(root_entry).type != type_root) {
         fail("the first directory entry is not the root storage");
@@ -305,34 +350,36 @@ const CompoundFile::DirEntry& CompoundFile::entry(EntryId id) const
     if (id >= entries_.size()) {
         fail("a directory link points outside the directory");
     }
-    if (entries_[id]) {
-        return *entries_[id];
+    DirEntry& e = entries_[id];
+    if (e.decoded) {
+        return e;
     }
     const std::uint32_t per_sector = sector_size_ / dir_entry_size;
     const auto raw = sector(directory_sectors_[id / per_sector])
                          .subspan((id % per_sector) * dir_entry_size, dir_entry_size);
-    auto e = std::make_unique<DirEntry>();
     const std::uint16_t name_bytes = std::min<std::uint16_t>(get_u16(raw, 0x40), 64);
+    const std::size_t name_start = names_.size();
     for (std::uint16_t i = 0; i + 1 < name_bytes; i += 2) {
         const char16_t c = static_cast<char16_t>(get_u16(raw, i));
         if (c == 0) {
             break;
         }
-        e->name.push_back(c);
+        names_.push_back(c);
     }
-    e->type = raw[0x42];
-    e->left = get_u32(raw, 0x44);
-    e->right = get_u32(raw, 0x48);
-    e->child = get_u32(raw, 0x4C);
-    std::copy_n(raw.begin() + 0x50, 16, e->class_id.begin());
-    e->first_sector = get_u32(raw, 0x74);
-    e->size = get_u32(raw, 0x78);
+    e.name = std::u16string_view(names_.data() + name_start, names_.size() - name_start);
+    e.type = raw[0x42];
+    e.left = get_u32(raw, 0x44);
+    e.right = get_u32(raw, 0x48);
+    e.child = get_u32(raw, 0x4C);
+    std::copy_n(raw.begin() + 0x50, 16, e.class_id.begin());
+    e.first_sector = get_u32(raw, 0x74);
+    e.size = get_u32(raw, 0x78);
     if (!major_version_3_) {
         // Version 3 files may leave garbage in the high half of the size.
-        e->size |= static_cast<std::uint64_t>(get_u32(raw, 0x7C)) << 32;
+        e.size |= static_cast<std::uint64_t>(get_u32(raw, 0x7C)) << 32;
     }
-    entries_[id] = std::move(e);
-    return *entries_[id];
+    e.decoded = true;
+    return e;
 }
 
 bool CompoundFile::is_storage(EntryId id) const
@@ -353,7 +400,7 @@ ClassId CompoundFile::class_id(EntryId id) const
 
 std::u16string CompoundFile::name(EntryId id) const
 {
-    return entry(id).name;
+    return std::u16string(entry(id).name);
 }
 
 std::string CompoundFile::path(EntryId id) const
@@ -362,7 +409,7 @@ std::string CompoundFile::path(EntryId id) const
     // Parents are recorded once per entry, so this walk cannot loop; the bound is a backstop.
     for (std::size_t steps = 0; id != root_entry && id < parent_.size() && steps < parent_.size();
          ++steps) {
-        parts.push_back(entry(id).name);
+        parts.emplace_back(entry(id).name);
         id = parent_[id];
         if (id == no_parent) {
             break;
@@ -378,19 +425,18 @@ std::string CompoundFile::path(EntryId id) const
     return out.empty() ? std::string("/") : out;
 }
 
-const std::vector<std::pair<std::u16string, CompoundFile::EntryId>>& CompoundFile::children(
-    EntryId storage) const
+const std::vector<CompoundFile::EntryId>& CompoundFile::children(EntryId storage) const
 {
     if (!is_storage(storage)) {
         fail("\"" + path(storage) + "\" is not a storage");
     }
-    DirEntry& dir = *entries_[storage];
-    if (dir.children_listed) {
-        return dir.children;
+    DirEntry& dir = entries_[storage];
+    if (dir.listing != DirEntry::no_listing) {
+        return listings_[dir.listing].children;
     }
     // The sibling tree, walked with an explicit stack (real trees are shallow, hostile ones need
     // not be). Every entry belongs to exactly one storage: meeting one twice means a loop.
-    std::vector<std::pair<std::u16string, EntryId>> found;
+    std::vector<EntryId> found;
     std::vector<EntryId> pending;
     if (dir.child != no_stream) {
         pending.push_back(dir.child);
@@ -406,7 +452,7 @@ const std::vector<std::pair<std::u16string, CompoundFile::EntryId>>& CompoundFil
             fail("the directory of \"" + path(storage) + "\" links to an unused entry");
         }
         parent_[id] = storage;
-        found.emplace_back(e.name, id);
+        found.push_back(id);
         if (e.left != no_stream) {
             pending.push_back(e.left);
         }
@@ -414,23 +460,35 @@ const std::vector<std::pair<std::u16string, CompoundFile::EntryId>>& CompoundFil
             pending.push_back(e.right);
         }
     }
-    std::sort(found.begin(), found.end());
-    dir.children = std::move(found);
-    dir.children_listed = true;
-    return dir.children;
+    Listing& listing = listings_.emplace_back();
+    constexpr std::size_t hashed_from = 16;
+    if (found.size() >= hashed_from) {
+        listing.by_name.reserve(found.size());
+        for (const EntryId id : found) {
+            listing.by_name.emplace(entries_[id].name, id);
+        }
+    }
+    listing.children = std::move(found);
+    dir.listing = static_cast<std::uint32_t>(listings_.size() - 1);
+    return listing.children;
 }
 
 std::optional<CompoundFile::EntryId> CompoundFile::child(EntryId storage,
                                                          std::u16string_view name) const
 {
     const auto& list = children(storage);
-    const auto it =
-        std::lower_bound(list.begin(), list.end(), name,
-                         [](const std::pair<std::u16string, EntryId>& a, std::u16string_view b) {
-                             return std::u16string_view(a.first) < b;
-                         });
-    if (it != list.end() && it->first == name) {
-        return it->second;
+    const Listing& listing = listings_[entries_[storage].listing];
+    if (!listing.by_name.empty()) {
+        const auto it = listing.by_name.find(name);
+        if (it != listing.by_name.end()) {
+            return it->second;
+        }
+        return std::nullopt;
+    }
+    for (const EntryId id : list) {
+        if (entries_[id].name == name) {
+            return id;
+        }
     }
     return std::nullopt;
 }
@@ -441,6 +499,9 @@ void CompoundFile::load_mini_stream() const
         return;
     }
     const DirEntry& root = entry(root_entry);
+    if (root.size > data_.size()) {
+        fail("the mini stream is larger than the file");
+    }
     mini_stream_size_ = root.size;
     const std::uint64_t needed = (root.size + sector_size_ - 1) >> sector_shift_;
     if (needed > sector_count_) {
@@ -458,29 +519,48 @@ void CompoundFile::load_mini_stream() const
             s = fat_next(s);
         }
     }
+    if (has_repeats(chain)) {
+        fail("the mini stream's sector chain loops");
+    }
     mini_stream_sectors_ = std::move(chain);
     mini_stream_loaded_ = true;
 }
 
 std::vector<std::uint8_t> CompoundFile::read_stream(EntryId id) const
 {
+    std::vector<std::uint8_t> out(stream_size(id));
+    read_stream_into(id, out);
+    return out;
+}
+
+std::size_t CompoundFile::stream_size(EntryId id) const
+{
     const DirEntry& e = entry(id);
     if (e.type != type_stream) {
         fail("\"" + path(id) + "\" is not a stream");
     }
-    std::vector<std::uint8_t> out;
-    if (e.size == 0) {
-        return out;
-    }
-    // Every chain is followed for exactly as many sectors as the size needs, so a chain that
-    // loops back on itself cannot keep the reader going; it can only yield wrong bytes, which
-    // the property layer then rejects.
     if (e.size < mini_stream_cutoff_) {
         load_mini_stream();
         if (e.size > mini_stream_size_) {
             fail("stream \"" + path(id) + "\" is larger than the mini stream");
         }
-        out.resize(static_cast<std::size_t>(e.size));
+    } else if (e.size > data_.size()) {
+        fail("stream \"" + path(id) + "\" is larger than the file");
+    }
+    return static_cast<std::size_t>(e.size);
+}
+
+void CompoundFile::read_stream_into(EntryId id, std::span<std::uint8_t> out) const
+{
+    const DirEntry& e = entry(id);
+    if (out.size() != stream_size(id) || out.empty()) {
+        return;
+    }
+    // Every chain is followed for exactly as many sectors as the size needs, so a chain that
+    // loops back on itself cannot keep the reader going; the sectors visited are then checked
+    // for repeats so that a loop is reported rather than read as repeated bytes.
+    VisitedSectors visited;
+    if (e.size < mini_stream_cutoff_) {
         const std::uint32_t mini_size = 1u << mini_sector_shift_;
         const std::uint32_t per_sector = sector_size_ >> mini_sector_shift_;
         std::uint32_t m = e.first_sector;
@@ -492,6 +572,7 @@ std::vector<std::uint8_t> CompoundFile::read_stream(EntryId id) const
                      "\" has a mini sector chain that ends early or "
                      "points outside the mini stream");
             }
+            visited.push_back(m);
             const auto block = sector(mini_stream_sectors_[m / per_sector])
                                    .subspan((m % per_sector) * mini_size, mini_size);
             const std::size_t n = std::min<std::size_t>(mini_size, out.size() - done);
@@ -501,18 +582,18 @@ std::vector<std::uint8_t> CompoundFile::read_stream(EntryId id) const
                 m = mini_fat_next(m);
             }
         }
-        return out;
+        if (visited.has_repeats()) {
+            fail("the mini sector chain of stream \"" + path(id) + "\" loops");
+        }
+        return;
     }
-    if (e.size > data_.size()) {
-        fail("stream \"" + path(id) + "\" is larger than the file");
-    }
-    out.resize(static_cast<std::size_t>(e.size));
     std::uint32_t s = e.first_sector;
     for (std::size_t done = 0; done < out.size();) {
         if (s >= sector_count_) {
             fail("stream \"" + path(id) +
                  "\" has a sector chain that ends early or points outside the file");
         }
+        visited.push_back(s);
         const std::size_t n = std::min<std::size_t>(sector_size_, out.size() - done);
         const auto block = bytes((static_cast<std::uint64_t>(s) + 1) << sector_shift_, n);
         std::copy_n(block.begin(), n, out.begin() + static_cast<std::ptrdiff_t>(done));
@@ -521,7 +602,9 @@ std::vector<std::uint8_t> CompoundFile::read_stream(EntryId id) const
             s = fat_next(s);
         }
     }
-    return out;
+    if (visited.has_repeats()) {
+        fail("the sector chain of stream \"" + path(id) + "\" loops");
+    }
 }
 
 } // namespace platewise::edit::aaf

@@ -10,12 +10,14 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -44,6 +46,8 @@ public:
     const std::string& display_name() const { return display_name_; }
     std::uint32_t sector_size() const { return sector_size_; }
 
+    // Directory entries are numbered from 0 (the root) to entry_count() - 1.
+    std::size_t entry_count() const { return entries_.size(); }
     bool is_storage(EntryId entry) const;
     bool is_stream(EntryId entry) const;
     ClassId class_id(EntryId entry) const;
@@ -54,18 +58,42 @@ public:
     // The child of a storage with exactly this name (case-sensitive), or none.
     // Throws Error when the storage's directory tree is damaged.
     std::optional<EntryId> child(EntryId storage, std::u16string_view name) const;
-    // The children of a storage as (name, entry), sorted by name.
-    const std::vector<std::pair<std::u16string, EntryId>>& children(EntryId storage) const;
+    // The children of a storage, in no particular order.
+    const std::vector<EntryId>& children(EntryId storage) const;
 
     // The whole content of a stream. Throws Error when its sectors cannot be followed.
     std::vector<std::uint8_t> read_stream(EntryId stream) const;
+    // The size of a stream, checked to fit inside the file, so that it is safe to allocate.
+    std::size_t stream_size(EntryId stream) const;
+    // Reads a stream into `out`, whose size must be stream_size().
+    void read_stream_into(EntryId stream, std::span<std::uint8_t> out) const;
 
     // Text for messages: "AAF file \"name\": {what}".
     std::string describe(std::string_view what) const;
 
 private:
     struct Mapping;
-    struct DirEntry;
+    struct DirEntry
+    {
+        static constexpr std::uint32_t none = 0xFFFFFFFF;
+        static constexpr std::uint32_t no_listing = 0xFFFFFFFF;
+        bool decoded = false;
+        std::u16string_view name; // into names_, which never moves
+        std::uint8_t type = 0;
+        std::uint32_t left = none;
+        std::uint32_t right = none;
+        std::uint32_t child = none;
+        ClassId class_id{};
+        std::uint32_t first_sector = none;
+        std::uint64_t size = 0;
+        std::uint32_t listing = no_listing; // index into listings_ once the children are listed
+    };
+    struct Listing
+    {
+        std::vector<EntryId> children;
+        // For large storages (sets of thousands of mobs or clips).
+        std::unordered_map<std::u16string_view, EntryId> by_name;
+    };
 
     void load_header();
     std::span<const std::uint8_t> bytes(std::uint64_t offset, std::uint64_t size) const;
@@ -95,7 +123,9 @@ private:
     mutable std::vector<std::uint32_t> mini_stream_sectors_;
     mutable bool mini_stream_loaded_ = false;
     mutable std::uint64_t mini_stream_size_ = 0;
-    mutable std::vector<std::unique_ptr<DirEntry>> entries_;
+    mutable std::vector<DirEntry> entries_;
+    mutable std::u16string names_;
+    mutable std::deque<Listing> listings_;
     mutable std::vector<EntryId> parent_; // no_parent until a storage's children are listed
 };
 

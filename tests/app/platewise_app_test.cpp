@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -29,9 +30,17 @@ class MainWindowTest : public ::testing::Test
 {
 protected:
     MainWindowTest()
-        : app(root, PlatewiseAppOptions{&prompts, home.path()})
+        : app(root, options())
     {
         root.show();
+    }
+
+    PlatewiseAppOptions options()
+    {
+        PlatewiseAppOptions result;
+        result.prompts = &prompts;
+        result.home = home.path();
+        return result;
     }
 
     template <typename T> T* widget(const char* name)
@@ -178,18 +187,24 @@ TEST_F(MainWindowTest, ExportButtonRunsTheInputCheck)
     EXPECT_EQ(widget<QLabel>("status_var")->text(), "Ready");
 }
 
-TEST_F(MainWindowTest, TypedPrefixReachesTheModel)
+TEST_F(MainWindowTest, TypedPrefixReachesTheModelAndRebuildsLater)
 {
+    // With no tracking list a rebuild empties the rows: that shows that it ran.
+    app.model().state().all_tree_items = {{"abc_010_0010", "", "", {}}};
     QTest::keyClicks(widget<QLineEdit>("prefix_entry"), "abc");
     EXPECT_EQ(app.model().state().prefix_entry, "abc");
+    EXPECT_FALSE(app.model().state().all_tree_items.empty()); // not at once
+    EXPECT_TRUE(QTest::qWaitFor([&] { return app.model().state().all_tree_items.empty(); }));
 }
 
-// Renders the main window for a person to look at: main_window.png in the working folder, or
-// the path in PW_SCREENSHOT.
+// Renders the main window for a person to look at: main_window.png beside this test binary
+// (under the build folder), or the path in PW_SCREENSHOT.
 TEST_F(MainWindowTest, RendersToPng)
 {
     const char* wanted = std::getenv("PW_SCREENSHOT");
-    const QString path = wanted != nullptr ? QString(wanted) : QString("main_window.png");
+    const QString path = wanted != nullptr
+                             ? QString(wanted)
+                             : QCoreApplication::applicationDirPath() + "/main_window.png";
     EXPECT_TRUE(root.grab().save(path));
 }
 

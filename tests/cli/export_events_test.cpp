@@ -44,7 +44,7 @@ void write_all(const std::filesystem::path& path, std::string_view bytes)
     file << bytes;
 }
 
-TEST(EventsCommand, ReadsSubcapSources)
+TEST(EventsCommandSubcap, ReadsSubcapSources)
 {
     TempDir dir;
     const auto subcap = dir.path() / "cut.txt";
@@ -61,7 +61,7 @@ TEST(EventsCommand, ReadsSubcapSources)
 
     const CliRun people = run({"events", subcap.string()});
     EXPECT_EQ(people.status, 0);
-    EXPECT_NE(people.out.find("reader:     subcap"), std::string::npos) << people.out;
+    EXPECT_NE(people.out.find("Reader:      subcap"), std::string::npos) << people.out;
     EXPECT_NE(people.out.find("01:00:01:00  01:00:02:12"), std::string::npos) << people.out;
 
     // An unknown extension falls through to the SubCap reader; an empty file has no encoding.
@@ -73,7 +73,7 @@ TEST(EventsCommand, ReadsSubcapSources)
     EXPECT_EQ(Json::parse(fallback.out)["reader"], "subcap");
 }
 
-TEST(EventsCommand, FailuresAndWrongArguments)
+TEST(EventsCommandSubcap, FailuresAndWrongArguments)
 {
     TempDir dir;
     const auto bad = dir.path() / "bad.txt";

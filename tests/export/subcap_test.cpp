@@ -232,10 +232,34 @@ TEST(SubcapEncoding, StrictDecodeFailures)
     EXPECT_EQ(decode_strictly("caf\xE9", "ISO-8859-1", "cut.txt"), "caf\xC3\xA9");
 }
 
-TEST(SubcapReader, MissingFileFails)
+TEST(SubcapReader, UnreadableSourcesFailWithTheirReason)
 {
     TempDir dir;
     EXPECT_THROW(read_subcap_file(dir.path() / "absent.txt"), Error);
+
+    const std::filesystem::path folder = dir.path() / "cut.txt";
+    std::filesystem::create_directory(folder);
+    try {
+        read_subcap_file(folder);
+        ADD_FAILURE() << "a folder was read";
+    } catch (const Error& e) {
+        EXPECT_NE(std::string(e.what()).find("it is a folder"), std::string::npos) << e.what();
+    }
+
+    // A sparse file just past the bound: refused with its own message, not read into memory
+    // without limit (a device such as /dev/zero meets the same bound).
+    const std::filesystem::path huge = dir.path() / "huge.txt";
+    {
+        std::ofstream(huge) << "";
+    }
+    std::filesystem::resize_file(huge, max_subcap_file_size + 1);
+    try {
+        read_subcap_file(huge);
+        ADD_FAILURE() << "an oversized file was read";
+    } catch (const Error& e) {
+        EXPECT_NE(std::string(e.what()).find("too large for a SubCap file"), std::string::npos)
+            << e.what();
+    }
 }
 
 } // namespace

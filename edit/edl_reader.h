@@ -1,0 +1,53 @@
+// edit/edl_reader.h: CMX-style edit decision lists -> the events of the edit.
+// Only the record side of each event is kept (in and out copied as written), with one frame rate
+// detected for the whole file and its drop-frame flag. The drop-frame flag changes no timecode
+// arithmetic; it only travels with the clips to the marker file.
+// All three steps see the same text: the file's bytes without a leading UTF-8 byte-order mark,
+// decoded as UTF-8 with invalid bytes dropped. A line ends at LF, CR or CR LF.
+#pragma once
+#include "app/core/error.h"
+#include "edit/clip.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace platewise::edit {
+
+inline constexpr std::string_view edl_error_prefix = "Error parsing EDL file: ";
+inline constexpr std::string_view no_valid_clips_message = "No valid clips found in EDL file";
+
+// No real edit list comes near this; a bigger file is refused before it is read, so a wrong
+// choice of file cannot take the memory of the machine.
+inline constexpr std::uintmax_t max_edl_file_size = 256ULL * 1024 * 1024;
+
+// The events of the file, in line order, each with the rate of detect_edl_frame_rate, and the
+// flag of detect_drop_frame. Throws Error "Error parsing EDL file: {detail}": detail is
+// "No valid clips found in EDL file" when no line is an event line; `display_name` names the
+// file in the detail of a file that is too large.
+SourceEvents extract_edl_clips(std::string_view bytes, std::string_view display_name);
+
+// Reads the file once (refusing one larger than max_edl_file_size) and gives its events as
+// above; a file that cannot be read throws "Error parsing EDL file: {detail}" as well.
+SourceEvents extract_edl_clips(const std::filesystem::path& path);
+
+// The file's frame rate: the smallest standard rate that a rate mention, the highest frame
+// field or the drop-frame mark supports; 25.0 when nothing hints at a rate. Never throws.
+double detect_edl_frame_rate_in_text(std::string_view bytes);
+
+// As above for a file; 25.0 as well when the file cannot be read. Never throws.
+double detect_edl_frame_rate(const std::filesystem::path& path);
+
+// True when the text holds "FCM: DROP FRAME" anywhere (exactly so, even beside a NON-DROP
+// line). Never throws.
+bool detect_drop_frame_in_text(std::string_view bytes);
+
+// As above for a file; false when the file cannot be read. Never throws.
+bool detect_drop_frame(const std::filesystem::path& path);
+
+// The file's bytes, whole. Throws Error naming the file when it is missing, a folder,
+// unreadable or larger than max_edl_file_size.
+std::string read_edl_file(const std::filesystem::path& path);
+
+} // namespace platewise::edit

@@ -1,0 +1,109 @@
+#include "cli/cli.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace platewise::cli {
+namespace {
+
+struct Outcome
+{
+    int status;
+    std::string out;
+    std::string err;
+};
+
+Outcome run(std::vector<std::string> args)
+{
+    args.insert(args.begin(), "timecode");
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status = run_cli(args, out, err);
+    return {status, out.str(), err.str()};
+}
+
+std::string last_line(const std::string& text)
+{
+    const std::size_t end = text.size() - (text.empty() || text.back() != '\n' ? 0 : 1);
+    const std::size_t start = text.rfind('\n', end == 0 ? 0 : end - 1);
+    return text.substr(start == std::string::npos ? 0 : start + 1, end - (start + 1));
+}
+
+TEST(TimecodeCommand, PrintsTheConversion)
+{
+    struct Case
+    {
+        std::vector<std::string> args;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {{"frames", "90000"}, "01:00:00:00\n"},
+        {{"frames", "1800", "29.97"}, "00:01:00:02\n"},
+        {{"frames", "1e3"}, "00:00:40:00\n"},
+        {{"frames", "+24", "25.0"}, "00:00:00:24\n"},
+        {{"frames", "none"}, "Unknown\n"},
+        {{"frames", "100", "none"}, "00:00:04:00\n"}, // an absent rate counts as 25
+        {{"frames", "1e999"}, "Unknown\n"},           // too large for a double: infinite
+        {{"frames", "--", "-1"}, "-1:59:59:24\n"},
+        {{"--json", "frames", "--", "-1", "25"}, "{\n  \"result\": \"-1:59:59:24\"\n}\n"},
+        {{"frames", "86400", "23.976", "--json"}, "{\n  \"result\": \"01:00:03:14\"\n}\n"},
+        {{"mid", "01:00:00:00", "01:00:05:00"}, "01:00:02:12\n"},
+        {{"mid", "01:00:00:00", "01:00:05:00", "29.97"}, "01:00:02:15\n"},
+        {{"mid", "--", "-1:59:59:22", "00:00:00:00"}, "-1:59:59:23\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        const Outcome outcome = run(c.args);
+        EXPECT_EQ(outcome.status, exit_success) << outcome.err;
+        EXPECT_EQ(outcome.out, c.expected);
+        EXPECT_EQ(outcome.err, "");
+    }
+}
+
+TEST(TimecodeCommand, ConversionFailuresExitOne)
+{
+    const std::vector<std::string> cases[] = {
+        {"mid", "Unknown", "01:00:05:00"},
+        {"mid", "01:00:00:00", "01:00:05:00", "0"},
+        {"mid", "01:00:00;00", "01:00:05:00", "--json"},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(args[1]);
+        const Outcome outcome = run(args);
+        EXPECT_EQ(outcome.status, exit_failure);
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_EQ(last_line(outcome.err).rfind("An error occurred: ", 0), 0u) << outcome.err;
+    }
+}
+
+TEST(TimecodeCommand, WrongArgumentsExitTwo)
+{
+    const std::vector<std::string> cases[] = {
+        {},
+        {"seconds", "12"},
+        {"frames"},
+        {"frames", "1", "25", "3"},
+        {"frames", "abc"},
+        {"frames", "1."},
+        {"frames", ".5"},
+        {"frames", "0x10"},
+        {"frames", "1e"},
+        {"frames", " 12"},
+        {"frames", "-1"}, // an option until it follows "--"
+        {"frames", "12", "--fps"},
+        {"mid", "01:00:00:00"},
+        {"mid", "01:00:00:00", "01:00:05:00", "none"}, // "none" is for frames only
+        {"mid", "a", "b", "25", "26"},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(args.empty() ? "(nothing)" : args.back());
+        const Outcome outcome = run(args);
+        EXPECT_EQ(outcome.status, exit_usage);
+        EXPECT_NE(outcome.err.find("usage: platewise-cli"), std::string::npos);
+        EXPECT_EQ(outcome.out, "");
+    }
+}
+
+} // namespace
+} // namespace platewise::cli

@@ -1,0 +1,322 @@
+// The reader's rules on small compositions made for the purpose, and its pure helpers.
+#include "edit/aaf/aaf_reader.h"
+
+#include "tests/edit/aaf/aaf_fixture.h"
+#include "tests/support/testdata.h"
+
+#include <gtest/gtest.h>
+
+namespace platewise::edit {
+namespace {
+
+using namespace aaf::testing;
+namespace class_ids = aaf::class_ids;
+namespace pids = aaf::pids;
+namespace forms = aaf::forms;
+
+struct Fixture
+{
+    platewise::testing::TempDir dir;
+
+    AafReadResult read(const Node& root, unsigned sector_size = 4096)
+    {
+        const auto path = dir.path() / "fixture.aaf";
+        write_file(path, write_compound_file(root, sector_size));
+        return read_aaf_events(path);
+    }
+};
+
+std::vector<std::pair<std::string, std::string>> timecodes(const AafReadResult& result)
+{
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const Clip& clip : result.events.clips) {
+        out.emplace_back(clip.in_tc, clip.out_tc);
+    }
+    return out;
+}
+
+using Spans = std::vector<std::pair<std::string, std::string>>;
+
+Node picture_slot(std::uint32_t id, std::vector<Node> components, aaf::Rational rate = {25, 1})
+{
+    return timeline_slot(id, rate, sequence(picture_def(), std::move(components)));
+}
+
+Node timecode_slot(std::uint32_t id, std::int64_t start, std::uint16_t fps = 25, bool drop = false)
+{
+    return timeline_slot(id, {fps, 1}, timecode(start, fps, drop));
+}
+
+TEST(AafReader, PlacesPictureClipsOnTheStartTimecode)
+{
+    for (const unsigned sector_size : {512u, 4096u}) {
+        SCOPED_TRACE(sector_size);
+        std::vector<Node> slots;
+        slots.push_back(picture_slot(1, [] {
+            std::vector<Node> c;
+            c.push_back(filler(100));
+            c.push_back(source_clip(50));
+            c.push_back(filler(25));
+            c.push_back(source_clip(75));
+            return c;
+        }()));
+        slots.push_back(timecode_slot(2, 90000));
+        std::vector<Node> mobs;
+        mobs.push_back(composition(1, std::move(slots)));
+        Fixture f;
+        const AafReadResult result = f.read(aaf_file(std::move(mobs)), sector_size);
+        EXPECT_EQ(timecodes(result),
+                  (Spans{{"01:00:04:00", "01:00:06:00"}, {"01:00:07:00", "01:00:10:00"}}));
+        EXPECT_EQ(result.frame_rate, 25.0);
+        EXPECT_FALSE(result.events.drop_frame);
+        for (const Clip& clip : result.events.clips) {
+            EXPECT_EQ(clip.frame_rate, 25.0);
+        }
+    }
+}
+
+TEST(AafReader, WalksComponentsByTheirRules)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::vector<std::int64_t>> tracks; // >0 clip, <0 filler, 0 zero-length clip
+        Spans expected;
+    };
+    const Case cases[] = {
+        // clips of a later track that start on the same frame come after the earlier track's
+        {"two tracks merge by start",
+         {{10, 20}, {-10, 5}},
+         {{"00:00:00:00", "00:00:00:10"},
+          {"00:00:00:10", "00:00:01:05"},
+          {"00:00:00:10", "00:00:00:15"}}},
+        {"zero-length clip",
+         {{-25, 0, 25}},
+         {{"00:00:01:00", "00:00:01:00"}, {"00:00:01:00", "00:00:02:00"}}},
+        {"fillers only", {{-25, -50}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Node> slots;
+        std::uint32_t id = 1;
+        for (const auto& track : c.tracks) {
+            std::vector<Node> components;
+            for (const std::int64_t n : track) {
+                components.push_back(n < 0 ? filler(-n) : source_clip(n));
+            }
+            slots.push_back(picture_slot(id++, std::move(components)));
+        }
+        std::vector<Node> mobs;
+        mobs.push_back(composition(1, std::move(slots)));
+        Fixture f;
+        EXPECT_EQ(timecodes(f.read(aaf_file(std::move(mobs)))), c.expected);
+    }
+}
+
+TEST(AafReader, SkipsWhatIsNotAPictureSequence)
+{
+    std::vector<Node> slots;
+    // A lone source clip is no Sequence: no clips.
+    slots.push_back(timeline_slot(1, {25, 1}, source_clip(50)));
+    // Sound gives no clips and no rate.
+    std::vector<Node> sound;
+    sound.push_back(source_clip(50, sound_def()));
+    slots.push_back(timeline_slot(2, {48000, 1}, sequence(sound_def(), std::move(sound))));
+    std::vector<Node> mobs;
+    mobs.push_back(composition(1, std::move(slots)));
+    Fixture f;
+    const AafReadResult result = f.read(aaf_file(std::move(mobs)));
+    EXPECT_TRUE(result.events.clips.empty());
+    EXPECT_EQ(result.frame_rate, 25.0);
+}
+
+TEST(AafReader, UsesTheFirstTopLevelCompositionOnly)
+{
+    std::vector<Node> mobs;
+    std::vector<Node> lower;
+    lower.push_back(picture_slot(1, [] {
+        std::vector<Node> c;
+        c.push_back(source_clip(10));
+        return c;
+    }()));
+    mobs.push_back(composition(1, std::move(lower), /*top_level=*/false));
+    for (std::uint8_t id : {2, 3}) {
+        std::vector<Node> slots;
+        slots.push_back(picture_slot(1, [&] {
+            std::vector<Node> c;
+            c.push_back(source_clip(id * 10));
+            return c;
+        }()));
+        mobs.push_back(composition(id, std::move(slots)));
+    }
+    Fixture f;
+    // The fixture's Mobs index lists mobs in the order given while their local keys run
+    // backwards, so this also shows that index order decides.
+    EXPECT_EQ(timecodes(f.read(aaf_file(std::move(mobs)))),
+              (Spans{{"00:00:00:00", "00:00:00:20"}}));
+}
+
+TEST(AafReader, NoTopLevelCompositionGivesNoRateAndNoClips)
+{
+    std::vector<Node> slots;
+    slots.push_back(timecode_slot(1, 0, 30, true));
+    std::vector<Node> mobs;
+    mobs.push_back(composition(1, std::move(slots), /*top_level=*/false));
+    Fixture f;
+    const AafReadResult result = f.read(aaf_file(std::move(mobs)));
+    EXPECT_FALSE(result.frame_rate.has_value());
+    EXPECT_TRUE(result.events.clips.empty());
+    EXPECT_TRUE(result.events.drop_frame); // the scan covers every mob
+}
+
+TEST(AafReader, DropFrameFlagComesFromTheLastMobThatCarriesOne)
+{
+    std::vector<Node> mobs;
+    std::vector<Node> first;
+    first.push_back(timecode_slot(1, 0, 30, true));
+    mobs.push_back(composition(1, std::move(first), false));
+    std::vector<Node> second;
+    second.push_back(timecode_slot(1, 0, 30, false));
+    mobs.push_back(composition(2, std::move(second), false));
+    // A Timecode inside a Sequence does not count.
+    std::vector<Node> third;
+    std::vector<Node> inner;
+    inner.push_back(timecode(0, 30, true));
+    third.push_back(timeline_slot(1, {30, 1}, sequence(timecode_def(), std::move(inner))));
+    mobs.push_back(composition(3, std::move(third), false));
+    Fixture f;
+    EXPECT_FALSE(f.read(aaf_file(std::move(mobs))).events.drop_frame);
+}
+
+TEST(AafReader, FindsTheStartInsideSequencesUpToTheNestingBound)
+{
+    // A composition whose timecode track holds a Timecode at the bottom of `depth` nested
+    // Sequences, beside a picture track of one clip.
+    const auto read_nested = [](int depth) {
+        Node node = timecode(90000, 25, false);
+        for (int i = 0; i < depth; ++i) {
+            std::vector<Node> inner;
+            inner.push_back(std::move(node));
+            node = sequence(timecode_def(), std::move(inner));
+        }
+        std::vector<Node> slots;
+        slots.push_back(picture_slot(1, [] {
+            std::vector<Node> v;
+            v.push_back(source_clip(25));
+            return v;
+        }()));
+        slots.push_back(timeline_slot(2, {25, 1}, std::move(node)));
+        std::vector<Node> mobs;
+        mobs.push_back(composition(1, std::move(slots)));
+        Fixture f;
+        // 512-byte sectors: for trees this large libgsf's writer (the fixtures' tool, not the
+        // reader under test) names a FAT sector past the end of a 4096-byte-sector file.
+        return f.read(aaf_file(std::move(mobs)), 512);
+    };
+    for (const int depth : {1, 900}) {
+        SCOPED_TRACE(depth);
+        const AafReadResult result = read_nested(depth);
+        ASSERT_EQ(result.events.clips.size(), 1u);
+        EXPECT_EQ(result.events.clips[0].in_tc, "01:00:00:00");
+    }
+    // Deeper than any real file: a broken file, not a search that quietly finds nothing.
+    try {
+        read_nested(1500);
+        ADD_FAILURE() << "no failure";
+    } catch (const Error& e) {
+        EXPECT_NE(std::string(e.what()).find("nest deeper than 1000 levels"), std::string::npos)
+            << e.what();
+    }
+}
+
+TEST(AafReader, DetectsTheRateFromPictureSlotsAndTheirClips)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<aaf::Rational> picture_rates;
+        double expected;
+    };
+    const Case cases[] = {
+        {"29.97 from 30000/1001", {{30000, 1001}}, 29.97},
+        {"23.976 from 24000/1001", {{24000, 1001}}, 23.976},
+        {"59.94 from 60000/1001", {{60000, 1001}}, 59.94},
+        {"48 is no standard rate", {{48, 1}}, 48.0},
+        {"a zero denominator is ignored", {{25, 0}}, 25.0},
+        {"out of range is ignored", {{48000, 1}, {24, 1}}, 24.0},
+        {"a tie goes to the value closest to 24", {{25, 1}, {24, 1}}, 24.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Node> slots;
+        std::uint32_t id = 1;
+        for (const aaf::Rational rate : c.picture_rates) {
+            slots.push_back(picture_slot(id++, {}, rate));
+        }
+        std::vector<Node> mobs;
+        mobs.push_back(composition(1, std::move(slots)));
+        Fixture f;
+        EXPECT_EQ(f.read(aaf_file(std::move(mobs))).frame_rate, c.expected);
+    }
+}
+
+TEST(AafRateVote, ChoosesAndSnaps)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<double> values;
+        double expected;
+    };
+    const Case cases[] = {
+        {"none", {}, 25.0},
+        {"most frequent", {25, 30, 30}, 30.0},
+        {"tie: closest to 24", {25, 24}, 24.0},
+        {"tie: 23.976 beats 25", {25, 23.976024}, 23.976},
+        {"tie at equal distance: first", {25, 23}, 25.0},
+        {"snaps within 0.02", {29.98}, 29.97},
+        {"no snap beyond 0.02", {24.021}, 24.021},
+        {"three places before counting", {23.9761, 23.9764, 25}, 23.976},
+        {"119.88 stays", {119.88}, 119.88},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(vote_frame_rate(c.values), c.expected);
+    }
+}
+
+TEST(AafRateVote, RoundsTheExactBinaryValueHalfToEven)
+{
+    struct Case
+    {
+        double x;
+        int places;
+        double expected;
+    };
+    const Case cases[] = {
+        {30000.0 / 1001.0, 6, 29.970030},
+        {24000.0 / 1001.0, 6, 23.976024},
+        {0.0625, 3, 0.062}, // an exact tie in binary: to even
+        {0.1875, 3, 0.188}, // an exact tie: to even
+        {2.0005, 3, 2.001}, // 2.0005 is stored just above the tie
+        {1.0005, 3, 1.0},   // 1.0005 is stored just below the tie
+        {24.0, 3, 24.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        EXPECT_EQ(round_decimal(c.x, c.places), c.expected);
+    }
+}
+
+TEST(AafPictureKind, AcceptsExactlyThePictureNames)
+{
+    EXPECT_TRUE(is_picture_kind("Picture"));
+    EXPECT_TRUE(is_picture_kind("picture"));
+    EXPECT_TRUE(is_picture_kind("PictureEssence"));
+    EXPECT_FALSE(is_picture_kind("PICTURE"));
+    EXPECT_FALSE(is_picture_kind("LegacyPicture"));
+    EXPECT_FALSE(is_picture_kind(""));
+}
+
+} // namespace
+} // namespace platewise::edit

@@ -1,0 +1,262 @@
+#include "tests/support/testdata.h"
+#include "tests/tracking/workbook_fixture.h"
+#include "tracking/tracking_table.h"
+
+#include <gtest/gtest.h>
+
+namespace platewise::tracking {
+namespace {
+
+using testing::DateCell;
+using testing::FixtureCell;
+using testing::FixtureRow;
+using testing::FixtureSheet;
+
+class TrackingLoader : public ::testing::Test
+{
+protected:
+    TrackingTable load(const std::vector<FixtureSheet>& sheets,
+                       std::optional<int> prefix_column = std::nullopt)
+    {
+        const auto path = dir_.path() / ("list" + std::to_string(++count_) + ".xlsx");
+        testing::write_workbook(path, sheets);
+        return load_tracking_dataframe(path, prefix_column);
+    }
+
+    TrackingTable load_rows(const std::vector<FixtureRow>& rows,
+                            std::optional<int> prefix_column = std::nullopt)
+    {
+        return load({{"Sheet1", rows}}, prefix_column);
+    }
+
+private:
+    testing::TempDir dir_;
+    int count_ = 0;
+};
+
+std::string s(const char* text)
+{
+    return text;
+}
+
+std::optional<std::string> column_name(const TrackingTable& table, std::optional<std::size_t> i)
+{
+    if (!i) {
+        return std::nullopt;
+    }
+    return table.columns.at(*i);
+}
+
+TEST_F(TrackingLoader, ChoosesThePullsSheetElseTheFirst)
+{
+    const FixtureRow header = {s("Shot"), s("Pull Date")};
+    auto sheet = [&](const char* name, const char* shot) {
+        return FixtureSheet{name, {header, {s(shot), DateCell{2024, 3, 5}}}};
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<FixtureSheet> sheets;
+        const char* expected_sheet;
+        const char* expected_shot;
+    };
+    const std::vector<Case> cases = {
+        {"spaced upper-case name",
+         {sheet("Notes", "n_010"), sheet(" PULLS ", "p_010")},
+         " PULLS ",
+         "p_010"},
+        {"no such sheet",
+         {sheet("Overview", "o_010"), sheet("Pull list", "p_010")},
+         "Overview",
+         "o_010"},
+        {"first of two", {sheet("Pulls", "a_010"), sheet("pulls ", "b_010")}, "Pulls", "a_010"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TrackingTable table = load(c.sheets);
+        EXPECT_EQ(table.sheet_name, c.expected_sheet);
+        ASSERT_EQ(table.rows.size(), 1u);
+        EXPECT_EQ(cleaned_shot_name(table, 0), c.expected_shot);
+    }
+}
+
+TEST_F(TrackingLoader, FindsTheHeaderRowAmongTheFirstFifteen)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<FixtureRow> rows;
+        std::optional<int> header_row;
+    };
+    auto titled = [](int title_rows, FixtureRow header) {
+        std::vector<FixtureRow> rows;
+        for (int i = 0; i < title_rows; ++i) {
+            rows.push_back({s("Show notes, line ") + std::to_string(i + 1)});
+        }
+        rows.push_back(std::move(header));
+        rows.push_back({s("ab_010"), s("05-03-2024"), 8.0});
+        return rows;
+    };
+    const Case cases[] = {
+        {"header in row 1", titled(0, {s("Shot"), s("Pull Date"), s("Handles")}), 1},
+        {"title rows above", titled(3, {s("Shot"), s("Pull Date"), s("Handles")}), 4},
+        {"blank title row", {{s("Tracking")}, {}, {s("Shot"), s("Date")}, {s("ab_010")}}, 3},
+        {"header in row 15", titled(14, {s("Shot"), s("Pull Date")}), 15},
+        {"header in row 16 is not looked for", titled(15, {s("Shot"), s("Pull Date")}),
+         std::nullopt},
+        {"a dated title row wins", titled(2, {s("Shot"), s("Pull Date")}), 1},
+        {"underscore joins the words", titled(0, {s("Shot"), s("Pull_Date")}), std::nullopt},
+        {"another heading qualifies", titled(0, {s("Shot"), s("Pull_Date"), s("HL Handle")}), 1},
+        {"due-date", titled(0, {s("Shot"), s("Due-Date")}), 1},
+        {"date:", titled(0, {s("Shot"), s("  DATE:  ")}), 1},
+        {"datum", titled(0, {s("Shot"), s("Datum")}), 1},
+        {"pulldate", titled(0, {s("Shot"), s("pulldate")}), std::nullopt},
+        {"dates", titled(0, {s("Shot"), s("Dates")}), std::nullopt},
+        {"update", titled(0, {s("Shot"), s("Update")}), std::nullopt},
+        {"dated digit joins", titled(0, {s("Shot"), s("date2")}), std::nullopt},
+        {"letter beyond ASCII joins",
+         titled(0, {s("Shot"), s("\xc3\xa9"
+                                 "date")}),
+         std::nullopt},
+        {"handle anywhere", titled(0, {s("Shot"), s("HANDLES")}), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<FixtureRow> rows = c.rows;
+        if (std::string(c.what) == "a dated title row wins") {
+            rows[0] = {s("Pull date: 12-03-2024")};
+        }
+        const TrackingTable table = load_rows(rows);
+        EXPECT_EQ(table.header_row, c.header_row);
+        if (!c.header_row) {
+            EXPECT_EQ(table.columns.front(), "0");
+        }
+    }
+}
+
+TEST_F(TrackingLoader, ChoosesTheDateColumnByName)
+{
+    struct Case
+    {
+        const char* what;
+        FixtureRow header;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"pull beats plain", {s("Shot"), s("Date"), s("a"), s("b"), s("Pull Date")}, "Pull Date"},
+        {"leftmost of equal scores", {s("Shot"), s("Date"), s("a"), s("Update")}, "Date"},
+        {"shoot before delivery", {s("Shot"), s("Shoot Date"), s("Delivery Date")}, "Shoot Date"},
+        {"substring counts here", {s("Shot"), s("Handles"), s("Pull_Date")}, "Pull_Date"},
+        {"datum", {s("Shot"), s("Handle"), s("Pull Datum")}, "Pull Datum"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TrackingTable table = load_rows({c.header, {s("ab_010"), 45000.0, 45000.0}});
+        EXPECT_EQ(column_name(table, table.date_column), c.expected);
+    }
+}
+
+TEST_F(TrackingLoader, ChoosesTheDateColumnByValuesWithoutAName)
+{
+    const FixtureCell none;
+    struct Case
+    {
+        const char* what;
+        std::vector<FixtureRow> rows; // no row names a date, so no header is found
+        std::optional<std::string> expected;
+    };
+    std::vector<FixtureRow> late_dates;
+    for (int i = 0; i < 101; ++i) {
+        late_dates.push_back({s("ab_010"), i < 100 ? FixtureCell(s("tbd")) : DateCell{2024, 1, 2},
+                              i == 50 ? FixtureCell(s("05-03-2024")) : none});
+    }
+    const std::vector<Case> cases = {
+        {"numbers are serial days: the leftmost wins a tie",
+         {{s("ab_010"), 8.0, s("05-03-2024")}, {s("ab_020"), 10.0, s("06-03-2024")}},
+         "1"},
+        {"more hits win",
+         {{s("ab_010"), 8.0, s("05-03-2024")}, {s("ab_020"), s("x"), DateCell{2024, 3, 6}}},
+         "2"},
+        {"no hits: the leftmost column with a value",
+         {{none, s("x"), s("y")}, {none, s("z")}},
+         "1"},
+        {"only the first 100 values count", late_dates, "2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TrackingTable table = load_rows(c.rows);
+        EXPECT_FALSE(table.header_row);
+        EXPECT_EQ(column_name(table, table.date_column), c.expected);
+    }
+    const TrackingTable header_only = load_rows({{s("Shot"), s("Handles")}});
+    EXPECT_TRUE(header_only.rows.empty());
+    EXPECT_FALSE(header_only.date_column);
+}
+
+TEST_F(TrackingLoader, TakesTheShotColumnFromThePrefixColumn)
+{
+    const std::vector<FixtureRow> rows = {
+        {1.0, s("ab_010"), s("05-03-2024"), s("x"), s("y")},
+        {2.0, s("ab_020"), s("05-03-2024"), s("x"), s("y")},
+    };
+    struct Case
+    {
+        std::optional<int> prefix_column;
+        std::size_t expected;
+    };
+    const Case cases[] = {{std::nullopt, 0}, {1, 1}, {4, 4}, {5, 0}, {7, 0}, {-1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.prefix_column ? std::to_string(*c.prefix_column) : "none");
+        const TrackingTable table = load_rows(rows, c.prefix_column);
+        EXPECT_EQ(table.shot_column, c.expected);
+    }
+    const TrackingTable table = load_rows(rows, 1);
+    EXPECT_EQ(table.columns[table.shot_column], "1");
+    EXPECT_EQ(cleaned_shot_name(table, 1), "ab_020");
+    // Whole numbers read without a decimal point.
+    EXPECT_EQ(cleaned_shot_name(load_rows(rows), 1), "2");
+}
+
+TEST_F(TrackingLoader, KeepsHeaderNamesUniqueAndTrimmed)
+{
+    const FixtureCell none;
+    const TrackingTable table =
+        load_rows({{s(" Shot "), none, s("Pull Date"), s("Shot"), s("   "), s("Handles")},
+                   {s("ab_010"), 1001.0, s("05-03-2024"), s("x"), s("y"), 8.0, s("extra")},
+                   {},
+                   {s("ab_020"), none, s("06-03-2024")}});
+    const std::vector<std::string> expected = {"Shot",       "Unnamed: 1", "Pull Date", "Shot.1",
+                                               "Unnamed: 4", "Handles",    "Unnamed: 6"};
+    EXPECT_EQ(table.columns, expected);
+    ASSERT_EQ(table.rows.size(), 3u); // the blank row between data rows stays
+    EXPECT_FALSE(cleaned_shot_name(table, 1));
+    EXPECT_EQ(cell_text(table.rows[0][1]), "1001");
+    EXPECT_EQ(column_name(table, table.date_column), "Pull Date");
+}
+
+TEST_F(TrackingLoader, FallsBackToTheFirstSheetWithoutAHeader)
+{
+    const FixtureSheet first = {
+        "Overview",
+        {{s("Show"), s("Pull Date"), s("Due Date")}, {s("ab_010"), s("x"), DateCell{2024, 3, 5}}}};
+    // An empty pulls sheet gives no columns: the main path fails.
+    const TrackingTable table = load({first, {"Pulls", {}}}, 1);
+    EXPECT_EQ(table.sheet_name, "Overview");
+    EXPECT_FALSE(table.header_row);
+    EXPECT_EQ(table.columns, (std::vector<std::string>{"0", "1", "2"}));
+    EXPECT_EQ(table.shot_column, 0u); // the prefix column plays no part here
+    EXPECT_EQ(table.date_column, 2u);
+    ASSERT_EQ(table.rows.size(), 2u);
+    EXPECT_EQ(cleaned_shot_name(table, 1), "ab_010");
+
+    const TrackingTable narrow = load({{"Sheet1", {{s("a"), s("b")}}}, {"pulls", {}}});
+    EXPECT_FALSE(narrow.date_column);
+
+    testing::TempDir dir;
+    const auto empty = dir.path() / "empty.xlsx";
+    testing::write_workbook(empty, {{"Sheet1", {}}, {"Pulls", {}}});
+    EXPECT_THROW(load_tracking_dataframe(empty, std::nullopt), Error);
+}
+
+} // namespace
+} // namespace platewise::tracking

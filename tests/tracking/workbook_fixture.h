@@ -1,0 +1,75 @@
+// tests/tracking/workbook_fixture.h: workbooks made inside the tests.
+// write_workbook uses libxlsxwriter (what a spreadsheet application writes); write_xlsx_parts
+// assembles a package from hand-written XML so a test can show one odd construct (inline
+// strings, missing references, the 1904 system, damage) without anything else around it.
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace platewise::testing {
+
+struct DateCell
+{
+    int year, month, day, hour = 0, minute = 0, second = 0;
+};
+
+struct FormulaCell
+{
+    std::string formula;
+    double result;
+};
+
+// An empty cell, a text, a number, a date-time (written with a date format), a boolean or a
+// formula with its stored numeric result.
+using FixtureCell = std::variant<std::monostate, std::string, double, DateCell, bool, FormulaCell>;
+using FixtureRow = std::vector<FixtureCell>;
+
+struct FixtureSheet
+{
+    std::string name;
+    std::vector<FixtureRow> rows; // rows[0] is sheet row 1
+};
+
+void write_workbook(const std::filesystem::path& path, const std::vector<FixtureSheet>& sheets);
+
+// A zip of the given members, exactly as given.
+void write_zip(const std::filesystem::path& path,
+               const std::vector<std::pair<std::string, std::string>>& members);
+
+struct XlsxParts
+{
+    std::string sheet_data;     // the inside of <sheetData>
+    std::string shared_strings; // the inside of <sst>, or empty for no part
+    std::string cell_formats;   // the inside of <cellXfs>, or empty for no styles part
+    std::string number_formats; // the inside of <numFmts>
+    bool date_1904 = false;
+};
+
+// A one-sheet package ("Sheet1") from the given XML pieces.
+std::vector<std::pair<std::string, std::string>> xlsx_members(const XlsxParts& parts);
+
+void write_xlsx_parts(const std::filesystem::path& path, const XlsxParts& parts);
+
+} // namespace platewise::testing
+
+namespace platewise::testing {
+
+struct XlsCell
+{
+    std::uint32_t row; // from 0
+    std::uint16_t col;
+    std::variant<std::string, double> value;
+    bool date = false; // a number shown with the built-in date format
+};
+
+// A legacy BIFF8 .xls workbook with one sheet, just enough for a reader: compound file header,
+// one FAT sector, a directory and the Workbook stream.
+void write_minimal_xls(const std::filesystem::path& path,
+                       const std::string& sheet_name,
+                       const std::vector<XlsCell>& cells);
+
+} // namespace platewise::testing

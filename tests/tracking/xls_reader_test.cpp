@@ -1,0 +1,46 @@
+#include "tests/support/testdata.h"
+#include "tests/tracking/workbook_fixture.h"
+#include "tracking/tracking_table.h"
+#include "tracking/workbook.h"
+
+#include <gtest/gtest.h>
+
+namespace platewise::tracking {
+namespace {
+
+TEST(XlsReader, ReadsALegacyWorkbookIntoTheSameTypedValues)
+{
+    testing::TempDir dir;
+    // The name says .xlsx: the content decides the reader.
+    const auto path = dir.path() / "legacy.xlsx";
+    testing::write_minimal_xls(path, "Pulls",
+                               {{0, 0, std::string("Shot")},
+                                {0, 1, std::string("Pull Date")},
+                                {1, 0, std::string("ab_010")},
+                                {1, 1, 45446.0, true},
+                                {3, 0, std::string("ab_020")},
+                                {3, 1, 1001.0},
+                                {3, 2, 8.5}});
+    const Workbook workbook = Workbook::open(path);
+    EXPECT_EQ(workbook.sheet_names(), std::vector<std::string>{"Pulls"});
+    const CellGrid grid = workbook.read_rows(0, 100);
+    ASSERT_EQ(grid.rows.size(), 4u);
+    ASSERT_EQ(grid.width, 3u);
+    const CellValue m = Missing{};
+    const std::vector<CellRow> expected = {
+        {std::string("Shot"), std::string("Pull Date"), m},
+        {std::string("ab_010"), DateTime{2024, 6, 3}, m},
+        {m, m, m},
+        {std::string("ab_020"), std::int64_t{1001}, 8.5},
+    };
+    EXPECT_EQ(grid.rows, expected);
+    EXPECT_EQ(workbook.read_rows(0, 2).rows.size(), 2u);
+
+    const TrackingTable table = load_tracking_dataframe(path, std::nullopt);
+    EXPECT_EQ(table.header_row, 1);
+    EXPECT_EQ(table.columns, (std::vector<std::string>{"Shot", "Pull Date", "Unnamed: 2"}));
+    EXPECT_EQ(cleaned_shot_name(table, 2), "ab_020");
+}
+
+} // namespace
+} // namespace platewise::tracking
