@@ -5,6 +5,7 @@
 #include "help/ui/about_window.h"
 #include "help/ui/qt_desktop_opener.h"
 #include "prefs/ui/preferences_window.h"
+#include "tracking/ui/analysis_frame.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -346,11 +347,9 @@ QWidget* PlatewiseApp::build_pull_section(QWidget* parent)
 
 QGroupBox* PlatewiseApp::_create_analysis_frame(QWidget* parent)
 {
-    // TODO(analysis): the search row, the list and the info line come with the analysis view.
-    QGroupBox* section = make_section("Analysis", parent);
-    auto* layout = new QVBoxLayout(section);
-    layout->setContentsMargins(10, 10, 10, 10);
-    return section;
+    analysis_view_ = tracking::ui::_create_analysis_frame(
+        parent, model_->state().analysis, [this] { return model_->analysis_context(); });
+    return analysis_view_;
 }
 
 QWidget* PlatewiseApp::build_export_section(QWidget* parent)
@@ -474,6 +473,7 @@ void PlatewiseApp::refresh_widgets()
     group_handles_check_->setChecked(state.group_handle_colors == 1);
     generate_log_check_->setChecked(state.generate_handle_log == 1);
     status_label_->setText(q(state.status_var));
+    analysis_view_->refresh();
 
     const exporting::ControlStates& enabled = state.enabled;
     date_check_->setEnabled(enabled.date_check);

@@ -30,6 +30,10 @@ namespace platewise::prefs::ui {
 class PreferencesController;
 }
 
+namespace platewise::tracking::ui {
+class AnalysisFrame;
+}
+
 namespace platewise::app {
 
 struct PlatewiseAppOptions
@@ -119,6 +123,7 @@ private:
     QCheckBox* generate_log_check_ = nullptr;
     QLabel* status_label_ = nullptr;
     QGroupBox* analysis_frame_ = nullptr;
+    tracking::ui::AnalysisFrame* analysis_view_ = nullptr; // the same section, as what it is
 };
 
 } // namespace platewise::app

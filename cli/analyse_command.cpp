@@ -1,12 +1,257 @@
+#include "app/core/text.h"
 #include "cli/cli.h"
+#include "cli/model_session.h"
+#include "export/app_model.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <iomanip>
+#include <optional>
 
 namespace platewise::cli {
 
-// TODO(cli): the analyse command arrives with the subsystem it shows; until then it is refused.
-int run_analyse(const std::vector<std::string>&, std::ostream&, std::ostream& err)
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+struct AnalyseArgs
 {
-    print_failure(err, "The analyse command is not available yet");
-    return exit_failure;
+    std::string workbook;
+    std::optional<std::string> prefix;
+    bool detect_prefix = true;
+    bool auto_date_filter = true;
+    std::optional<std::string> date; // "all" or DD-MM-YYYY
+    std::optional<std::string> search;
+    bool json = false;
+};
+
+AnalyseArgs parse_args(const std::vector<std::string>& args)
+{
+    AnalyseArgs out;
+    bool have_workbook = false;
+    const auto value_of = [&](std::size_t& i, const std::string& option) -> const std::string& {
+        if (i + 1 >= args.size()) {
+            throw UsageError(option + " needs a value");
+        }
+        return args[++i];
+    };
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--json") {
+            out.json = true;
+        } else if (arg == "--no-detect-prefix") {
+            out.detect_prefix = false;
+        } else if (arg == "--no-auto-date-filter") {
+            out.auto_date_filter = false;
+        } else if (arg == "--prefix") {
+            out.prefix = value_of(i, arg);
+        } else if (arg == "--search") {
+            out.search = value_of(i, arg);
+        } else if (arg == "--date") {
+            const std::string& date = value_of(i, arg);
+            if (date != "all" && !is_dmy_argument(date)) {
+                throw UsageError("--date needs DD-MM-YYYY or all, not \"" + date + "\"");
+            }
+            out.date = date;
+        } else if (arg.size() > 1 && arg.front() == '-') {
+            throw UsageError("analyse: unknown option " + arg);
+        } else if (!have_workbook) {
+            out.workbook = arg;
+            have_workbook = true;
+        } else {
+            throw UsageError("analyse: more than one workbook given");
+        }
+    }
+    if (!have_workbook) {
+        throw UsageError("analyse: no workbook given");
+    }
+    return out;
+}
+
+Json pairs_json(const exporting::OrderedMap& map)
+{
+    Json out = Json::array();
+    for (const auto& [key, value] : map) {
+        out.push_back(Json::array({key, value}));
+    }
+    return out;
+}
+
+Json optional_text(const std::optional<std::string>& text)
+{
+    return text ? Json(*text) : Json(nullptr);
+}
+
+Json result_json(const exporting::AppModel& model,
+                 const CollectingPrompts& prompts,
+                 const CollectingHost& host)
+{
+    const exporting::AppState& state = model.state();
+    Json out;
+    out["prefix"] = state.prefix_entry;
+    out["prefix_column"] = state.prefix_column ? Json(*state.prefix_column) : Json(nullptr);
+    Json messages = Json::array();
+    for (const CollectedMessage& message : prompts.messages()) {
+        messages.push_back(
+            {{"kind", message.kind}, {"title", message.title}, {"text", message.text}});
+    }
+    out["messages"] = messages;
+    out["console"] = host.console();
+    out["handle_info"] = state.handle_info;
+    out["detected_handle_spec"] = optional_text(state.detected_handle_spec);
+    out["add_handle_suffix"] = state.add_handle_suffix;
+    out["handle_suffix_enabled"] = state.enabled.handle_suffix_check;
+    out["handle_data"] = pairs_json(state.handle_data);
+    out["handle_groups"] = pairs_json(state.handle_groups);
+    out["filtered_handle_groups"] = pairs_json(state.filtered_handle_groups);
+    out["pull_dates"] = state.date_choices;
+    out["date_filter"] = state.date_filter_var;
+    out["date_filter_enabled"] = state.enabled.date_check;
+    out["filter_date"] =
+        state.filter_date ? Json(tracking::format_date_dmy(*state.filter_date)) : Json(nullptr);
+    Json rows = Json::array();
+    for (const tracking::AnalysisRow& row : state.analysis.all_tree_items()) {
+        rows.push_back({{"plate_id", row.plate_id},
+                        {"pull_date", row.pull_date},
+                        {"handles", row.handles},
+                        {"tags", row.tags}});
+    }
+    out["rows"] = rows;
+    Json shown = Json::array();
+    for (const std::size_t position : state.analysis.shown()) {
+        shown.push_back(state.analysis.all_tree_items()[position].plate_id);
+    }
+    out["shown"] = shown;
+    out["info"] = state.analysis.analysis_info();
+    return out;
+}
+
+std::size_t display_width(const std::string& text)
+{
+    return text::code_point_count(text);
+}
+
+void print_padded(std::ostream& out, const std::string& text, std::size_t width)
+{
+    out << text << std::string(width > display_width(text) ? width - display_width(text) : 0, ' ');
+}
+
+void print_for_people(std::ostream& out,
+                      const exporting::AppModel& model,
+                      const CollectingPrompts& prompts,
+                      const CollectingHost& host)
+{
+    const exporting::AppState& state = model.state();
+    for (const CollectedMessage& message : prompts.messages()) {
+        out << message.kind << ": " << message.title << ": " << one_line(message.text) << '\n';
+    }
+    for (const std::string& line : host.console()) {
+        out << line << '\n';
+    }
+    out << "Prefix:      " << state.prefix_entry;
+    if (state.prefix_column) {
+        out << " (column " << *state.prefix_column << ")";
+    }
+    out << '\n';
+    out << "Handles:     " << state.handle_info << '\n';
+    out << "Pull dates:  ";
+    for (std::size_t i = 0; i < state.date_choices.size(); ++i) {
+        out << (i > 0 ? ", " : "") << state.date_choices[i];
+    }
+    out << '\n';
+    out << "Date filter: "
+        << (state.filter_date ? tracking::format_date_dmy(*state.filter_date) : std::string("off"))
+        << '\n';
+    if (!state.filtered_handle_groups.empty()) {
+        out << "Groups:      ";
+        for (std::size_t i = 0; i < state.filtered_handle_groups.size(); ++i) {
+            out << (i > 0 ? ", " : "") << state.filtered_handle_groups[i].first << " "
+                << state.filtered_handle_groups[i].second;
+        }
+        out << '\n';
+    }
+
+    const auto& rows = state.analysis.all_tree_items();
+    std::size_t id_width = std::string("Plate ID").size();
+    for (const std::size_t position : state.analysis.shown()) {
+        id_width = std::max(id_width, display_width(rows[position].plate_id));
+    }
+    out << '\n';
+    print_padded(out, "Plate ID", id_width + 2);
+    print_padded(out, "Pull Date", 12);
+    print_padded(out, "Handles", 10);
+    out << "Style\n";
+    for (const std::size_t position : state.analysis.shown()) {
+        const tracking::AnalysisRow& row = rows[position];
+        print_padded(out, row.plate_id, id_width + 2);
+        print_padded(out, row.pull_date, 12);
+        print_padded(out, row.handles, 10);
+        out << (row.tags.empty() ? std::string() : row.tags.front()) << '\n';
+    }
+    out << '\n' << state.analysis.analysis_info() << '\n';
+}
+
+} // namespace
+
+bool is_dmy_argument(const std::string& text)
+{
+    if (text.size() != 10 || text[2] != '-' || text[5] != '-') {
+        return false;
+    }
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (i != 2 && i != 5 && (text[i] < '0' || text[i] > '9')) {
+            return false;
+        }
+    }
+    return true;
+}
+
+int run_analyse(const std::vector<std::string>& args, std::ostream& out, std::ostream&)
+{
+    const AnalyseArgs parsed = parse_args(args);
+
+    exporting::StartupPreferences preferences;
+    preferences.auto_detect_prefix = parsed.detect_prefix ? 1 : 0;
+    preferences.auto_enable_date_filter = parsed.auto_date_filter ? 1 : 0;
+    CollectingPrompts prompts;
+    CollectingHost host;
+    exporting::AppModel model(prompts, host, preferences);
+    exporting::AppState& state = model.state();
+
+    // 1. Choosing the workbook runs the whole tracking-list sequence.
+    model.excel_file_chosen(std::filesystem::path(parsed.workbook));
+    // 2. Typing a different prefix: one rebuild.
+    if (parsed.prefix && *parsed.prefix != state.prefix_entry) {
+        state.prefix_entry = *parsed.prefix;
+        model.populate_analysis_tree();
+    }
+    // 3. The date controls, as the user would switch and pick them.
+    if (parsed.date == "all") {
+        if (state.date_filter_var == 1) {
+            state.date_filter_var = 0;
+            model.toggle_date_fields();
+        }
+    } else if (parsed.date) {
+        if (state.date_filter_var == 0) {
+            state.date_filter_var = 1;
+            model.toggle_date_fields();
+        }
+        state.date_dropdown_text = *parsed.date;
+        model.on_date_selected();
+    }
+    // 4. The search text.
+    if (parsed.search) {
+        model.on_search_changed(*parsed.search);
+    }
+    host.run_scheduled();
+
+    if (parsed.json) {
+        out << result_json(model, prompts, host).dump(2) << '\n';
+    } else {
+        print_for_people(out, model, prompts, host);
+    }
+    return exit_success;
 }
 
 } // namespace platewise::cli

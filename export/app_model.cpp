@@ -4,6 +4,10 @@
 #include "export/export_steps.h"
 #include "export/source_reader.h"
 #include "export/subcap.h"
+#include "tracking/analysis.h"
+#include "tracking/handle_detection.h"
+#include "tracking/prefix_detection.h"
+#include "tracking/pull_dates.h"
 
 #include <cstdlib>
 #include <exception>
@@ -62,7 +66,9 @@ std::vector<FileFilter> tracking_file_filters()
 AppModel::AppModel(Prompts& prompts, AppHost& host, const StartupPreferences& preferences)
     : prompts_(prompts)
     , host_(host)
-    , load_table_(tracking::load_tracking_dataframe)
+    , load_table_([this](const std::filesystem::path& path, std::optional<int> prefix_column) {
+        return workbook_cache_.load_table(path, prefix_column);
+    })
 {
     state_.auto_prompt_secondary = preferences.auto_prompt_secondary;
     state_.auto_enable_date_filter = preferences.auto_enable_date_filter;
@@ -170,46 +176,127 @@ void AppModel::prefix_key_released()
     });
 }
 
-std::optional<PrefixDetection> AppModel::detect_prefix(const std::string&)
+void AppModel::set_table_loader(TableLoader loader)
 {
-    // TODO(analysis): prefix detection lands with the tracking-list analysis; until then it
-    // finds nothing, which the sequence already handles by asking for the prefix by hand.
-    return std::nullopt;
+    load_table_ = [loader = std::move(loader)](const std::filesystem::path& path,
+                                               std::optional<int> prefix_column) {
+        return std::make_shared<const tracking::TrackingTable>(loader(path, prefix_column));
+    };
 }
 
-void AppModel::detect_handles(const std::string&)
+std::shared_ptr<const tracking::TrackingTable> AppModel::load_current_table()
 {
-    // TODO(analysis): handle detection lands with the tracking-list analysis; until then the
-    // handle fields keep their start values.
+    return load_table_(std::filesystem::path(state_.excel_file), state_.prefix_column);
 }
 
-void AppModel::populate_date_dropdown(const std::string&)
+tracking::AnalysisList::InfoContext AppModel::analysis_context() const
 {
-    // TODO(analysis): the pull-date scan lands with the tracking-list analysis; until then no
-    // dates are found, so the date controls stay as they are.
+    return {!state_.excel_file.empty(), state_.filter_date.has_value()};
+}
+
+std::optional<PrefixDetection> AppModel::detect_prefix(const std::string& file_path)
+{
+    const std::optional<tracking::DetectedPrefix> found =
+        tracking::detect_prefix(std::filesystem::path(file_path));
+    if (!found) {
+        return std::nullopt;
+    }
+    return PrefixDetection{found->prefix, static_cast<int>(found->column)};
+}
+
+void AppModel::detect_handles(const std::string& file_path)
+{
+    tracking::HandleDetection found = tracking::detect_handles(std::filesystem::path(file_path));
+    state_.handle_info = std::move(found.handle_info);
+    state_.detected_handle_spec = std::move(found.detected_handle_spec);
+    state_.add_handle_suffix = found.add_handle_suffix;
+    state_.enabled.handle_suffix_check = found.handle_suffix_enabled;
+    state_.handle_data = std::move(found.handle_data); // emptied when no column or a failure
+    if (found.handle_groups) {
+        state_.handle_groups = std::move(*found.handle_groups);
+    }
+}
+
+namespace {
+
+tracking::DateControls date_controls_of(const AppState& state)
+{
+    tracking::DateControls controls;
+    controls.date_filter_var = state.date_filter_var;
+    controls.check_enabled = state.enabled.date_check;
+    controls.dropdown = state.enabled.date_dropdown ? tracking::DropdownState::read_only
+                                                    : tracking::DropdownState::disabled;
+    controls.choices = state.date_choices;
+    controls.shown_text = state.date_dropdown_text;
+    controls.filter_date = state.filter_date;
+    return controls;
+}
+
+void apply_date_controls(AppState& state, tracking::DateControls controls)
+{
+    state.date_filter_var = controls.date_filter_var;
+    state.enabled.date_check = controls.check_enabled;
+    state.enabled.date_dropdown = controls.dropdown == tracking::DropdownState::read_only;
+    state.date_choices = std::move(controls.choices);
+    state.date_dropdown_text = std::move(controls.shown_text);
+    state.filter_date = controls.filter_date;
+}
+
+} // namespace
+
+void AppModel::populate_date_dropdown(const std::string& file_path)
+{
+    const std::vector<tracking::CalendarDate> dates = tracking::detect_all_pull_dates(
+        [&] { return load_table_(std::filesystem::path(file_path), state_.prefix_column); });
+    apply_date_controls(state_,
+                        tracking::populate_date_dropdown(dates, state_.auto_enable_date_filter));
 }
 
 void AppModel::populate_analysis_tree()
 {
-    if (state_.excel_file.empty()) {
-        state_.all_tree_items.clear();
+    const tracking::AnalysisInputs inputs{!state_.excel_file.empty(), state_.prefix_entry,
+                                          state_.filter_date,         state_.handle_data,
+                                          state_.handle_groups,       state_.filtered_handle_groups,
+                                          state_.detected_handle_spec};
+    tracking::AnalysisRebuild rebuild =
+        tracking::populate_analysis_tree(inputs, [this] { return load_current_table(); });
+    for (const std::string& line : rebuild.console) {
+        host_.write_console_line(line);
+    }
+    if (rebuild.groups) {
+        state_.handle_groups = std::move(rebuild.groups->handle_groups);
+        state_.filtered_handle_groups = std::move(rebuild.groups->filtered_handle_groups);
+    }
+    if (rebuild.outcome != tracking::AnalysisRebuild::Outcome::rebuilt) {
+        // No list: the info line stays; a failure: the info line and the enabling rules stay.
+        state_.analysis.clear_rows();
         return;
     }
-    // TODO(analysis): the rebuild (colour groups, rows, search, rule A) lands with the
-    // analysis view.
+    state_.analysis.show_rebuild(std::move(rebuild.rows), analysis_context());
+    toggle_resolve_options();
 }
 
 void AppModel::toggle_date_fields()
 {
-    // TODO(analysis): the date check box's action lands with the pull-date filter.
+    apply_date_controls(state_, tracking::toggle_date_fields(date_controls_of(state_)));
     populate_analysis_tree();
 }
 
 void AppModel::on_date_selected()
 {
-    // TODO(analysis): the date pick lands with the pull-date filter.
+    apply_date_controls(state_, tracking::on_date_selected(date_controls_of(state_)));
     populate_analysis_tree();
     toggle_resolve_options();
+}
+
+void AppModel::on_search_changed(const std::string& search_text)
+{
+    state_.analysis.set_search(search_text, analysis_context());
+}
+
+void AppModel::clear_search()
+{
+    on_search_changed(std::string());
 }
 
 void AppModel::set_status(const char* status)
@@ -245,8 +332,8 @@ ExportOutcome AppModel::run_export()
     set_status(status_processing);
     host_.process_pending_events();
 
-    const tracking::TrackingTable table =
-        load_table_(std::filesystem::path(state_.excel_file), state_.prefix_column);
+    const std::shared_ptr<const tracking::TrackingTable> shared_table = load_current_table();
+    const tracking::TrackingTable& table = *shared_table;
 
     if (state_.filter_date && !table.date_column) {
         prompts_.show_warning("Date column not found",

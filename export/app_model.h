@@ -13,10 +13,12 @@
 #include "export/app_state.h"
 #include "export/resolve_markers.h"
 #include "tracking/tracking_table.h"
+#include "tracking/workbook_cache.h"
 
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -84,6 +86,10 @@ enum class ExportOutcome
 
 using TableLoader =
     std::function<tracking::TrackingTable(const std::filesystem::path&, std::optional<int>)>;
+// The loader the model uses: shared tables, so the rebuild after every key release in the prefix
+// field costs no copy of a 100,000-row table.
+using SharedTableLoader = std::function<std::shared_ptr<const tracking::TrackingTable>(
+    const std::filesystem::path&, std::optional<int>)>;
 
 class AppModel
 {
@@ -93,8 +99,9 @@ public:
     AppState& state() { return state_; }
     const AppState& state() const { return state_; }
 
-    // Replaces the tracking-table loader (tests hand in tables built in memory).
-    void set_table_loader(TableLoader loader) { load_table_ = std::move(loader); }
+    // Replaces the tracking-table loader (tests hand in tables built in memory). By default the
+    // model loads through its workbook cache, which answers exactly as a fresh read would.
+    void set_table_loader(TableLoader loader);
 
     // The source chooser: on a chosen path, source_file_chosen and the second-import prompt
     // 100 ms later. Focus goes back to the main window either way.
@@ -123,6 +130,12 @@ public:
     void populate_analysis_tree();
     void toggle_date_fields();
     void on_date_selected();
+    // A change of the analysis search text, typed or set by the program; clear_search is the
+    // "Clear" button's action.
+    void on_search_changed(const std::string& search_text);
+    void clear_search();
+    // What the analysis info line depends on besides the rows.
+    tracking::AnalysisList::InfoContext analysis_context() const;
 
     // The export command. Never throws; every failure after the input check is shown as
     // "An error occurred:\n{detail}" with the status "Error".
@@ -157,7 +170,11 @@ private:
     Prompts& prompts_;
     AppHost& host_;
     AppState state_;
-    TableLoader load_table_;
+    // Loads the table of the chosen list with the current prefix_column.
+    std::shared_ptr<const tracking::TrackingTable> load_current_table();
+
+    tracking::WorkbookCache workbook_cache_;
+    SharedTableLoader load_table_;
     ExportRun last_export_;
     bool exporting_ = false;
 };

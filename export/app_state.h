@@ -4,7 +4,9 @@
 #pragma once
 #include "app/core/palette.h"
 #include "prefs/preferences_manager.h"
+#include "tracking/analysis_list.h"
 #include "tracking/cell_value.h"
+#include "tracking/ordered_map.h"
 
 #include <optional>
 #include <string>
@@ -13,24 +15,15 @@
 
 namespace platewise::exporting {
 
-using OrderedMap = std::vector<std::pair<std::string, std::string>>;
+using OrderedMap = tracking::OrderedMap;
 
 inline constexpr const char* status_ready = "Ready";
 inline constexpr const char* status_processing = "Processing...";
 inline constexpr const char* status_error = "Error";
 inline constexpr const char* initial_handle_info = "No tracking list selected.";
-inline constexpr const char* initial_analysis_info = "No data loaded";
 
 // One row of the analysis view: plate ID, pull date, handle text and its style tags.
-struct AnalysisRow
-{
-    std::string plate_id;
-    std::string pull_date;
-    std::string handles;
-    std::vector<std::string> tags; // "filtered_out", one "handle_{colour}", or nothing
-
-    bool operator==(const AnalysisRow&) const = default;
-};
+using AnalysisRow = tracking::AnalysisRow;
 
 // Which controls of the main window accept input. The path fields, the prefix field, the
 // Browse buttons, Export Files and Exit are never disabled and have no entry.
@@ -81,9 +74,8 @@ struct AppState
     OrderedMap handle_data;            // shot name -> handle text
     OrderedMap handle_groups;          // handle text -> marker colour name
     OrderedMap filtered_handle_groups; // likewise, for the entries that pass the filters
-    std::vector<AnalysisRow> all_tree_items;
-    std::string search_var;
-    std::string analysis_info = initial_analysis_info;
+    // all_tree_items, search_var, the rows the list shows and analysis_info.
+    tracking::AnalysisList analysis;
     OrderedMap analysis_colors = palette_analysis_colors();
     int auto_prompt_secondary = 0;
     int auto_enable_date_filter = 1;

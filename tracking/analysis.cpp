@@ -13,18 +13,187 @@ namespace {
 
 constexpr std::string_view color_error_prefix = "Error reassigning handle group colors: ";
 constexpr std::string_view rebuild_error_prefix = "Error populating analysis tree: ";
-constexpr std::string_view no_data_line = "No data loaded";
+
+// What the colour groups and the rows need of one table row. It depends on the table alone, so
+// it is worked out once per loaded table and reused by every rebuild while the table is.
+struct RowFacts
+{
+    std::optional<std::string> name;  // the cleaned shot name
+    std::string lowered_name;         // the name lower-cased: the prefix test and the search key
+    std::optional<CalendarDate> date; // the parsed date cell (none without a date column)
+    std::string date_text;            // that date as DD-MM-YYYY, or empty
+};
+
+struct TableFacts
+{
+    bool has_date_column = false;
+    std::vector<RowFacts> rows;
+};
+
+std::shared_ptr<const TableFacts> facts_of(const TrackingTable& table)
+{
+    auto facts = std::make_shared<TableFacts>();
+    facts->has_date_column = table.date_column.has_value();
+    facts->rows.resize(table.rows.size());
+    for (std::size_t r = 0; r < table.rows.size(); ++r) {
+        RowFacts& row = facts->rows[r];
+        row.name = cleaned_shot_name(table, r);
+        if (!row.name) {
+            continue;
+        }
+        row.lowered_name = text::to_lower(*row.name);
+        if (table.date_column) {
+            row.date = parse_excel_date(table.rows[r][*table.date_column]);
+            if (row.date) {
+                row.date_text = format_date_dmy(*row.date);
+            }
+        }
+    }
+    return facts;
+}
+
+// The facts of the last table seen. Loaded tables never change (they are shared as const), and a
+// weak pointer that still locks to the same address is that very table, so reuse is safe.
+std::shared_ptr<const TableFacts> facts_of(const std::shared_ptr<const TrackingTable>& table)
+{
+    static std::weak_ptr<const TrackingTable> last_table;
+    static std::shared_ptr<const TableFacts> last_facts;
+    if (const auto locked = last_table.lock(); locked && locked == table) {
+        return last_facts;
+    }
+    last_facts = facts_of(*table);
+    last_table = table;
+    return last_facts;
+}
+
+// The VFX entry test with the name and the prefix lower-cased once: is_vfx_entry compares the
+// lower-cased name with the lower-cased normalised prefix, and lower-casing maps code point to
+// code point (a test checks both agree).
+std::string lowered_prefix_of(std::string_view prefix_text)
+{
+    return text::to_lower(normalise_prefix(prefix_text));
+}
 
 // The date filter drops a row when a filter date is set, the table has a date column and the
 // row's date is not that date (a missing or unreadable date is not equal).
-bool filtered_out_by_date(const TrackingTable& table,
-                          std::size_t row,
+bool filtered_out_by_date(const TableFacts& facts,
+                          const RowFacts& row,
                           const std::optional<CalendarDate>& filter_date)
 {
-    if (!filter_date || !table.date_column) {
-        return false;
+    return filter_date && facts.has_date_column && row.date != filter_date;
+}
+
+// The named rows that pass the VFX entry test, in table order, each with its handle_data entry.
+struct Entry
+{
+    const RowFacts* row;
+    const std::string* handle; // nullptr when handle_data has none
+};
+
+struct Selection
+{
+    std::shared_ptr<const TableFacts> facts;
+    std::vector<Entry> entries;
+};
+
+Selection select_entries(std::shared_ptr<const TableFacts> facts,
+                         const AnalysisInputs& inputs,
+                         const OrderedMapIndex& handle_index)
+{
+    Selection selection{std::move(facts), {}};
+    const std::string prefix = lowered_prefix_of(inputs.prefix_text);
+    for (const RowFacts& row : selection.facts->rows) {
+        if (row.name && row.lowered_name.starts_with(prefix)) {
+            selection.entries.push_back({&row, handle_index.find(*row.name)});
+        }
     }
-    return parse_excel_date(table.rows[row][*table.date_column]) != filter_date;
+    return selection;
+}
+
+ColorGroups recompute_from_selection(const Selection& selection, const AnalysisInputs& inputs)
+{
+    std::vector<std::string> visible;
+    std::unordered_set<std::string> seen;
+    for (const Entry& entry : selection.entries) {
+        const std::string* handle = entry.handle;
+        if (handle == nullptr ||
+            filtered_out_by_date(*selection.facts, *entry.row, inputs.filter_date)) {
+            continue;
+        }
+        std::string trimmed = text::trim(*handle);
+        if (!trimmed.empty() && !seen.contains(trimmed)) {
+            seen.insert(trimmed);
+            visible.push_back(std::move(trimmed));
+        }
+    }
+
+    ColorGroups groups{inputs.handle_groups, {}};
+    const std::vector<std::string> sorted = sort_handles(std::move(visible));
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+        groups.filtered_handle_groups.emplace_back(sorted[i], palette_color_at(i));
+        set_value(groups.handle_groups, sorted[i], palette_color_at(i));
+    }
+    return groups;
+}
+
+std::vector<AnalysisRow> rows_from_selection(const Selection& selection,
+                                             const AnalysisInputs& inputs,
+                                             const OrderedMap& filtered_handle_groups)
+{
+    // Colours show only when the visible entries have several lengths and no common one.
+    const bool colour_rows =
+        filtered_handle_groups.size() > 1 && !inputs.detected_handle_spec.has_value();
+    std::vector<std::string> colour_tags;
+    for (const auto& [handle, colour] : filtered_handle_groups) {
+        colour_tags.push_back(handle_color_tag(colour));
+    }
+    std::vector<AnalysisRow> rows;
+    rows.reserve(selection.entries.size());
+    for (const Entry& entry : selection.entries) {
+        const RowFacts& fact = *entry.row;
+        AnalysisRow& row = rows.emplace_back();
+        row.plate_id = *fact.name;
+        row.search_key = fact.lowered_name;
+        row.pull_date = fact.date_text;
+        if (entry.handle != nullptr) {
+            row.handles = *entry.handle;
+        }
+        if (filtered_out_by_date(*selection.facts, fact, inputs.filter_date)) {
+            row.tags.emplace_back(filtered_out_tag);
+        } else if (colour_rows && !row.handles.empty()) {
+            for (std::size_t g = 0; g < filtered_handle_groups.size(); ++g) {
+                if (filtered_handle_groups[g].first == row.handles) {
+                    row.tags.push_back(colour_tags[g]);
+                    break;
+                }
+            }
+        }
+    }
+    return rows;
+}
+
+struct ReassignResult
+{
+    ColorGroupsUpdate update;
+    std::optional<Selection> selection; // the entries it selected, for the rows to reuse
+};
+
+ReassignResult reassign_with_index(const AnalysisInputs& inputs,
+                                   const TableLoader& load_table,
+                                   const OrderedMapIndex& handle_index)
+{
+    if (!inputs.has_tracking_list || inputs.handle_data.empty()) {
+        return {};
+    }
+    // Best effort by design: the view is still rebuilt when the colours cannot be recomputed,
+    // and the failure shows only as one line on standard output.
+    try {
+        Selection selection = select_entries(facts_of(load_table()), inputs, handle_index);
+        ColorGroups groups = recompute_from_selection(selection, inputs);
+        return {{std::move(groups), std::nullopt}, std::move(selection)};
+    } catch (const std::exception& error) {
+        return {{std::nullopt, std::string(color_error_prefix) + error.what()}, std::nullopt};
+    }
 }
 
 } // namespace
@@ -36,89 +205,23 @@ std::string handle_color_tag(std::string_view colour_name)
 
 ColorGroups recompute_color_groups(const TrackingTable& table, const AnalysisInputs& inputs)
 {
-    const std::string prefix = normalise_prefix(inputs.prefix_text);
-    std::vector<std::string> visible;
-    std::unordered_set<std::string> seen;
-    for (std::size_t r = 0; r < table.rows.size(); ++r) {
-        const std::optional<std::string> name = cleaned_shot_name(table, r);
-        if (!name || !is_vfx_entry(*name, prefix) ||
-            filtered_out_by_date(table, r, inputs.filter_date)) {
-            continue;
-        }
-        const std::string* handle = inputs.handle_data.find(*name);
-        if (handle == nullptr) {
-            continue;
-        }
-        std::string trimmed = text::trim(*handle);
-        if (!trimmed.empty() && seen.insert(trimmed).second) {
-            visible.push_back(std::move(trimmed));
-        }
-    }
-
-    ColorGroups groups{inputs.handle_groups, {}};
-    const std::vector<std::string> sorted = sort_handles(std::move(visible));
-    for (std::size_t i = 0; i < sorted.size(); ++i) {
-        groups.filtered_handle_groups.set(sorted[i], palette_color_at(i));
-        groups.handle_groups.set(sorted[i], palette_color_at(i));
-    }
-    return groups;
+    const OrderedMapIndex handle_index(inputs.handle_data);
+    return recompute_from_selection(select_entries(facts_of(table), inputs, handle_index), inputs);
 }
 
 ColorGroupsUpdate reassign_handle_group_colors(const AnalysisInputs& inputs,
                                                const TableLoader& load_table)
 {
-    if (!inputs.has_tracking_list || inputs.handle_data.empty()) {
-        return {};
-    }
-    // Best effort by design: the view is still rebuilt when the colours cannot be recomputed,
-    // and the failure shows only as one line on standard output.
-    try {
-        const std::shared_ptr<const TrackingTable> table = load_table();
-        return {recompute_color_groups(*table, inputs), std::nullopt};
-    } catch (const std::exception& error) {
-        return {std::nullopt, std::string(color_error_prefix) + error.what()};
-    }
+    return reassign_with_index(inputs, load_table, OrderedMapIndex(inputs.handle_data)).update;
 }
 
 std::vector<AnalysisRow> build_analysis_rows(const TrackingTable& table,
                                              const AnalysisInputs& inputs,
                                              const OrderedMap& filtered_handle_groups)
 {
-    const std::string prefix = normalise_prefix(inputs.prefix_text);
-    // Colours show only when the visible entries have several lengths and no common one.
-    const bool colour_rows =
-        filtered_handle_groups.size() > 1 && !inputs.detected_handle_spec.has_value();
-    std::vector<AnalysisRow> rows;
-    for (std::size_t r = 0; r < table.rows.size(); ++r) {
-        std::optional<std::string> name = cleaned_shot_name(table, r);
-        if (!name || !is_vfx_entry(*name, prefix)) {
-            continue;
-        }
-        AnalysisRow row;
-        const bool filtered_out = filtered_out_by_date(table, r, inputs.filter_date);
-        if (table.date_column) {
-            const CellValue& date_cell = table.rows[r][*table.date_column];
-            if (!is_missing(date_cell)) {
-                if (const std::optional<CalendarDate> date = parse_excel_date(date_cell)) {
-                    row.pull_date = format_date_dmy(*date);
-                }
-            }
-        }
-        if (const std::string* handle = inputs.handle_data.find(*name)) {
-            row.handles = *handle;
-        }
-        if (filtered_out) {
-            row.tags.emplace_back(filtered_out_tag);
-        } else if (colour_rows && !row.handles.empty()) {
-            if (const std::string* colour = filtered_handle_groups.find(row.handles)) {
-                row.tags.push_back(handle_color_tag(*colour));
-            }
-        }
-        row.search_key = text::to_lower(*name);
-        row.plate_id = std::move(*name);
-        rows.push_back(std::move(row));
-    }
-    return rows;
+    const OrderedMapIndex handle_index(inputs.handle_data);
+    return rows_from_selection(select_entries(facts_of(table), inputs, handle_index), inputs,
+                               filtered_handle_groups);
 }
 
 AnalysisRebuild populate_analysis_tree(const AnalysisInputs& inputs, const TableLoader& load_table)
@@ -127,20 +230,26 @@ AnalysisRebuild populate_analysis_tree(const AnalysisInputs& inputs, const Table
     if (!inputs.has_tracking_list) {
         return result;
     }
-    ColorGroupsUpdate update = reassign_handle_group_colors(inputs, load_table);
-    if (update.console_line) {
-        result.console.push_back(std::move(*update.console_line));
+    const OrderedMapIndex handle_index(inputs.handle_data);
+    ReassignResult reassigned = reassign_with_index(inputs, load_table, handle_index);
+    if (reassigned.update.console_line) {
+        result.console.push_back(std::move(*reassigned.update.console_line));
     }
-    result.groups = std::move(update.groups);
+    result.groups = std::move(reassigned.update.groups);
     // Best effort by design: a rebuild that cannot read the list empties the view and says so
     // on standard output; no message box interrupts the typing in the prefix field.
     try {
-        const std::shared_ptr<const TrackingTable> table = load_table();
+        std::shared_ptr<const TableFacts> facts = facts_of(load_table());
+        // The second load gives the very table of the first while the file is unchanged; its
+        // selection is then the same and need not be made again.
+        Selection selection = reassigned.selection && reassigned.selection->facts == facts
+                                  ? std::move(*reassigned.selection)
+                                  : select_entries(std::move(facts), inputs, handle_index);
         // The rows use the groups just recomputed, or the stored ones when the recompute did not
         // run or failed.
         const OrderedMap& filtered =
             result.groups ? result.groups->filtered_handle_groups : inputs.filtered_handle_groups;
-        result.rows = build_analysis_rows(*table, inputs, filtered);
+        result.rows = rows_from_selection(selection, inputs, filtered);
         result.outcome = AnalysisRebuild::Outcome::rebuilt;
     } catch (const std::exception& error) {
         result.rows.clear();
@@ -176,7 +285,7 @@ std::string analysis_info_text(bool has_tracking_list,
                                std::size_t shown)
 {
     if (!has_tracking_list) {
-        return std::string(no_data_line);
+        return no_data_loaded;
     }
     const std::size_t total = rows.size();
     const std::string search_part =

@@ -37,6 +37,9 @@ struct ColorGroups
     bool operator==(const ColorGroups&) const = default;
 };
 
+// The info line before any tracking list is chosen.
+inline constexpr const char* no_data_loaded = "No data loaded";
+
 // Style tags of a row.
 inline constexpr std::string_view filtered_out_tag = "filtered_out";
 std::string handle_color_tag(std::string_view colour_name); // "handle_" + lower-cased name

@@ -3,10 +3,14 @@
 #include "app/core/palette.h"
 #include "app/core/text.h"
 #include "tracking/word_scan.h"
+#include "tracking/workbook.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <exception>
+#include <limits>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace platewise::tracking {
@@ -323,6 +327,8 @@ HandleDetection detect_handles_in_sheet(const SheetRows& sheet, bool pulls_sheet
 
     HandleDetection result;
     if (shot_column) {
+        // A repeated shot name replaces the earlier handle text in its first position.
+        std::unordered_map<std::string, std::size_t> positions;
         for (std::size_t r = first_data_row; r < sheet.size(); ++r) {
             const CellValue& shot = cell_at(sheet[r], *shot_column);
             const CellValue& handle = cell_at(sheet[r], *handle_column);
@@ -330,8 +336,15 @@ HandleDetection detect_handles_in_sheet(const SheetRows& sheet, bool pulls_sheet
                 continue;
             }
             std::string name = text::trim(cell_text(shot));
-            if (!name.empty()) {
-                result.handle_data.set(std::move(name), text::trim(cell_text(handle)));
+            if (name.empty()) {
+                continue;
+            }
+            std::string handle_text = text::trim(cell_text(handle));
+            const auto [it, added] = positions.emplace(name, result.handle_data.size());
+            if (added) {
+                result.handle_data.emplace_back(std::move(name), std::move(handle_text));
+            } else {
+                result.handle_data[it->second].second = std::move(handle_text);
             }
         }
     }
@@ -380,10 +393,29 @@ HandleDetection detect_handles_in_sheet(const SheetRows& sheet, bool pulls_sheet
     OrderedMap groups;
     const std::vector<std::string> sorted = sort_handles(handle_list);
     for (std::size_t i = 0; i < sorted.size(); ++i) {
-        groups.set(sorted[i], palette_color_at(i));
+        set_value(groups, sorted[i], palette_color_at(i));
     }
     result.handle_groups = std::move(groups);
     return result;
+}
+
+} // namespace platewise::tracking
+
+namespace platewise::tracking {
+
+HandleDetection detect_handles(const std::filesystem::path& file_path)
+{
+    // Best effort by design: every failure becomes the handle line "Error detecting handles:
+    // {detail}" and the sequence goes on.
+    try {
+        const Workbook workbook = Workbook::open(file_path);
+        const std::size_t sheet = choose_handle_sheet(workbook.sheet_names());
+        const CellGrid grid = workbook.read_rows(sheet, std::numeric_limits<std::size_t>::max());
+        return detect_handles_in_sheet(grid.rows,
+                                       workbook.sheet_names()[sheet] == handle_sheet_name);
+    } catch (const std::exception& error) {
+        return handle_detection_failure(error.what());
+    }
 }
 
 } // namespace platewise::tracking

@@ -1,8 +1,10 @@
 #include "tracking/prefix_detection.h"
 
 #include "app/core/text.h"
+#include "tracking/workbook.h"
 
 #include <algorithm>
+#include <exception>
 #include <unordered_map>
 
 namespace platewise::tracking {
@@ -84,6 +86,22 @@ std::optional<DetectedPrefix> detect_prefix_in_rows(const SheetRows& rows)
         return std::nullopt;
     }
     return DetectedPrefix{winner->first, winner->second.smallest_column};
+}
+
+} // namespace platewise::tracking
+
+namespace platewise::tracking {
+
+std::optional<DetectedPrefix> detect_prefix(const std::filesystem::path& file_path)
+{
+    // Best effort by design: whatever keeps the workbook from being read means "no prefix";
+    // the caller then asks for the prefix by hand.
+    try {
+        const Workbook workbook = Workbook::open(file_path);
+        return detect_prefix_in_rows(workbook.read_rows(0, prefix_scan_rows).rows);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
 }
 
 } // namespace platewise::tracking

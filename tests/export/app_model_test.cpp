@@ -140,7 +140,7 @@ TEST_F(ModelTest, StartsAsTheWindowDoes)
     const AppState& state = model.state();
     EXPECT_EQ(state.status_var, "Ready");
     EXPECT_EQ(state.handle_info, "No tracking list selected.");
-    EXPECT_EQ(state.analysis_info, "No data loaded");
+    EXPECT_EQ(state.analysis.analysis_info(), "No data loaded");
     EXPECT_EQ(state.marker_color, "Blue");
     EXPECT_EQ(state.auto_prompt_secondary, 0);
     EXPECT_EQ(state.auto_enable_date_filter, 1);

@@ -36,7 +36,7 @@ struct Fixture
     {
         table.rows.push_back({shot == nullptr ? CellValue{} : CellValue{std::string(shot)}, date});
         if (handle != nullptr && shot != nullptr) {
-            handle_data.set(shot, handle);
+            handle_data.emplace_back(shot, handle);
         }
     }
     AnalysisInputs inputs() const
@@ -301,6 +301,50 @@ TEST(AnalysisInfo, HasFourFormsAndNoData)
         EXPECT_EQ(analysis_info_text(c.has_list, c.filter, rows, c.shown), c.expected);
     }
     EXPECT_EQ(analysis_info_text(true, false, {}, 0), "Total plates: 0");
+}
+
+} // namespace
+} // namespace platewise::tracking
+
+namespace platewise::tracking {
+namespace {
+
+TEST(AnalysisRows, ListExactlyTheNamesThatPassTheVfxEntryTest)
+{
+    const char* names[] = {"ABC_010",
+                           "abc_x",
+                           "abcd_010",
+                           "xabc_010",
+                           "abc",
+                           "\xc3\x89T\xc3\x89_1",
+                           "\xc3\xa9t\xc3\xa9_2",
+                           "a.c_010",
+                           "abc__1",
+                           " abc_010 "};
+    const char* prefixes[] = {"abc", "ABC_", " abc ", "", "a.c", "\xc3\xa9t\xc3\xa9", "abc__"};
+    TrackingTable table;
+    table.columns = {"Shot"};
+    for (const char* name : names) {
+        table.rows.push_back({CellValue{std::string(name)}});
+    }
+    const OrderedMap none;
+    const std::optional<std::string> no_spec;
+    for (const char* prefix : prefixes) {
+        SCOPED_TRACE(prefix);
+        const AnalysisInputs inputs{true, prefix, std::nullopt, none, none, none, no_spec};
+        std::vector<std::string> listed;
+        for (const AnalysisRow& row : build_analysis_rows(table, inputs, none)) {
+            listed.push_back(row.plate_id);
+        }
+        std::vector<std::string> expected;
+        for (std::size_t r = 0; r < table.rows.size(); ++r) {
+            const std::optional<std::string> name = cleaned_shot_name(table, r);
+            if (name && is_vfx_entry(*name, prefix)) {
+                expected.push_back(*name);
+            }
+        }
+        EXPECT_EQ(listed, expected);
+    }
 }
 
 } // namespace

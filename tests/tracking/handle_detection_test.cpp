@@ -174,8 +174,8 @@ TEST(DetectHandles, ColoursTheSortedLengths)
     const HandleDetection wrapped = detect_handles_in_sheet(many, false);
     ASSERT_TRUE(wrapped.handle_groups);
     ASSERT_EQ(wrapped.handle_groups->size(), 17u);
-    EXPECT_EQ(wrapped.handle_groups->entries()[15].second, "Cream");
-    EXPECT_EQ(wrapped.handle_groups->entries()[16], (OrderedMap::Entry{"26", "Blue"}));
+    EXPECT_EQ((*wrapped.handle_groups)[15].second, "Cream");
+    EXPECT_EQ((*wrapped.handle_groups)[16], (std::pair<std::string, std::string>{"26", "Blue"}));
 
     // 8 and "8" share a text form: one entry, first position, the later colour.
     const SheetRows twins = {{t("Shot"), t("Handles")}, {t("a"), n(8)}, {t("b"), t("8")}};

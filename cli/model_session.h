@@ -1,0 +1,103 @@
+// cli/model_session.h: what a command needs to drive the application model without a window:
+// prompts that record every message instead of showing it, and a host that collects the lines
+// the application writes to standard output and runs delayed calls when asked.
+#pragma once
+#include "app/core/prompts.h"
+#include "export/app_model.h"
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace platewise::cli {
+
+struct CollectedMessage
+{
+    std::string kind; // "info", "warning", "error" or "question"
+    std::string title;
+    std::string text;
+};
+
+// Records every message and question. Choosers answer with the paths given (empty: cancel);
+// questions with the answer given.
+class CollectingPrompts : public Prompts
+{
+public:
+    std::optional<std::filesystem::path> open_file_answer;
+    std::optional<std::filesystem::path> folder_answer;
+    bool question_answer = true;
+
+    const std::vector<CollectedMessage>& messages() const { return messages_; }
+
+    std::optional<std::filesystem::path> choose_open_file(const std::string&,
+                                                          const std::vector<FileFilter>&) override
+    {
+        return open_file_answer;
+    }
+    std::optional<std::filesystem::path> choose_folder(const std::string&,
+                                                       const std::filesystem::path&) override
+    {
+        return folder_answer;
+    }
+    void show_info(const std::string& title, const std::string& text) override
+    {
+        messages_.push_back({"info", title, text});
+    }
+    void show_warning(const std::string& title, const std::string& text) override
+    {
+        messages_.push_back({"warning", title, text});
+    }
+    void show_error(const std::string& title, const std::string& text) override
+    {
+        messages_.push_back({"error", title, text});
+    }
+    bool ask_yes_no(const std::string& title, const std::string& text) override
+    {
+        messages_.push_back({"question", title, text});
+        return question_answer;
+    }
+    bool ask_ok_cancel(const std::string& title, const std::string& text) override
+    {
+        messages_.push_back({"question", title, text});
+        return question_answer;
+    }
+
+private:
+    std::vector<CollectedMessage> messages_;
+};
+
+// Collects console lines; delayed calls wait until run_scheduled().
+class CollectingHost : public exporting::AppHost
+{
+public:
+    const std::vector<std::string>& console() const { return console_; }
+
+    void process_pending_events() override {}
+    void schedule(std::chrono::milliseconds, std::function<void()> call) override
+    {
+        scheduled_.push_back(std::move(call));
+    }
+    void focus_main_window() override {}
+    void state_changed() override {}
+    void write_console_line(const std::string& line) override { console_.push_back(line); }
+
+    // Runs the delayed calls in the order they were scheduled (also those they schedule).
+    void run_scheduled()
+    {
+        for (std::size_t i = 0; i < scheduled_.size(); ++i) {
+            std::function<void()> call = std::move(scheduled_[i]);
+            call();
+        }
+        scheduled_.clear();
+    }
+
+private:
+    std::vector<std::string> console_;
+    std::vector<std::function<void()>> scheduled_;
+};
+
+// True for exactly two digits, "-", two digits, "-", four digits.
+bool is_dmy_argument(const std::string& text);
+
+} // namespace platewise::cli

@@ -1,0 +1,120 @@
+#include "tracking/ui/analysis_frame.h"
+
+#include <QFont>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace platewise::tracking::ui {
+
+namespace {
+
+constexpr int inner_margin = 10;
+constexpr int gap = 5;
+constexpr int visible_rows = 8;
+constexpr int column_widths[] = {350, 80, 80};
+
+} // namespace
+
+AnalysisFrame::AnalysisFrame(AnalysisList& list, ContextSource context, QWidget* parent)
+    : QGroupBox(QStringLiteral("Analysis"), parent)
+    , list_(list)
+    , context_(std::move(context))
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(inner_margin, inner_margin, inner_margin, inner_margin);
+    layout->setSpacing(0);
+
+    auto* search_row = new QHBoxLayout();
+    search_row->setSpacing(gap);
+    search_row->addWidget(new QLabel(QStringLiteral("Search:"), this));
+    search_field_ = new QLineEdit(this);
+    search_field_->setObjectName("search_entry");
+    search_field_->setText(QString::fromStdString(list_.search_var()));
+    search_row->addWidget(search_field_, 1);
+    clear_button_ = new QPushButton(QStringLiteral("Clear"), this);
+    clear_button_->setObjectName("clear_search");
+    search_row->addWidget(clear_button_);
+    layout->addLayout(search_row);
+    layout->addSpacing(gap);
+
+    model_ = new AnalysisModel(this);
+    model_->show(list_);
+    tree_ = new QTreeView(this);
+    tree_->setObjectName("analysis_tree");
+    tree_->setModel(model_);
+    tree_->setRootIsDecorated(false);
+    tree_->setItemsExpandable(false);
+    // Every row has one line of text: uniform heights let the view skip measuring 100,000 rows.
+    tree_->setUniformRowHeights(true);
+    tree_->setSelectionMode(QAbstractItemView::SingleSelection);
+    tree_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    tree_->header()->setStretchLastSection(false);
+    tree_->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    for (int column = 0; column < AnalysisModel::column_count; ++column) {
+        tree_->setColumnWidth(column, column_widths[column]);
+    }
+    tree_->setMinimumHeight(tree_->header()->sizeHint().height() +
+                            visible_rows * tree_->fontMetrics().height() + 2 * tree_->frameWidth());
+    auto* list_row = new QHBoxLayout();
+    list_row->setContentsMargins(gap, gap, gap, gap);
+    list_row->addWidget(tree_);
+    layout->addLayout(list_row, 1);
+
+    layout->addSpacing(gap);
+    info_label_ = new QLabel(QString::fromStdString(list_.analysis_info()), this);
+    info_label_->setObjectName("analysis_info");
+    info_label_->setFont(QFont(QStringLiteral("Arial"), 9));
+    info_label_->setStyleSheet(QStringLiteral("color: #666666;"));
+    info_label_->setContentsMargins(gap, 0, 0, 0);
+    layout->addWidget(info_label_);
+
+    connect(search_field_, &QLineEdit::textChanged, this, &AnalysisFrame::on_search_changed);
+    connect(clear_button_, &QPushButton::clicked, this, &AnalysisFrame::clear_search);
+}
+
+void AnalysisFrame::refresh()
+{
+    const QString search = QString::fromStdString(list_.search_var());
+    if (search_field_->text() != search) {
+        const QSignalBlocker block(search_field_);
+        search_field_->setText(search);
+    }
+    model_->show(list_);
+    update_analysis_info();
+}
+
+void AnalysisFrame::set_search_text(const QString& text)
+{
+    search_field_->setText(text);
+}
+
+void AnalysisFrame::clear_search()
+{
+    search_field_->clear();
+}
+
+void AnalysisFrame::on_search_changed(const QString& text)
+{
+    list_.set_search(text.toStdString(), context_());
+    refresh();
+}
+
+void AnalysisFrame::update_analysis_info()
+{
+    info_label_->setText(QString::fromStdString(list_.analysis_info()));
+}
+
+AnalysisFrame* _create_analysis_frame(QWidget* parent,
+                                      AnalysisList& list,
+                                      AnalysisFrame::ContextSource context)
+{
+    return new AnalysisFrame(list, std::move(context), parent);
+}
+
+} // namespace platewise::tracking::ui

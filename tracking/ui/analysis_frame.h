@@ -1,0 +1,63 @@
+// tracking/ui/analysis_frame.h: the "Analysis" section of the main window: the search row, the
+// three-column list with its scroll bar, and the info line. It shows an AnalysisList that the
+// application owns and changes; the search field writes the search text back into that list.
+#pragma once
+#include "tracking/analysis_list.h"
+#include "tracking/ui/analysis_model.h"
+
+#include <QGroupBox>
+
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTreeView;
+
+namespace platewise::tracking::ui {
+
+class AnalysisFrame : public QGroupBox
+{
+    Q_OBJECT
+
+public:
+    // Gives the application's current tracking-list and date-filter state for the info line.
+    using ContextSource = std::function<AnalysisList::InfoContext()>;
+
+    AnalysisFrame(AnalysisList& list, ContextSource context, QWidget* parent = nullptr);
+
+    // Shows the list again after the application changed it (a rebuild, an emptying, a search
+    // set by the program): the rows, the info line and the search text.
+    void refresh();
+
+    // Sets the search text as the program; runs the search like typing does.
+    void set_search_text(const QString& text);
+    // The "Clear" button's action: an empty search text.
+    void clear_search();
+
+    QLineEdit* search_field() const { return search_field_; }
+    QPushButton* clear_button() const { return clear_button_; }
+    QTreeView* tree() const { return tree_; }
+    QLabel* info_label() const { return info_label_; }
+    AnalysisModel* model() const { return model_; }
+
+private:
+    void on_search_changed(const QString& text);
+    void update_analysis_info();
+
+    AnalysisList& list_;
+    ContextSource context_;
+    AnalysisModel* model_ = nullptr;
+    QLineEdit* search_field_ = nullptr;
+    QPushButton* clear_button_ = nullptr;
+    QTreeView* tree_ = nullptr;
+    QLabel* info_label_ = nullptr;
+};
+
+// Builds the section inside `parent` and returns it; the caller places it in its layout as the
+// one section that grows in both directions.
+AnalysisFrame* _create_analysis_frame(QWidget* parent,
+                                      AnalysisList& list,
+                                      AnalysisFrame::ContextSource context);
+
+} // namespace platewise::tracking::ui
