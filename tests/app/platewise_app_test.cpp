@@ -190,11 +190,12 @@ TEST_F(MainWindowTest, ExportButtonRunsTheInputCheck)
 TEST_F(MainWindowTest, TypedPrefixReachesTheModelAndRebuildsLater)
 {
     // With no tracking list a rebuild empties the rows: that shows that it ran.
-    app.model().state().all_tree_items = {{"abc_010_0010", "", "", {}}};
+    app.model().state().analysis.show_rebuild({{"abc_010_0010", "", "", {}, "abc_010_0010"}}, {});
     QTest::keyClicks(widget<QLineEdit>("prefix_entry"), "abc");
     EXPECT_EQ(app.model().state().prefix_entry, "abc");
-    EXPECT_FALSE(app.model().state().all_tree_items.empty()); // not at once
-    EXPECT_TRUE(QTest::qWaitFor([&] { return app.model().state().all_tree_items.empty(); }));
+    EXPECT_FALSE(app.model().state().analysis.all_tree_items().empty()); // not at once
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return app.model().state().analysis.all_tree_items().empty(); }));
 }
 
 // Renders the main window for a person to look at: main_window.png beside this test binary
