@@ -30,7 +30,7 @@ class AnalysisWindowTest : public ::testing::Test
 {
 protected:
     AnalysisWindowTest()
-        : app(root, PlatewiseAppOptions{&prompts, home.path()})
+        : app(root, options())
     {
         const DateCell jan12{2024, 1, 12};
         const DateCell jan05{2024, 1, 5};
@@ -42,6 +42,14 @@ protected:
                                          {cell("abc_020_0020"), jan05, cell(10)},
                                          {cell("xyz_010_0010"), jan05, cell(8)}}}});
         root.show();
+    }
+
+    PlatewiseAppOptions options()
+    {
+        PlatewiseAppOptions result;
+        result.prompts = &prompts;
+        result.home = home.path();
+        return result;
     }
 
     template <typename T> T* widget(const char* name)

@@ -189,13 +189,13 @@ TEST_F(MainWindowTest, ExportButtonRunsTheInputCheck)
 
 TEST_F(MainWindowTest, TypedPrefixReachesTheModelAndRebuildsLater)
 {
-    // Every rebuild moves the list's revision on, also one that only empties the rows.
-    const auto before = app.model().state().analysis.revision();
+    // With no tracking list a rebuild empties the rows: that shows that it ran.
+    app.model().state().analysis.show_rebuild({{"abc_010_0010", "", "", {}, "abc_010_0010"}}, {});
     QTest::keyClicks(widget<QLineEdit>("prefix_entry"), "abc");
     EXPECT_EQ(app.model().state().prefix_entry, "abc");
-    EXPECT_EQ(app.model().state().analysis.revision(), before); // not at once
+    EXPECT_FALSE(app.model().state().analysis.all_tree_items().empty()); // not at once
     EXPECT_TRUE(
-        QTest::qWaitFor([&] { return app.model().state().analysis.revision() >= before + 3; }));
+        QTest::qWaitFor([&] { return app.model().state().analysis.all_tree_items().empty(); }));
 }
 
 // Renders the main window for a person to look at: main_window.png beside this test binary
