@@ -252,12 +252,12 @@ TEST_F(ExportFlowTest, GroupedExportWritesTheSubcapTheMarkersAndTheLog)
 {
     const std::filesystem::path source = cuts() / "reel1.edl";
     write_all(source, edl_25);
-    choose_files(source);
-    tick_markers();
+    ASSERT_NO_FATAL_FAILURE(choose_files(source));
+    ASSERT_NO_FATAL_FAILURE(tick_markers());
     click("generate_log_check");
     EXPECT_TRUE(widget<QCheckBox>("generate_log_check")->isChecked());
 
-    export_files(source, std::nullopt, std::nullopt, PromptKind::info);
+    ASSERT_NO_FATAL_FAILURE(export_files(source, std::nullopt, std::nullopt, PromptKind::info));
 
     EXPECT_EQ(record().title, "Success");
     EXPECT_EQ(record().text, "Export completed!\n\n- SubCap\n- Resolve Markers EDL "
@@ -291,7 +291,7 @@ TEST_F(ExportFlowTest, GroupedExportWritesTheSubcapTheMarkersAndTheLog)
               "Blue: 12+12\nCyan: 8+8\n");
 
     // Again, into the same folder: the overwrite question names all three, Cancel keeps them.
-    export_files(source, std::nullopt, false, std::nullopt);
+    ASSERT_NO_FATAL_FAILURE(export_files(source, std::nullopt, false, std::nullopt));
     ASSERT_EQ(record().kind, PromptKind::ok_cancel);
     EXPECT_EQ(record().title, "Warning");
     EXPECT_EQ(record().text, "The following files already exist and will be overwritten:\n\n"
@@ -308,8 +308,8 @@ TEST_F(ExportFlowTest, SingleColourExportOfADropFrameCut)
     // Three plates, two events: the count question comes first.
     const std::filesystem::path source = cuts() / "reel2.final.edl";
     write_all(source, edl_2997_df);
-    choose_files(source);
-    tick_markers();
+    ASSERT_NO_FATAL_FAILURE(choose_files(source));
+    ASSERT_NO_FATAL_FAILURE(tick_markers());
 
     click("group_handles_check");
     EXPECT_FALSE(widget<QCheckBox>("group_handles_check")->isChecked());
@@ -321,7 +321,7 @@ TEST_F(ExportFlowTest, SingleColourExportOfADropFrameCut)
     colours->setCurrentIndex(green);
     emit colours->activated(green);
 
-    export_files(source, true, std::nullopt, PromptKind::info);
+    ASSERT_NO_FATAL_FAILURE(export_files(source, true, std::nullopt, PromptKind::info));
     const PromptRecord& count = prompts.records()[prompts.records().size() - 3];
     EXPECT_EQ(count.title, "Warning");
     EXPECT_EQ(count.text, "More VFX entries (3) than source clips (2).\n\n"
@@ -344,6 +344,63 @@ TEST_F(ExportFlowTest, SingleColourExportOfADropFrameCut)
                   "|C:ResolveColorGreen |M:abc_010_0010 |D:1\n\n" +
                   marker_event("002", "01:00:11:14") +
                   "|C:ResolveColorGreen |M:abc_010_0020 |D:1\n\n");
+}
+
+TEST_F(ExportFlowTest, OneHandleListWithATypedPrefixMarksASubcapSourceInOneColour)
+{
+    // No prefix holds 70 % of the names, every plate has the same handles, no date column.
+    const std::filesystem::path one_handle = dir.path() / "one_handle.xlsx";
+    testing::write_workbook(one_handle, {{"Pulls",
+                                          {{cell("Shot"), cell("Handles")},
+                                           {cell("abc_010_0010"), cell("8+8")},
+                                           {cell("xyz_010_0010"), cell("8+8")},
+                                           {cell("abc_010_0020"), cell("8+8")},
+                                           {cell("def_010_0010"), cell("8+8")}}}});
+    const std::filesystem::path source = cuts() / "cut.txt";
+    write_all(source, "01:00:00:00 01:00:05:00\nfirst\n\n"
+                      "01:00:05:00 01:00:06:00\nsecond\n\n"
+                      "01:00:06:00 01:00:06:01\nthird\n\n");
+
+    prompts.expect_open_file(one_handle);
+    prompts.expect_message(PromptKind::info);
+    click("excel_browse");
+    EXPECT_EQ(record().title, "Prefix Detection");
+    EXPECT_EQ(record().text, "No prefix detected. Please enter manually.");
+    EXPECT_EQ(widget<QLabel>("handle_label")->text(), "Common handle length detected: 8+8");
+    EXPECT_FALSE(widget<QCheckBox>("handle_suffix_check")->isChecked());
+    prompts.expect_open_file(source);
+    click("source_browse");
+
+    QTest::keyClicks(widget<QLineEdit>("prefix_entry"), "abc");
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return widget<QLabel>("analysis_info")->text() == "Total plates: 2"; }));
+
+    click("resolve_check");
+    EXPECT_FALSE(widget<QCheckBox>("group_handles_check")->isEnabled());
+    EXPECT_FALSE(widget<QCheckBox>("group_handles_check")->isChecked());
+    EXPECT_TRUE(widget<QComboBox>("color_dropdown")->isEnabled());
+    EXPECT_EQ(widget<QComboBox>("color_dropdown")->currentText(), "Blue");
+
+    ASSERT_NO_FATAL_FAILURE(export_files(source, true, std::nullopt, PromptKind::info));
+    EXPECT_EQ(prompts.records()[prompts.records().size() - 3].text,
+              "Fewer VFX entries (2) than source clips (3).\n\n"
+              "Extra source clips will have empty names.\n\nDo you want to continue?");
+    EXPECT_EQ(record().text, "Export completed!\n\n- SubCap\n- Resolve Markers EDL (color: Blue)");
+    EXPECT_EQ(status(), "Ready");
+
+    const std::map<std::string, std::string> files = folder_contents(out());
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files.at("cut_SubCap.txt"), subcap_header +
+                                              "01:00:00:00 01:00:05:00\nabc_010_0010\n\n"
+                                              "01:00:05:00 01:00:06:00\nabc_010_0020\n\n"
+                                              "01:00:06:00 01:00:06:01\n\n\n"
+                                              "<end subtitles>\n");
+    // A SubCap source carries no rate: the markers count at 25.
+    EXPECT_EQ(files.at("cut_ResolveMarkersBlue.edl"),
+              "TITLE: cut\nFCM: NON-DROP FRAME\n\n" + marker_event("001", "01:00:02:12") +
+                  "|C:ResolveColorBlue |M:abc_010_0010 |D:1\n\n" +
+                  marker_event("002", "01:00:05:12") +
+                  "|C:ResolveColorBlue |M:abc_010_0020 |D:1\n\n");
 }
 
 } // namespace
