@@ -17,7 +17,6 @@
 #include <QPushButton>
 #include <QTest>
 
-#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -322,7 +321,7 @@ TEST_F(ExportFlowTest, SingleColourExportOfADropFrameCut)
     emit colours->activated(green);
 
     ASSERT_NO_FATAL_FAILURE(export_files(source, true, std::nullopt, PromptKind::info));
-    const PromptRecord& count = prompts.records()[prompts.records().size() - 3];
+    const PromptRecord& count = record(2);
     EXPECT_EQ(count.title, "Warning");
     EXPECT_EQ(count.text, "More VFX entries (3) than source clips (2).\n\n"
                           "Extra VFX entries will be ignored.\n\nDo you want to continue?");
@@ -382,7 +381,7 @@ TEST_F(ExportFlowTest, OneHandleListWithATypedPrefixMarksASubcapSourceInOneColou
     EXPECT_EQ(widget<QComboBox>("color_dropdown")->currentText(), "Blue");
 
     ASSERT_NO_FATAL_FAILURE(export_files(source, true, std::nullopt, PromptKind::info));
-    EXPECT_EQ(prompts.records()[prompts.records().size() - 3].text,
+    EXPECT_EQ(record(2).text,
               "Fewer VFX entries (2) than source clips (3).\n\n"
               "Extra source clips will have empty names.\n\nDo you want to continue?");
     EXPECT_EQ(record().text, "Export completed!\n\n- SubCap\n- Resolve Markers EDL (color: Blue)");
