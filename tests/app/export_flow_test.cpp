@@ -1,0 +1,406 @@
+// Whole exports driven through the main window the way a user does it: the two choosers, the
+// marker check boxes, "Export Files" and the questions that follow, with the written files
+// compared byte for byte against texts worked out by hand.
+#include "app/platewise_app.h"
+#include "tests/support/scripted_prompts.h"
+#include "tests/support/testdata.h"
+#include "tests/tracking/workbook_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QTest>
+
+#include <fstream>
+#include <iterator>
+#include <map>
+
+namespace platewise::app {
+namespace {
+
+using platewise::testing::cell;
+using platewise::testing::DateCell;
+using platewise::testing::PromptKind;
+using platewise::testing::PromptRecord;
+using platewise::testing::ScriptedPrompts;
+using platewise::testing::TempDir;
+
+std::string read_all(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_all(const std::filesystem::path& path, std::string_view bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+// Every file of the folder with its bytes.
+std::map<std::string, std::string> folder_contents(const std::filesystem::path& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        files[entry.path().filename().string()] = read_all(entry.path());
+    }
+    return files;
+}
+
+// "@ Generated on DD-MM-YYYY at HH:MM:SS with Platewise", digits checked one by one.
+bool is_log_stamp(const std::string& line)
+{
+    const std::string form = "@ Generated on 99-99-9999 at 99:99:99 with Platewise";
+    if (line.size() != form.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < form.size(); ++i) {
+        const bool digit = line[i] >= '0' && line[i] <= '9';
+        if (form[i] == '9' ? !digit : line[i] != form[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Three plates of the 12-01-2024 pull with two handle lengths, an older pull and a plate of
+// another show, so both filters have something to drop.
+const std::vector<testing::WorkbookRow> tracking_rows = {
+    {cell("Shot"), cell("Pull Date"), cell("Handles")},
+    {cell("abc_010_0010"), DateCell{2024, 1, 12}, cell("8+8")},
+    {cell("abc_010_0020"), DateCell{2024, 1, 12}, cell("12+12")},
+    {cell("abc_020_0010"), DateCell{2024, 1, 5}, cell("10+10")},
+    {cell("abc_010_0030"), DateCell{2024, 1, 12}, cell("8+8")},
+    {cell("xyz_010_0010"), DateCell{2024, 1, 12}, cell("8+8")},
+};
+
+// Frame fields reach 24: 25 frames per second.
+const std::string edl_25 = "TITLE: reel1\n"
+                           "FCM: NON-DROP FRAME\n"
+                           "\n"
+                           "001  AX       V     C        00:00:00:00 00:00:05:00 01:00:00:00 "
+                           "01:00:05:00\n"
+                           "* FROM CLIP NAME: A001C003\n"
+                           "002  AX       V     C        00:00:05:00 00:00:06:24 01:00:05:00 "
+                           "01:00:06:24\n"
+                           "003  AX       V     C        00:00:06:24 00:00:08:00 01:00:06:24 "
+                           "01:00:08:00\n";
+
+// Drop-frame, frame fields reaching 29: 29.97, counted at 30 for the middle frames.
+const std::string edl_2997_df = "TITLE: reel2\n"
+                                "FCM: DROP FRAME\n"
+                                "\n"
+                                "001  AX       V     C        00:00:00:00 00:00:10:00 01:00:00:00 "
+                                "01:00:10:00\n"
+                                "002  AX       V     C        00:00:10:00 00:00:12:29 01:00:10:00 "
+                                "01:00:12:29\n";
+
+const std::string subcap_header = "@ This file is written with Platewise\n\n<begin subtitles>\n";
+const std::string event_piece = "  001      V     C        ";
+
+std::string marker_event(const char* number, const char* mid)
+{
+    const std::string tc(mid);
+    return number + event_piece + tc + " " + tc + " " + tc + " " + tc + "\n";
+}
+
+class ExportFlowTest : public ::testing::Test
+{
+protected:
+    ExportFlowTest()
+        : app(root, options())
+    {
+        std::filesystem::create_directory(cuts());
+        std::filesystem::create_directory(out());
+        testing::write_workbook(list(), {{"Pulls", tracking_rows}});
+        root.show();
+    }
+
+    ~ExportFlowTest() override
+    {
+        EXPECT_EQ(prompts.pending_answers(), 0u) << "scripted answers left over";
+    }
+
+    PlatewiseAppOptions options()
+    {
+        PlatewiseAppOptions result;
+        result.prompts = &prompts;
+        result.home = home.path();
+        return result;
+    }
+
+    std::filesystem::path cuts() const { return dir.path() / "cuts"; }
+    std::filesystem::path out() const { return dir.path() / "out"; }
+    std::filesystem::path list() const { return dir.path() / "pulls.xlsx"; }
+
+    template <typename T> T* widget(const char* name)
+    {
+        T* found = root.findChild<T*>(name);
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+
+    void click(const char* name)
+    {
+        QTest::mouseClick(widget<QAbstractButton>(name), Qt::LeftButton);
+    }
+
+    const PromptRecord& record(std::size_t from_end = 0) const
+    {
+        return prompts.records()[prompts.records().size() - 1 - from_end];
+    }
+
+    QString status() { return widget<QLabel>("status_var")->text(); }
+
+    // Both files through their "Browse..." buttons, source first.
+    void choose_files(const std::filesystem::path& source)
+    {
+        prompts.expect_open_file(source);
+        click("source_browse");
+        ASSERT_EQ(record().kind, PromptKind::open_file);
+        EXPECT_EQ(record().title, "Select Source File");
+        ASSERT_EQ(record().filters.size(), 5u);
+        const std::vector<std::pair<std::string, std::string>> source_filters = {
+            {"All supported files", "*.edl *.aaf *.txt"},
+            {"EDL files", "*.edl"},
+            {"AAF files", "*.aaf"},
+            {"SubCap files", "*.txt"},
+            {"All files", "*.*"}};
+        for (std::size_t i = 0; i < source_filters.size(); ++i) {
+            EXPECT_EQ(record().filters[i].name, source_filters[i].first);
+            EXPECT_EQ(record().filters[i].patterns, source_filters[i].second);
+        }
+        EXPECT_EQ(widget<QLineEdit>("source_entry")->text().toStdString(), source.string());
+
+        // The prefix is found in the list, so the tracking-list sequence asks nothing more.
+        const std::size_t before = prompts.records().size();
+        prompts.expect_open_file(list());
+        click("excel_browse");
+        ASSERT_EQ(prompts.records().size(), before + 1);
+        EXPECT_EQ(record().title, "Select Tracking List File");
+        ASSERT_EQ(record().filters.size(), 1u);
+        EXPECT_EQ(record().filters[0].name, "Excel files");
+        EXPECT_EQ(record().filters[0].patterns, "*.xlsx *.xls");
+
+        EXPECT_EQ(widget<QLineEdit>("prefix_entry")->text(), "abc");
+        EXPECT_TRUE(widget<QCheckBox>("date_check")->isChecked());
+        EXPECT_EQ(widget<QComboBox>("date_dropdown")->currentText(), "12-01-2024");
+        EXPECT_EQ(widget<QLabel>("handle_label")->text(),
+                  "Multiple handle lengths detected: 8+8, 12+12, 10+10");
+        EXPECT_TRUE(widget<QCheckBox>("handle_suffix_check")->isChecked());
+    }
+
+    // Ticks the marker check box: two visible handle lengths turn grouping on at once.
+    void tick_markers()
+    {
+        QCheckBox* markers = widget<QCheckBox>("resolve_check");
+        ASSERT_TRUE(markers->isEnabled());
+        click("resolve_check");
+        EXPECT_TRUE(markers->isChecked());
+        QCheckBox* group = widget<QCheckBox>("group_handles_check");
+        EXPECT_TRUE(group->isChecked());
+        EXPECT_TRUE(group->isEnabled());
+        EXPECT_FALSE(widget<QComboBox>("color_dropdown")->isEnabled());
+        EXPECT_FALSE(widget<QLabel>("color_label")->isEnabled());
+        QCheckBox* log = widget<QCheckBox>("generate_log_check");
+        EXPECT_TRUE(log->isEnabled());
+        EXPECT_FALSE(log->isChecked());
+    }
+
+    // Clicks "Export Files" and answers the folder chooser; checks where the chooser opened.
+    void export_files(const std::filesystem::path& source,
+                      std::optional<bool> count_answer,
+                      std::optional<bool> overwrite_answer,
+                      std::optional<PromptKind> closing)
+    {
+        if (count_answer) {
+            prompts.expect_question(PromptKind::ok_cancel, *count_answer);
+        }
+        prompts.expect_folder(out());
+        if (overwrite_answer) {
+            prompts.expect_question(PromptKind::ok_cancel, *overwrite_answer);
+        }
+        if (closing) {
+            prompts.expect_message(*closing);
+        }
+        const std::size_t before = prompts.records().size();
+        click("export_button");
+        EXPECT_EQ(prompts.pending_answers(), 0u);
+        const std::size_t folder_at = before + (count_answer ? 1 : 0);
+        ASSERT_GT(prompts.records().size(), folder_at);
+        const PromptRecord& folder = prompts.records()[folder_at];
+        EXPECT_EQ(folder.kind, PromptKind::folder);
+        EXPECT_EQ(folder.title, "Select Output Directory");
+        EXPECT_EQ(folder.initial_dir, source.parent_path());
+    }
+
+    TempDir home;
+    TempDir dir;
+    ScriptedPrompts prompts;
+    QMainWindow root;
+    PlatewiseApp app;
+};
+
+TEST_F(ExportFlowTest, GroupedExportWritesTheSubcapTheMarkersAndTheLog)
+{
+    const std::filesystem::path source = cuts() / "reel1.edl";
+    write_all(source, edl_25);
+    ASSERT_NO_FATAL_FAILURE(choose_files(source));
+    ASSERT_NO_FATAL_FAILURE(tick_markers());
+    click("generate_log_check");
+    EXPECT_TRUE(widget<QCheckBox>("generate_log_check")->isChecked());
+
+    ASSERT_NO_FATAL_FAILURE(export_files(source, std::nullopt, std::nullopt, PromptKind::info));
+
+    EXPECT_EQ(record().title, "Success");
+    EXPECT_EQ(record().text, "Export completed!\n\n- SubCap\n- Resolve Markers EDL "
+                             "(color-grouped)\n- Overview log");
+    EXPECT_EQ(status(), "Ready");
+
+    const std::map<std::string, std::string> files = folder_contents(out());
+    ASSERT_EQ(files.size(), 3u);
+    EXPECT_EQ(files.at("reel1_SubCap.txt"), subcap_header + "01:00:00:00 01:00:05:00\n"
+                                                            "abc_010_0010 (handles: 8+8)\n\n"
+                                                            "01:00:05:00 01:00:06:24\n"
+                                                            "abc_010_0020 (handles: 12+12)\n\n"
+                                                            "01:00:06:24 01:00:08:00\n"
+                                                            "abc_010_0030 (handles: 8+8)\n\n"
+                                                            "<end subtitles>\n");
+    // Sorted as text, 12+12 comes before 8+8 and so takes the first colour.
+    EXPECT_EQ(files.at("reel1_ResolveMarkers+.edl"),
+              "TITLE: reel1\nFCM: NON-DROP FRAME\n\n" + marker_event("001", "01:00:02:12") +
+                  "Handle Group: 8+8 |C:ResolveColorCyan |M:abc_010_0010 |D:1\n\n" +
+                  marker_event("002", "01:00:05:24") +
+                  "Handle Group: 12+12 |C:ResolveColorBlue |M:abc_010_0020 |D:1\n\n" +
+                  marker_event("003", "01:00:07:12") +
+                  "Handle Group: 8+8 |C:ResolveColorCyan |M:abc_010_0030 |D:1\n\n");
+    // The older pull's 10+10 is not among the exported plates, so it has no line.
+    const std::string& log = files.at("reel1_ResolveMarkers+.log");
+    const std::size_t first_end = log.find('\n');
+    ASSERT_NE(first_end, std::string::npos);
+    EXPECT_TRUE(is_log_stamp(log.substr(0, first_end))) << log.substr(0, first_end);
+    EXPECT_EQ(log.substr(first_end + 1),
+              "\nThe following marker colors were assigned to the handle groups:\n"
+              "Blue: 12+12\nCyan: 8+8\n");
+
+    // Again, into the same folder: the overwrite question names all three, Cancel keeps them.
+    ASSERT_NO_FATAL_FAILURE(export_files(source, std::nullopt, false, std::nullopt));
+    ASSERT_EQ(record().kind, PromptKind::ok_cancel);
+    EXPECT_EQ(record().title, "Warning");
+    EXPECT_EQ(record().text, "The following files already exist and will be overwritten:\n\n"
+                             "\xE2\x80\xA2 reel1_SubCap.txt\n"
+                             "\xE2\x80\xA2 reel1_ResolveMarkers+.edl\n"
+                             "\xE2\x80\xA2 reel1_ResolveMarkers+.log\n\n"
+                             "Do you want to continue?");
+    EXPECT_EQ(status(), "Ready");
+    EXPECT_EQ(folder_contents(out()), files);
+}
+
+TEST_F(ExportFlowTest, SingleColourExportOfADropFrameCut)
+{
+    // Three plates, two events: the count question comes first.
+    const std::filesystem::path source = cuts() / "reel2.final.edl";
+    write_all(source, edl_2997_df);
+    ASSERT_NO_FATAL_FAILURE(choose_files(source));
+    ASSERT_NO_FATAL_FAILURE(tick_markers());
+
+    click("group_handles_check");
+    EXPECT_FALSE(widget<QCheckBox>("group_handles_check")->isChecked());
+    EXPECT_FALSE(widget<QCheckBox>("generate_log_check")->isEnabled());
+    QComboBox* colours = widget<QComboBox>("color_dropdown");
+    ASSERT_TRUE(colours->isEnabled());
+    const int green = colours->findText("Green");
+    ASSERT_GE(green, 0);
+    colours->setCurrentIndex(green);
+    emit colours->activated(green);
+
+    ASSERT_NO_FATAL_FAILURE(export_files(source, true, std::nullopt, PromptKind::info));
+    const PromptRecord& count = record(2);
+    EXPECT_EQ(count.title, "Warning");
+    EXPECT_EQ(count.text, "More VFX entries (3) than source clips (2).\n\n"
+                          "Extra VFX entries will be ignored.\n\nDo you want to continue?");
+    EXPECT_EQ(record().title, "Success");
+    EXPECT_EQ(record().text, "Export completed!\n\n- SubCap\n- Resolve Markers EDL (color: Green)");
+    EXPECT_EQ(status(), "Ready");
+
+    const std::map<std::string, std::string> files = folder_contents(out());
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files.at("reel2.final_SubCap.txt"), subcap_header +
+                                                      "01:00:00:00 01:00:10:00\n"
+                                                      "abc_010_0010 (handles: 8+8)\n\n"
+                                                      "01:00:10:00 01:00:12:29\n"
+                                                      "abc_010_0020 (handles: 12+12)\n\n"
+                                                      "<end subtitles>\n");
+    // Middle frames count at 30 without drop-frame numbering.
+    EXPECT_EQ(files.at("reel2.final_ResolveMarkersGreen.edl"),
+              "TITLE: reel2.final\nFCM: DROP FRAME\n\n" + marker_event("001", "01:00:05:00") +
+                  "|C:ResolveColorGreen |M:abc_010_0010 |D:1\n\n" +
+                  marker_event("002", "01:00:11:14") +
+                  "|C:ResolveColorGreen |M:abc_010_0020 |D:1\n\n");
+}
+
+TEST_F(ExportFlowTest, OneHandleListWithATypedPrefixMarksASubcapSourceInOneColour)
+{
+    // No prefix holds 70 % of the names, every plate has the same handles, no date column.
+    const std::filesystem::path one_handle = dir.path() / "one_handle.xlsx";
+    testing::write_workbook(one_handle, {{"Pulls",
+                                          {{cell("Shot"), cell("Handles")},
+                                           {cell("abc_010_0010"), cell("8+8")},
+                                           {cell("xyz_010_0010"), cell("8+8")},
+                                           {cell("abc_010_0020"), cell("8+8")},
+                                           {cell("def_010_0010"), cell("8+8")}}}});
+    const std::filesystem::path source = cuts() / "cut.txt";
+    write_all(source, "01:00:00:00 01:00:05:00\nfirst\n\n"
+                      "01:00:05:00 01:00:06:00\nsecond\n\n"
+                      "01:00:06:00 01:00:06:01\nthird\n\n");
+
+    prompts.expect_open_file(one_handle);
+    prompts.expect_message(PromptKind::info);
+    click("excel_browse");
+    EXPECT_EQ(record().title, "Prefix Detection");
+    EXPECT_EQ(record().text, "No prefix detected. Please enter manually.");
+    EXPECT_EQ(widget<QLabel>("handle_label")->text(), "Common handle length detected: 8+8");
+    EXPECT_FALSE(widget<QCheckBox>("handle_suffix_check")->isChecked());
+    prompts.expect_open_file(source);
+    click("source_browse");
+
+    QTest::keyClicks(widget<QLineEdit>("prefix_entry"), "abc");
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return widget<QLabel>("analysis_info")->text() == "Total plates: 2"; }));
+
+    click("resolve_check");
+    EXPECT_FALSE(widget<QCheckBox>("group_handles_check")->isEnabled());
+    EXPECT_FALSE(widget<QCheckBox>("group_handles_check")->isChecked());
+    EXPECT_TRUE(widget<QComboBox>("color_dropdown")->isEnabled());
+    EXPECT_EQ(widget<QComboBox>("color_dropdown")->currentText(), "Blue");
+
+    ASSERT_NO_FATAL_FAILURE(export_files(source, true, std::nullopt, PromptKind::info));
+    EXPECT_EQ(record(2).text,
+              "Fewer VFX entries (2) than source clips (3).\n\n"
+              "Extra source clips will have empty names.\n\nDo you want to continue?");
+    EXPECT_EQ(record().text, "Export completed!\n\n- SubCap\n- Resolve Markers EDL (color: Blue)");
+    EXPECT_EQ(status(), "Ready");
+
+    const std::map<std::string, std::string> files = folder_contents(out());
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files.at("cut_SubCap.txt"), subcap_header +
+                                              "01:00:00:00 01:00:05:00\nabc_010_0010\n\n"
+                                              "01:00:05:00 01:00:06:00\nabc_010_0020\n\n"
+                                              "01:00:06:00 01:00:06:01\n\n\n"
+                                              "<end subtitles>\n");
+    // A SubCap source carries no rate: the markers count at 25.
+    EXPECT_EQ(files.at("cut_ResolveMarkersBlue.edl"),
+              "TITLE: cut\nFCM: NON-DROP FRAME\n\n" + marker_event("001", "01:00:02:12") +
+                  "|C:ResolveColorBlue |M:abc_010_0010 |D:1\n\n" +
+                  marker_event("002", "01:00:05:12") +
+                  "|C:ResolveColorBlue |M:abc_010_0020 |D:1\n\n");
+}
+
+} // namespace
+} // namespace platewise::app
