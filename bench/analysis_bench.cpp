@@ -2,7 +2,7 @@
 // five handle lengths: the whole sequence when a list is chosen, one rebuild as a key release in
 // the prefix field triggers it (colour groups, rows, search, list model), and one search keystroke.
 #include "export/app_model.h"
-#include "tests/tracking/workbook_builder.h"
+#include "tests/support/workbook_writer.h"
 #include "tracking/ui/analysis_model.h"
 
 #include <benchmark/benchmark.h>
