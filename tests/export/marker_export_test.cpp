@@ -3,6 +3,7 @@
 #include "export/app_model.h"
 #include "export/resolve_markers.h"
 #include "tests/support/files.h"
+#include "tests/support/quiet_host.h"
 #include "tests/support/scripted_prompts.h"
 #include "tests/support/testdata.h"
 
@@ -14,6 +15,7 @@ namespace {
 
 using platewise::testing::folder_entries;
 using platewise::testing::PromptKind;
+using platewise::testing::QuietHost;
 using platewise::testing::read_all;
 using platewise::testing::ScriptedPrompts;
 using platewise::testing::TempDir;
@@ -22,16 +24,6 @@ using ::testing::HasSubstr;
 using ::testing::StartsWith;
 using tracking::CellValue;
 using tracking::DateTime;
-
-class QuietHost : public AppHost
-{
-public:
-    void process_pending_events() override {}
-    void schedule(std::chrono::milliseconds, std::function<void()>) override {}
-    void focus_main_window() override {}
-    void state_changed() override {}
-    void write_console_line(const std::string&) override {}
-};
 
 // Three pulled plates (two on 12-01-2024) with their handles and the colour groups the
 // analysis gave them; the source is a SubCap file of three events, so the markers count at 25.
