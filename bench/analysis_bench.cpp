@@ -2,7 +2,8 @@
 // five handle lengths: the whole sequence when a list is chosen, one rebuild as a key release in
 // the prefix field triggers it (colour groups, rows, search, list model), and one search keystroke.
 #include "export/app_model.h"
-#include "tests/tracking/workbook_builder.h"
+#include "tests/support/quiet_host.h"
+#include "tests/support/workbook_writer.h"
 #include "tracking/ui/analysis_model.h"
 
 #include <benchmark/benchmark.h>
@@ -36,16 +37,6 @@ public:
     void show_error(const std::string&, const std::string&) override {}
     bool ask_yes_no(const std::string&, const std::string&) override { return false; }
     bool ask_ok_cancel(const std::string&, const std::string&) override { return false; }
-};
-
-class QuietHost : public exporting::AppHost
-{
-public:
-    void process_pending_events() override {}
-    void schedule(std::chrono::milliseconds, std::function<void()>) override {}
-    void focus_main_window() override {}
-    void state_changed() override {}
-    void write_console_line(const std::string&) override {}
 };
 
 // The folder of the generated lists, removed when the program ends.
@@ -98,7 +89,7 @@ const std::filesystem::path& tracking_list(int plates)
 struct Session
 {
     QuietPrompts prompts;
-    QuietHost host;
+    testing::QuietHost host;
     exporting::AppModel model{prompts, host, exporting::StartupPreferences{}};
     tracking::ui::AnalysisModel list_model;
 };

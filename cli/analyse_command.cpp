@@ -69,15 +69,6 @@ AnalyseArgs parse_args(const std::vector<std::string>& args)
     return out;
 }
 
-Json pairs_json(const exporting::OrderedMap& map)
-{
-    Json out = Json::array();
-    for (const auto& [key, value] : map) {
-        out.push_back(Json::array({key, value}));
-    }
-    return out;
-}
-
 Json optional_text(const std::optional<std::string>& text)
 {
     return text ? Json(*text) : Json(nullptr);
@@ -91,12 +82,7 @@ Json result_json(const exporting::AppModel& model,
     Json out;
     out["prefix"] = state.prefix_entry;
     out["prefix_column"] = state.prefix_column ? Json(*state.prefix_column) : Json(nullptr);
-    Json messages = Json::array();
-    for (const CollectedMessage& message : prompts.messages()) {
-        messages.push_back(
-            {{"kind", message.kind}, {"title", message.title}, {"text", message.text}});
-    }
-    out["messages"] = messages;
+    out["messages"] = messages_json(prompts.messages());
     out["console"] = host.console();
     out["handle_info"] = state.handle_info;
     out["detected_handle_spec"] = optional_text(state.detected_handle_spec);
@@ -194,52 +180,19 @@ void print_for_people(std::ostream& out,
 
 } // namespace
 
-bool is_dmy_argument(const std::string& text)
-{
-    if (text.size() != 10 || text[2] != '-' || text[5] != '-') {
-        return false;
-    }
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (i != 2 && i != 5 && (text[i] < '0' || text[i] > '9')) {
-            return false;
-        }
-    }
-    return true;
-}
-
 int run_analyse(const std::vector<std::string>& args, std::ostream& out, std::ostream&)
 {
     const AnalyseArgs parsed = parse_args(args);
 
-    exporting::StartupPreferences preferences;
-    preferences.auto_detect_prefix = parsed.detect_prefix ? 1 : 0;
-    preferences.auto_enable_date_filter = parsed.auto_date_filter ? 1 : 0;
     CollectingPrompts prompts;
     CollectingHost host;
-    exporting::AppModel model(prompts, host, preferences);
-    exporting::AppState& state = model.state();
+    exporting::AppModel model(prompts, host,
+                              session_preferences(parsed.detect_prefix, parsed.auto_date_filter));
 
     // 1. Choosing the workbook runs the whole tracking-list sequence.
     model.excel_file_chosen(std::filesystem::path(parsed.workbook));
-    // 2. Typing a different prefix: one rebuild.
-    if (parsed.prefix && *parsed.prefix != state.prefix_entry) {
-        state.prefix_entry = *parsed.prefix;
-        model.populate_analysis_tree();
-    }
-    // 3. The date controls, as the user would switch and pick them.
-    if (parsed.date == "all") {
-        if (state.date_filter_var == 1) {
-            state.date_filter_var = 0;
-            model.toggle_date_fields();
-        }
-    } else if (parsed.date) {
-        if (state.date_filter_var == 0) {
-            state.date_filter_var = 1;
-            model.toggle_date_fields();
-        }
-        state.date_dropdown_text = *parsed.date;
-        model.on_date_selected();
-    }
+    // 2. Typing a different prefix, then 3. the date controls.
+    apply_prefix_and_date(model, parsed.prefix, parsed.date);
     // 4. The search text.
     if (parsed.search) {
         model.on_search_changed(*parsed.search);

@@ -1,4 +1,5 @@
 #include "cli/cli.h"
+#include "cli/model_session.h"
 #include "export/app_model.h"
 #include "export/export_steps.h"
 
@@ -30,19 +31,6 @@ struct ExportArgs
     bool json = false;
 };
 
-bool is_two_digit_dmy(const std::string& text)
-{
-    if (text.size() != 10 || text[2] != '-' || text[5] != '-') {
-        return false;
-    }
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (i != 2 && i != 5 && (text[i] < '0' || text[i] > '9')) {
-            return false;
-        }
-    }
-    return true;
-}
-
 ExportArgs parse_export_args(const std::vector<std::string>& args)
 {
     ExportArgs parsed;
@@ -71,7 +59,7 @@ ExportArgs parse_export_args(const std::vector<std::string>& args)
             parsed.auto_date_filter = false;
         } else if (arg == "--date") {
             const std::string date = value();
-            if (date != "all" && !is_two_digit_dmy(date)) {
+            if (date != "all" && !is_dmy_argument(date)) {
                 throw UsageError("--date takes DD-MM-YYYY or all, not " + date);
             }
             parsed.date = date;
@@ -109,29 +97,21 @@ ExportArgs parse_export_args(const std::vector<std::string>& args)
 
 // Answers every question as the command line's rules say and keeps every message in order.
 // Messages go to standard error as one line each when they are shown, so a failure's message
-// is the last line there.
-class AnsweringPrompts : public Prompts
+// is the last line there. The file chooser is never answered (the files are given on the
+// command line); the folder chooser answers with --out.
+class AnsweringPrompts : public CollectingPrompts
 {
 public:
     AnsweringPrompts(std::filesystem::path out, bool force, std::ostream& err)
-        : out_(std::move(out))
-        , force_(force)
+        : force_(force)
         , err_(err)
-    {}
+    {
+        folder_answer = std::move(out);
+    }
 
-    std::optional<std::filesystem::path> choose_open_file(const std::string&,
-                                                          const std::vector<FileFilter>&) override
-    {
-        return std::nullopt; // the files are given on the command line
-    }
-    std::optional<std::filesystem::path> choose_folder(const std::string&,
-                                                       const std::filesystem::path&) override
-    {
-        return out_;
-    }
     void show_info(const std::string& title, const std::string& text) override
     {
-        record("info", title, text);
+        CollectingPrompts::show_info(title, text);
         if (title == "Success") {
             success_text = text;
         } else {
@@ -140,23 +120,23 @@ public:
     }
     void show_warning(const std::string& title, const std::string& text) override
     {
-        record("warning", title, text);
+        CollectingPrompts::show_warning(title, text);
         print_failure(err_, text);
     }
     void show_error(const std::string& title, const std::string& text) override
     {
-        record("error", title, text);
+        CollectingPrompts::show_error(title, text);
         print_failure(err_, text);
     }
     bool ask_yes_no(const std::string& title, const std::string& text) override
     {
-        record("question", title, text);
+        CollectingPrompts::ask_yes_no(title, text);
         print_failure(err_, text);
         return true;
     }
     bool ask_ok_cancel(const std::string& title, const std::string& text) override
     {
-        record("question", title, text);
+        CollectingPrompts::ask_ok_cancel(title, text);
         const bool overwrite = text.starts_with(exporting::overwrite_question_start);
         if (overwrite && force_) {
             return true;
@@ -165,16 +145,9 @@ public:
         return !overwrite;
     }
 
-    Json messages = Json::array();
     std::optional<std::string> success_text;
 
 private:
-    void record(const char* kind, const std::string& title, const std::string& text)
-    {
-        messages.push_back({{"kind", kind}, {"title", title}, {"text", text}});
-    }
-
-    std::filesystem::path out_;
     bool force_;
     std::ostream& err_;
 };
@@ -197,49 +170,22 @@ private:
     std::ostream& err_;
 };
 
-Json ordered_pairs(const exporting::OrderedMap& map)
-{
-    Json pairs = Json::array();
-    for (const auto& [key, value] : map) {
-        pairs.push_back(Json::array({key, value}));
-    }
-    return pairs;
-}
-
 } // namespace
 
 int run_export(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
     const ExportArgs parsed = parse_export_args(args);
 
-    exporting::StartupPreferences preferences;
-    preferences.auto_detect_prefix = parsed.detect_prefix ? 1 : 0;
-    preferences.auto_enable_date_filter = parsed.auto_date_filter ? 1 : 0;
     AnsweringPrompts prompts(parsed.out, parsed.force, err);
     BatchHost host(err);
-    exporting::AppModel model(prompts, host, preferences);
+    exporting::AppModel model(prompts, host,
+                              session_preferences(parsed.detect_prefix, parsed.auto_date_filter));
     exporting::AppState& state = model.state();
 
     // The window actions, in the order a user would take them.
     model.source_file_chosen(parsed.source);
     model.excel_file_chosen(parsed.tracking);
-    if (parsed.prefix && *parsed.prefix != state.prefix_entry) {
-        state.prefix_entry = *parsed.prefix;
-        model.populate_analysis_tree();
-    }
-    if (parsed.date == "all") {
-        if (state.date_filter_var == 1) {
-            state.date_filter_var = 0;
-            model.toggle_date_fields();
-        }
-    } else if (parsed.date) {
-        if (state.date_filter_var == 0) {
-            state.date_filter_var = 1;
-            model.toggle_date_fields();
-        }
-        state.date_dropdown_text = *parsed.date;
-        model.on_date_selected();
-    }
+    apply_prefix_and_date(model, parsed.prefix, parsed.date);
     if (parsed.handle_suffix && state.enabled.handle_suffix_check) {
         state.add_handle_suffix = *parsed.handle_suffix ? 1 : 0;
     }
@@ -269,10 +215,10 @@ int run_export(const std::vector<std::string>& args, std::ostream& out, std::ost
         }
         const Json document = {
             {"status", state.status_var},
-            {"messages", prompts.messages},
+            {"messages", messages_json(prompts.messages())},
             {"written", written},
             {"vfx_shotnames", model.last_export().vfx_shotnames},
-            {"filtered_handle_groups", ordered_pairs(state.filtered_handle_groups)},
+            {"filtered_handle_groups", pairs_json(state.filtered_handle_groups)},
             {"flags",
              {{"generate_markers", flags.generate_markers},
               {"marker_color", flags.marker_color},

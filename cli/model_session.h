@@ -1,12 +1,16 @@
 // cli/model_session.h: what a command needs to drive the application model without a window:
-// prompts that record every message instead of showing it, and a host that collects the lines
-// the application writes to standard output and runs delayed calls when asked.
+// prompts that record every message instead of showing it, a host that collects the lines
+// the application writes to standard output and runs delayed calls when asked, and the steps
+// and JSON forms the model-driving commands share.
 #pragma once
 #include "app/core/prompts.h"
 #include "export/app_model.h"
 
+#include <nlohmann/json.hpp>
+
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -99,5 +103,20 @@ private:
 
 // True for exactly two digits, "-", two digits, "-", four digits.
 bool is_dmy_argument(const std::string& text);
+
+// The preferences a model-driving command starts from: the two start-up detections on or off.
+exporting::StartupPreferences session_preferences(bool detect_prefix, bool auto_date_filter);
+
+// After the workbook is chosen: a different prefix typed (one rebuild), then the date controls
+// as the user would switch and pick them (date: "all", DD-MM-YYYY, or none to leave them).
+void apply_prefix_and_date(exporting::AppModel& model,
+                           const std::optional<std::string>& prefix,
+                           const std::optional<std::string>& date);
+
+// [{"kind", "title", "text"}, ...] in the order the messages came.
+nlohmann::ordered_json messages_json(const std::vector<CollectedMessage>& messages);
+
+// An ordered map as [[key, value], ...], keeping its order.
+nlohmann::ordered_json pairs_json(const exporting::OrderedMap& map);
 
 } // namespace platewise::cli

@@ -1,6 +1,6 @@
 #include "cli/cli.h"
 #include "tests/support/testdata.h"
-#include "tests/tracking/workbook_builder.h"
+#include "tests/support/workbook_writer.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -1,29 +1,19 @@
 #include "cli/cli.h"
+#include "tests/cli/cli_run.h"
 #include "tests/support/testdata.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <fstream>
-#include <sstream>
 
 namespace platewise::cli {
 namespace {
 
-struct Outcome
-{
-    int status;
-    std::string out;
-    std::string err;
-};
-
-Outcome run(std::vector<std::string> args)
+CliRun run(std::vector<std::string> args)
 {
     args.insert(args.begin(), "events");
-    std::ostringstream out;
-    std::ostringstream err;
-    const int status = run_cli(args, out, err);
-    return {status, out.str(), err.str()};
+    return run_captured(args);
 }
 
 class EventsCommand : public ::testing::Test
@@ -45,7 +35,7 @@ const std::string two_events = "TITLE: CUT\r\nFCM: DROP FRAME\r\n"
 
 TEST_F(EventsCommand, JsonGivesTheReaderFlagRateAndClips)
 {
-    const Outcome outcome = run({write("cut.edl", two_events), "--json"});
+    const CliRun outcome = run({write("cut.edl", two_events), "--json"});
     ASSERT_EQ(outcome.status, exit_success) << outcome.err;
     const auto doc = nlohmann::ordered_json::parse(outcome.out);
     const nlohmann::ordered_json expected = nlohmann::ordered_json::parse(R"({
@@ -64,7 +54,7 @@ TEST_F(EventsCommand, JsonGivesTheReaderFlagRateAndClips)
 
 TEST_F(EventsCommand, TextListsTheClips)
 {
-    const Outcome outcome = run({write("cut.edl", two_events)});
+    const CliRun outcome = run({write("cut.edl", two_events)});
     ASSERT_EQ(outcome.status, exit_success) << outcome.err;
     EXPECT_EQ(outcome.out, "Reader:      edl\n"
                            "Drop frame:  yes\n"
@@ -82,7 +72,7 @@ TEST_F(EventsCommand, ChoosesTheReaderByExtension)
     // Upper-case extensions count, and an unknown extension tries the EDL reader first.
     for (const char* name : {"CUT.EDL", "cut.list", "cut"}) {
         SCOPED_TRACE(name);
-        const Outcome outcome = run({"--json", write(name, two_events)});
+        const CliRun outcome = run({"--json", write(name, two_events)});
         ASSERT_EQ(outcome.status, exit_success) << outcome.err;
         EXPECT_EQ(nlohmann::json::parse(outcome.out)["reader"], "edl");
     }
@@ -102,7 +92,7 @@ TEST_F(EventsCommand, ReaderFailuresExitOne)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        const Outcome outcome = run({c.path, "--json"});
+        const CliRun outcome = run({c.path, "--json"});
         EXPECT_EQ(outcome.status, exit_failure);
         EXPECT_EQ(outcome.out, "");
         ASSERT_FALSE(outcome.err.empty());
@@ -116,7 +106,7 @@ TEST_F(EventsCommand, WrongArgumentsExitTwo)
 {
     const std::vector<std::string> cases[] = {{}, {"a.edl", "b.edl"}, {"a.edl", "--frames"}};
     for (const auto& args : cases) {
-        const Outcome outcome = run(args);
+        const CliRun outcome = run(args);
         EXPECT_EQ(outcome.status, exit_usage);
         EXPECT_NE(outcome.err.find("usage: platewise-cli"), std::string::npos);
     }
@@ -127,7 +117,7 @@ TEST_F(EventsCommand, ASourceNamedLikeAnOptionFollowsTheSeparator)
     const std::string path = write("-cut.edl", two_events);
     const auto cwd = std::filesystem::current_path();
     std::filesystem::current_path(dir_.path());
-    const Outcome outcome = run({"--json", "--", "-cut.edl"});
+    const CliRun outcome = run({"--json", "--", "-cut.edl"});
     std::filesystem::current_path(cwd);
     EXPECT_EQ(outcome.status, exit_success) << outcome.err;
 }
@@ -135,7 +125,7 @@ TEST_F(EventsCommand, ASourceNamedLikeAnOptionFollowsTheSeparator)
 TEST_F(EventsCommand, RealEdl)
 {
     PW_REQUIRE_TESTDATA();
-    const Outcome outcome =
+    const CliRun outcome =
         run({(testdata / "edl" / "otio-cmx3600-adapter" / "25fps.edl").string(), "--json"});
     ASSERT_EQ(outcome.status, exit_success) << outcome.err;
     const auto doc = nlohmann::json::parse(outcome.out);
@@ -163,7 +153,7 @@ TEST_F(EventsCommand, RealAaf)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source.string());
-        const Outcome outcome = run({c.source.string(), "--json"});
+        const CliRun outcome = run({c.source.string(), "--json"});
         ASSERT_EQ(outcome.status, exit_success) << outcome.err;
         const auto doc = nlohmann::json::parse(outcome.out);
         EXPECT_EQ(doc["reader"], "aaf");
@@ -175,7 +165,7 @@ TEST_F(EventsCommand, RealAaf)
 
 TEST_F(EventsCommand, DamagedAafExitsOne)
 {
-    const Outcome outcome = run({write("cut.aaf", "not a compound file"), "--json"});
+    const CliRun outcome = run({write("cut.aaf", "not a compound file"), "--json"});
     EXPECT_EQ(outcome.status, exit_failure);
     EXPECT_EQ(outcome.err, "An error occurred: AAF file \"cut.aaf\": not an AAF file "
                            "(no compound-file signature)\n");

@@ -1,33 +1,21 @@
 // platewise-cli export end to end: a real workbook (written here with libxlsxwriter) and a
 // SubCap source, as a pipeline script would run it.
 #include "cli/cli.h"
+#include "tests/cli/cli_run.h"
+#include "tests/support/files.h"
 #include "tests/support/testdata.h"
+#include "tests/support/workbook_writer.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <xlsxwriter.h>
-
-#include <fstream>
-#include <iterator>
-#include <sstream>
 
 namespace platewise::cli {
 namespace {
 
+using platewise::testing::read_all;
 using platewise::testing::TempDir;
+using platewise::testing::write_all;
 using Json = nlohmann::ordered_json;
-
-std::string read_all(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_all(const std::filesystem::path& path, std::string_view bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
 
 std::string cues(int count)
 {
@@ -43,33 +31,20 @@ class ExportWorkbook : public ::testing::Test
 protected:
     ExportWorkbook()
     {
-        lxw_workbook* workbook = workbook_new(tracking().string().c_str());
-        lxw_worksheet* sheet = workbook_add_worksheet(workbook, nullptr);
-        worksheet_write_string(sheet, 0, 0, "Shot Name", nullptr);
-        worksheet_write_string(sheet, 0, 1, "Pull Date", nullptr);
-        const char* rows[][2] = {{"abc_010_0010", "12-01-2024"},
-                                 {"abc_010_0020", "05-01-2024"},
-                                 {"xyz_010_0010", "12-01-2024"},
-                                 {"abc_010_0030", "12-01-2024"}};
-        for (int i = 0; i < 4; ++i) {
-            worksheet_write_string(sheet, i + 1, 0, rows[i][0], nullptr);
-            worksheet_write_string(sheet, i + 1, 1, rows[i][1], nullptr);
-        }
-        EXPECT_EQ(workbook_close(workbook), LXW_NO_ERROR);
+        using testing::cell;
+        testing::write_workbook(tracking(), {{"Sheet1",
+                                              {{cell("Shot Name"), cell("Pull Date")},
+                                               {cell("abc_010_0010"), cell("12-01-2024")},
+                                               {cell("abc_010_0020"), cell("05-01-2024")},
+                                               {cell("xyz_010_0010"), cell("12-01-2024")},
+                                               {cell("abc_010_0030"), cell("12-01-2024")}}}});
         std::filesystem::create_directory(out_dir());
     }
 
     std::filesystem::path tracking() const { return dir.path() / "tracking.xlsx"; }
     std::filesystem::path out_dir() const { return dir.path() / "out"; }
 
-    struct Result
-    {
-        int status;
-        std::string out;
-        std::string err;
-    };
-
-    Result export_with(const std::string& source_name,
+    CliRun export_with(const std::string& source_name,
                        int cue_count,
                        std::vector<std::string> extra = {})
     {
@@ -88,28 +63,15 @@ protected:
                                          "--date",
                                          "all"};
         args.insert(args.end(), extra.begin(), extra.end());
-        std::ostringstream out;
-        std::ostringstream err;
-        const int status = run_cli(args, out, err);
-        return {status, out.str(), err.str()};
+        return run_captured(args);
     }
 
     TempDir dir;
 };
 
-std::string last_line(const std::string& text)
-{
-    std::string trimmed = text;
-    if (!trimmed.empty() && trimmed.back() == '\n') {
-        trimmed.pop_back();
-    }
-    const std::size_t newline = trimmed.rfind('\n');
-    return newline == std::string::npos ? trimmed : trimmed.substr(newline + 1);
-}
-
 TEST_F(ExportWorkbook, WritesTheSubcapFileAndRefusesToOverwriteWithoutForce)
 {
-    const Result first = export_with("cut.txt", 3);
+    const CliRun first = export_with("cut.txt", 3);
     ASSERT_EQ(first.status, 0) << first.err;
     EXPECT_EQ(first.out, "Export completed!\n\n- SubCap\n");
     EXPECT_EQ(read_all(out_dir() / "cut_SubCap.txt"),
@@ -119,13 +81,13 @@ TEST_F(ExportWorkbook, WritesTheSubcapFileAndRefusesToOverwriteWithoutForce)
               "01:00:02:00 01:00:02:10\nabc_010_0030\n\n"
               "<end subtitles>\n");
 
-    const Result again = export_with("cut.txt", 3);
+    const CliRun again = export_with("cut.txt", 3);
     EXPECT_EQ(again.status, 1);
     EXPECT_TRUE(again.out.empty());
     EXPECT_EQ(last_line(again.err), "The following files already exist and will be overwritten:  "
                                     "\xE2\x80\xA2 cut_SubCap.txt  Do you want to continue?");
 
-    const Result forced = export_with("cut.txt", 2, {"--force", "--json"});
+    const CliRun forced = export_with("cut.txt", 2, {"--force", "--json"});
     ASSERT_EQ(forced.status, 0) << forced.err;
     EXPECT_EQ(forced.err.find("already exist"), std::string::npos);
     const Json document = Json::parse(forced.out);
@@ -144,7 +106,7 @@ TEST_F(ExportWorkbook, WritesTheSubcapFileAndRefusesToOverwriteWithoutForce)
 
 TEST_F(ExportWorkbook, CountQuestionIsPrintedAndAnsweredOk)
 {
-    const Result result = export_with("five.txt", 5);
+    const CliRun result = export_with("five.txt", 5);
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_NE(result.err.find("Fewer VFX entries (3) than source clips (5).  Extra source clips "
                               "will have empty names.  Do you want to continue?\n"),
@@ -155,7 +117,7 @@ TEST_F(ExportWorkbook, CountQuestionIsPrintedAndAnsweredOk)
 
 TEST_F(ExportWorkbook, NoMatchingEntriesExitsOne)
 {
-    const Result result = export_with("cut.txt", 3, {"--prefix", "zzz"});
+    const CliRun result = export_with("cut.txt", 3, {"--prefix", "zzz"});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(last_line(result.err), "No matching VFX entries found");
     EXPECT_FALSE(std::filesystem::exists(out_dir() / "cut_SubCap.txt"));
@@ -165,7 +127,7 @@ TEST_F(ExportWorkbook, MarkersWriteTheEdlInTheGivenColour)
 {
     // One handle length (none at all here) leaves grouping disabled, so --no-group and --log
     // change nothing and the colour text is used unchanged.
-    const Result result = export_with("cut.txt", 3, {"--markers", "Orange ish", "--log"});
+    const CliRun result = export_with("cut.txt", 3, {"--markers", "Orange ish", "--log"});
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out,
               "Export completed!\n\n- SubCap\n- Resolve Markers EDL (color: Orange ish)\n");
@@ -185,7 +147,7 @@ TEST_F(ExportWorkbook, MarkersWriteTheEdlInTheGivenColour)
                   "01:00:02:05 01:00:02:05 01:00:02:05 01:00:02:05\n"
                   "|C:ResolveColorOrange ish |M:abc_010_0030 |D:1\n\n");
 
-    const Result again =
+    const CliRun again =
         export_with("cut.txt", 3, {"--markers", "Orange ish", "--no-group", "--force", "--json"});
     ASSERT_EQ(again.status, 0) << again.err;
     const Json document = Json::parse(again.out);
@@ -198,7 +160,7 @@ TEST_F(ExportWorkbook, MarkersWriteTheEdlInTheGivenColour)
 
 TEST_F(ExportWorkbook, AMarkerColourWithASlashFailsBeforeWriting)
 {
-    const Result result = export_with("cut.txt", 3, {"--markers", "../Blue"});
+    const CliRun result = export_with("cut.txt", 3, {"--markers", "../Blue"});
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(last_line(result.err).find("An error occurred: "), std::string::npos);
     EXPECT_TRUE(std::filesystem::is_empty(out_dir()));

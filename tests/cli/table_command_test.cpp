@@ -1,50 +1,25 @@
 #include "cli/cli.h"
+#include "tests/cli/cli_run.h"
 #include "tests/support/testdata.h"
+#include "tests/support/workbook_writer.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <xlsxwriter.h>
-
-#include <sstream>
 
 namespace platewise::cli {
 namespace {
 
-struct CliRun
-{
-    int status;
-    std::string out;
-    std::string err;
-};
-
-CliRun run(const std::vector<std::string>& args)
-{
-    std::ostringstream out;
-    std::ostringstream err;
-    const int status = run_cli(args, out, err);
-    return {status, out.str(), err.str()};
-}
-
 // Header in row 2 under a title row; a date cell, a placeholder name and a date text.
 void write_list(const std::filesystem::path& path)
 {
-    lxw_workbook* workbook = workbook_new(path.c_str());
-    lxw_format* date_format = workbook_add_format(workbook);
-    format_set_num_format(date_format, "dd-mm-yyyy");
-    workbook_add_worksheet(workbook, "Notes");
-    lxw_worksheet* sheet = workbook_add_worksheet(workbook, "Pulls");
-    worksheet_write_string(sheet, 0, 0, "Show: Example", nullptr);
-    worksheet_write_string(sheet, 1, 0, "Shot", nullptr);
-    worksheet_write_string(sheet, 1, 1, "Pull Date", nullptr);
-    worksheet_write_string(sheet, 1, 2, "Handles", nullptr);
-    worksheet_write_string(sheet, 2, 0, "ab_010", nullptr);
-    lxw_datetime date = {2024, 3, 5, 0, 0, 0};
-    worksheet_write_datetime(sheet, 2, 1, &date, date_format);
-    worksheet_write_number(sheet, 2, 2, 8, nullptr);
-    worksheet_write_string(sheet, 3, 0, " N/A ", nullptr);
-    worksheet_write_string(sheet, 4, 0, "ab_020 ", nullptr);
-    worksheet_write_string(sheet, 4, 1, "06-03-2024", nullptr);
-    workbook_close(workbook);
+    using testing::cell;
+    testing::write_workbook(path, {{"Notes", {}},
+                                   {"Pulls",
+                                    {{cell("Show: Example")},
+                                     {cell("Shot"), cell("Pull Date"), cell("Handles")},
+                                     {cell("ab_010"), testing::DateCell{2024, 3, 5}, cell(8)},
+                                     {cell(" N/A ")},
+                                     {cell("ab_020 "), cell("06-03-2024")}}}});
 }
 
 TEST(TableCommand, PrintsTheLoadedTableAsJson)
@@ -52,7 +27,7 @@ TEST(TableCommand, PrintsTheLoadedTableAsJson)
     testing::TempDir dir;
     const auto path = dir.path() / "list.xlsx";
     write_list(path);
-    const CliRun result = run({"table", path.string(), "--json"});
+    const CliRun result = run_captured({"table", path.string(), "--json"});
     ASSERT_EQ(result.status, exit_success) << result.err;
     EXPECT_TRUE(result.err.empty());
     const auto doc = nlohmann::ordered_json::parse(result.out);
@@ -79,13 +54,13 @@ TEST(TableCommand, HonoursThePrefixColumnAndPrintsForPeople)
     testing::TempDir dir;
     const auto path = dir.path() / "list.xlsx";
     write_list(path);
-    const CliRun json = run({"table", "--prefix-column", "2", path.string(), "--json"});
+    const CliRun json = run_captured({"table", "--prefix-column", "2", path.string(), "--json"});
     ASSERT_EQ(json.status, exit_success) << json.err;
     const auto doc = nlohmann::ordered_json::parse(json.out);
     EXPECT_EQ(doc["shot_column"], "Handles");
     EXPECT_EQ(doc["rows"][0]["name"], "8");
 
-    const CliRun text = run({"table", path.string()});
+    const CliRun text = run_captured({"table", path.string()});
     ASSERT_EQ(text.status, exit_success) << text.err;
     EXPECT_NE(text.out.find("Sheet:       Pulls\n"), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("Header row:  2\n"), std::string::npos);
@@ -97,7 +72,7 @@ TEST(TableCommand, ReportsAnUnreadableWorkbookOnOneLine)
 {
     testing::TempDir dir;
     const auto path = dir.path() / "missing.xlsx";
-    const CliRun result = run({"table", path.string(), "--json"});
+    const CliRun result = run_captured({"table", path.string(), "--json"});
     EXPECT_EQ(result.status, exit_failure);
     EXPECT_TRUE(result.out.empty());
     EXPECT_EQ(result.err,
@@ -118,7 +93,7 @@ TEST(TableCommand, RefusesWrongArguments)
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(args.size() > 2 ? args[2] : "no workbook");
-        const CliRun result = run(args);
+        const CliRun result = run_captured(args);
         EXPECT_EQ(result.status, exit_usage);
         EXPECT_NE(result.err.find("usage: platewise-cli"), std::string::npos);
         EXPECT_TRUE(result.out.empty());

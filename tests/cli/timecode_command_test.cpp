@@ -1,33 +1,15 @@
 #include "cli/cli.h"
+#include "tests/cli/cli_run.h"
 
 #include <gtest/gtest.h>
-
-#include <sstream>
 
 namespace platewise::cli {
 namespace {
 
-struct Outcome
-{
-    int status;
-    std::string out;
-    std::string err;
-};
-
-Outcome run(std::vector<std::string> args)
+CliRun run(std::vector<std::string> args)
 {
     args.insert(args.begin(), "timecode");
-    std::ostringstream out;
-    std::ostringstream err;
-    const int status = run_cli(args, out, err);
-    return {status, out.str(), err.str()};
-}
-
-std::string last_line(const std::string& text)
-{
-    const std::size_t end = text.size() - (text.empty() || text.back() != '\n' ? 0 : 1);
-    const std::size_t start = text.rfind('\n', end == 0 ? 0 : end - 1);
-    return text.substr(start == std::string::npos ? 0 : start + 1, end - (start + 1));
+    return run_captured(args);
 }
 
 TEST(TimecodeCommand, PrintsTheConversion)
@@ -54,7 +36,7 @@ TEST(TimecodeCommand, PrintsTheConversion)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0] + " " + c.args[1]);
-        const Outcome outcome = run(c.args);
+        const CliRun outcome = run(c.args);
         EXPECT_EQ(outcome.status, exit_success) << outcome.err;
         EXPECT_EQ(outcome.out, c.expected);
         EXPECT_EQ(outcome.err, "");
@@ -70,7 +52,7 @@ TEST(TimecodeCommand, ConversionFailuresExitOne)
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(args[1]);
-        const Outcome outcome = run(args);
+        const CliRun outcome = run(args);
         EXPECT_EQ(outcome.status, exit_failure);
         EXPECT_EQ(outcome.out, "");
         EXPECT_EQ(last_line(outcome.err).rfind("An error occurred: ", 0), 0u) << outcome.err;
@@ -98,7 +80,7 @@ TEST(TimecodeCommand, WrongArgumentsExitTwo)
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(args.empty() ? "(nothing)" : args.back());
-        const Outcome outcome = run(args);
+        const CliRun outcome = run(args);
         EXPECT_EQ(outcome.status, exit_usage);
         EXPECT_NE(outcome.err.find("usage: platewise-cli"), std::string::npos);
         EXPECT_EQ(outcome.out, "");

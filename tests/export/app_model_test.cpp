@@ -1,36 +1,24 @@
 #include "export/app_model.h"
 
 #include "export/subcap.h"
+#include "tests/support/files.h"
 #include "tests/support/scripted_prompts.h"
 #include "tests/support/testdata.h"
 
 #include <gtest/gtest.h>
-
-#include <fstream>
-#include <iterator>
 
 namespace platewise::exporting {
 namespace {
 
 using platewise::testing::PromptKind;
 using platewise::testing::PromptRecord;
+using platewise::testing::read_all;
 using platewise::testing::ScriptedPrompts;
 using platewise::testing::TempDir;
+using platewise::testing::write_all;
 using tracking::CellValue;
 using tracking::DateTime;
 using tracking::TrackingTable;
-
-std::string read_all(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_all(const std::filesystem::path& path, std::string_view bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
 
 // An event loop in a box: scheduled calls wait until the test runs them.
 class FakeHost : public AppHost

@@ -2,57 +2,28 @@
 // folder, compared byte for byte.
 #include "export/app_model.h"
 #include "export/resolve_markers.h"
+#include "tests/support/files.h"
+#include "tests/support/quiet_host.h"
 #include "tests/support/scripted_prompts.h"
 #include "tests/support/testdata.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
-
 namespace platewise::exporting {
 namespace {
 
+using platewise::testing::folder_entries;
 using platewise::testing::PromptKind;
+using platewise::testing::QuietHost;
+using platewise::testing::read_all;
 using platewise::testing::ScriptedPrompts;
 using platewise::testing::TempDir;
+using platewise::testing::write_all;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 using tracking::CellValue;
 using tracking::DateTime;
-
-std::string read_all(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_all(const std::filesystem::path& path, std::string_view bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
-
-std::vector<std::string> folder_entries(const std::filesystem::path& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-class QuietHost : public AppHost
-{
-public:
-    void process_pending_events() override {}
-    void schedule(std::chrono::milliseconds, std::function<void()>) override {}
-    void focus_main_window() override {}
-    void state_changed() override {}
-    void write_console_line(const std::string&) override {}
-};
 
 // Three pulled plates (two on 12-01-2024) with their handles and the colour groups the
 // analysis gave them; the source is a SubCap file of three events, so the markers count at 25.

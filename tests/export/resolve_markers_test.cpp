@@ -2,6 +2,7 @@
 
 #include "app/core/error.h"
 #include "edit/timecode.h"
+#include "tests/support/files.h"
 #include "tests/support/testdata.h"
 
 #include <gmock/gmock.h>
@@ -14,25 +15,9 @@ namespace platewise::exporting {
 namespace {
 
 using edit::Clip;
+using platewise::testing::folder_entries;
+using platewise::testing::read_all;
 using ::testing::HasSubstr;
-
-std::string read_all(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    return buffer.str();
-}
-
-std::vector<std::string> folder_entries(const std::filesystem::path& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // The event line of a marker on `mid`: the 26-character fixed piece, then mid four times.
 std::string event_line(const std::string& number, const std::string& mid)

@@ -1,29 +1,19 @@
 #include "export/subcap.h"
 
+#include "tests/support/files.h"
 #include "tests/support/testdata.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <iterator>
 
 namespace platewise::exporting {
 namespace {
 
 using edit::Clip;
+using platewise::testing::read_all;
 using platewise::testing::TempDir;
-
-std::string read_all(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_all(const std::filesystem::path& path, std::string_view bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
+using platewise::testing::write_all;
 
 std::string utf16le_with_bom(const std::string& ascii)
 {

@@ -1,17 +1,18 @@
 #include "prefs/preferences_manager.h"
 
+#include "tests/support/files.h"
 #include "tests/support/testdata.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace platewise::prefs {
 namespace {
 
 namespace fs = std::filesystem;
+using platewise::testing::read_all;
+using platewise::testing::write_all;
 
 constexpr const char* defaults_file = "{\n"
                                       "  \"auto_prompt_secondary\": false,\n"
@@ -19,20 +20,6 @@ constexpr const char* defaults_file = "{\n"
                                       "  \"auto_detect_prefix\": true,\n"
                                       "  \"default_marker_color\": \"Blue\"\n"
                                       "}";
-
-std::string read_file(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void write_file(const fs::path& file, const std::string& text)
-{
-    std::ofstream out(file, std::ios::binary);
-    out << text;
-}
 
 // A store whose home folder is a fresh temporary folder.
 class PreferencesStore : public ::testing::Test
@@ -65,33 +52,33 @@ TEST_F(PreferencesStore, FirstLoadWritesTheSixLinesOfTheDefaults)
     const Json loaded = store.load_preferences();
     EXPECT_EQ(loaded.dump(), R"({"auto_prompt_secondary":false,"auto_enable_date_filter":true,)"
                              R"("auto_detect_prefix":true,"default_marker_color":"Blue"})");
-    EXPECT_EQ(read_file(file()), defaults_file);
+    EXPECT_EQ(read_all(file()), defaults_file);
 }
 
 TEST_F(PreferencesStore, OneMemberFileKeepsItsFirstPlace)
 {
     const std::string original = "{\"auto_detect_prefix\": false}";
-    write_file(file(), original);
+    write_all(file(), original);
 
     const Json loaded = store.load_preferences();
     EXPECT_EQ(loaded.dump(), R"({"auto_prompt_secondary":false,"auto_enable_date_filter":true,)"
                              R"("auto_detect_prefix":false,"default_marker_color":"Blue"})");
-    EXPECT_EQ(read_file(file()), original) << "loading an existing file never rewrites it";
+    EXPECT_EQ(read_all(file()), original) << "loading an existing file never rewrites it";
 
     ASSERT_TRUE(store.save_preferences(loaded));
-    EXPECT_EQ(read_file(file()), "{\n"
-                                 "  \"auto_detect_prefix\": false,\n"
-                                 "  \"auto_prompt_secondary\": false,\n"
-                                 "  \"auto_enable_date_filter\": true,\n"
-                                 "  \"default_marker_color\": \"Blue\"\n"
-                                 "}");
+    EXPECT_EQ(read_all(file()), "{\n"
+                                "  \"auto_detect_prefix\": false,\n"
+                                "  \"auto_prompt_secondary\": false,\n"
+                                "  \"auto_enable_date_filter\": true,\n"
+                                "  \"default_marker_color\": \"Blue\"\n"
+                                "}");
 }
 
 TEST_F(PreferencesStore, UnknownMembersKeepTheirValueAndPlace)
 {
-    write_file(file(), "{\"auto_prompt_secondary\": true, \"note\": \"caf\xc3\xa9\","
-                       " \"layout\": {\"sizes\": [1, 2.0], \"empty\": {}, \"none\": []},"
-                       " \"default_marker_color\": \"Red\"}");
+    write_all(file(), "{\"auto_prompt_secondary\": true, \"note\": \"caf\xc3\xa9\","
+                      " \"layout\": {\"sizes\": [1, 2.0], \"empty\": {}, \"none\": []},"
+                      " \"default_marker_color\": \"Red\"}");
 
     const Json loaded = store.load_preferences();
     EXPECT_EQ(loaded.dump(), R"({"auto_prompt_secondary":true,"auto_enable_date_filter":true,)"
@@ -102,20 +89,20 @@ TEST_F(PreferencesStore, UnknownMembersKeepTheirValueAndPlace)
     change[key_default_marker_color] = "Green";
     change["added"] = nullptr;
     ASSERT_TRUE(store.save_preferences(change));
-    EXPECT_EQ(read_file(file()), "{\n"
-                                 "  \"auto_prompt_secondary\": true,\n"
-                                 "  \"note\": \"caf\\u00e9\",\n"
-                                 "  \"layout\": {\n"
-                                 "    \"sizes\": [\n"
-                                 "      1,\n"
-                                 "      2.0\n"
-                                 "    ],\n"
-                                 "    \"empty\": {},\n"
-                                 "    \"none\": []\n"
-                                 "  },\n"
-                                 "  \"default_marker_color\": \"Green\",\n"
-                                 "  \"added\": null\n"
-                                 "}");
+    EXPECT_EQ(read_all(file()), "{\n"
+                                "  \"auto_prompt_secondary\": true,\n"
+                                "  \"note\": \"caf\\u00e9\",\n"
+                                "  \"layout\": {\n"
+                                "    \"sizes\": [\n"
+                                "      1,\n"
+                                "      2.0\n"
+                                "    ],\n"
+                                "    \"empty\": {},\n"
+                                "    \"none\": []\n"
+                                "  },\n"
+                                "  \"default_marker_color\": \"Green\",\n"
+                                "  \"added\": null\n"
+                                "}");
 }
 
 TEST_F(PreferencesStore, InvalidFileGivesDefaultsAndIsNeverWritten)
@@ -140,13 +127,13 @@ TEST_F(PreferencesStore, InvalidFileGivesDefaultsAndIsNeverWritten)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        write_file(file(), c.text);
+        write_all(file(), c.text);
 
         EXPECT_EQ(store.load_preferences(), store.defaults());
         EXPECT_FALSE(store.save_preferences(store.defaults()));
         EXPECT_FALSE(store.set_preference(key_auto_detect_prefix, false));
         EXPECT_EQ(store.get_preference(key_auto_detect_prefix), Json(true));
-        EXPECT_EQ(read_file(file()), c.text);
+        EXPECT_EQ(read_all(file()), c.text);
     }
 }
 
@@ -154,7 +141,7 @@ TEST_F(PreferencesStore, NestingWithinTheLimitIsKept)
 {
     // Brackets inside texts do not count as nesting.
     const std::string deep = std::string(500, '[') + std::string(500, ']');
-    write_file(file(), "{\"deep\": " + deep + ", \"text\": \"" + std::string(5000, '[') + "\"}");
+    write_all(file(), "{\"deep\": " + deep + ", \"text\": \"" + std::string(5000, '[') + "\"}");
     const Json loaded = store.load_preferences();
     ASSERT_TRUE(loaded.contains("deep"));
     EXPECT_EQ(loaded["deep"].dump(), deep);
@@ -180,13 +167,13 @@ TEST_F(PreferencesStore, UnwritablePlacesMakeSavingFail)
 
 TEST_F(PreferencesStore, ColourOutsideThePaletteRoundTrips)
 {
-    write_file(file(), "{\"default_marker_color\": \"Magenta\"}");
+    write_all(file(), "{\"default_marker_color\": \"Magenta\"}");
     const Json loaded = store.load_preferences();
     EXPECT_EQ(loaded[key_default_marker_color], "Magenta");
 
     ASSERT_TRUE(store.save_preferences(loaded));
     EXPECT_EQ(store.load_preferences()[key_default_marker_color], "Magenta");
-    EXPECT_NE(read_file(file()).find("\"default_marker_color\": \"Magenta\""), std::string::npos);
+    EXPECT_NE(read_all(file()).find("\"default_marker_color\": \"Magenta\""), std::string::npos);
 }
 
 TEST_F(PreferencesStore, GetAndSetPreference)
@@ -198,13 +185,13 @@ TEST_F(PreferencesStore, GetAndSetPreference)
 
     // With no file yet, the defaults are written first and the new key follows them.
     ASSERT_TRUE(store.set_preference("window_width", 650));
-    EXPECT_EQ(read_file(file()), "{\n"
-                                 "  \"auto_prompt_secondary\": false,\n"
-                                 "  \"auto_enable_date_filter\": true,\n"
-                                 "  \"auto_detect_prefix\": true,\n"
-                                 "  \"default_marker_color\": \"Blue\",\n"
-                                 "  \"window_width\": 650\n"
-                                 "}");
+    EXPECT_EQ(read_all(file()), "{\n"
+                                "  \"auto_prompt_secondary\": false,\n"
+                                "  \"auto_enable_date_filter\": true,\n"
+                                "  \"auto_detect_prefix\": true,\n"
+                                "  \"default_marker_color\": \"Blue\",\n"
+                                "  \"window_width\": 650\n"
+                                "}");
     ASSERT_TRUE(store.set_preference(key_auto_prompt_secondary, true));
     EXPECT_EQ(store.get_preference(key_auto_prompt_secondary), Json(true));
     EXPECT_EQ(store.get_preference("window_width"), Json(650));
@@ -213,7 +200,7 @@ TEST_F(PreferencesStore, GetAndSetPreference)
 TEST_F(PreferencesStore, EveryLoadReadsTheFileAgain)
 {
     store.load_preferences();
-    write_file(file(), "{\"auto_enable_date_filter\": false}");
+    write_all(file(), "{\"auto_enable_date_filter\": false}");
     EXPECT_EQ(store.load_preferences()[key_auto_enable_date_filter], false);
 }
 

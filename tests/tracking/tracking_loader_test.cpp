@@ -8,14 +8,14 @@ namespace platewise::tracking {
 namespace {
 
 using testing::DateCell;
-using testing::FixtureCell;
-using testing::FixtureRow;
-using testing::FixtureSheet;
+using testing::WorkbookCell;
+using testing::WorkbookRow;
+using testing::WorkbookSheet;
 
 class TrackingLoader : public ::testing::Test
 {
 protected:
-    TrackingTable load(const std::vector<FixtureSheet>& sheets,
+    TrackingTable load(const std::vector<WorkbookSheet>& sheets,
                        std::optional<int> prefix_column = std::nullopt)
     {
         const auto path = dir_.path() / ("list" + std::to_string(++count_) + ".xlsx");
@@ -23,7 +23,7 @@ protected:
         return load_tracking_dataframe(path, prefix_column);
     }
 
-    TrackingTable load_rows(const std::vector<FixtureRow>& rows,
+    TrackingTable load_rows(const std::vector<WorkbookRow>& rows,
                             std::optional<int> prefix_column = std::nullopt)
     {
         return load({{"Sheet1", rows}}, prefix_column);
@@ -49,14 +49,14 @@ std::optional<std::string> column_name(const TrackingTable& table, std::optional
 
 TEST_F(TrackingLoader, ChoosesThePullsSheetElseTheFirst)
 {
-    const FixtureRow header = {s("Shot"), s("Pull Date")};
+    const WorkbookRow header = {s("Shot"), s("Pull Date")};
     auto sheet = [&](const char* name, const char* shot) {
-        return FixtureSheet{name, {header, {s(shot), DateCell{2024, 3, 5}}}};
+        return WorkbookSheet{name, {header, {s(shot), DateCell{2024, 3, 5}}}};
     };
     struct Case
     {
         const char* what;
-        std::vector<FixtureSheet> sheets;
+        std::vector<WorkbookSheet> sheets;
         const char* expected_sheet;
         const char* expected_shot;
     };
@@ -85,11 +85,11 @@ TEST_F(TrackingLoader, FindsTheHeaderRowAmongTheFirstFifteen)
     struct Case
     {
         const char* what;
-        std::vector<FixtureRow> rows;
+        std::vector<WorkbookRow> rows;
         std::optional<int> header_row;
     };
-    auto titled = [](int title_rows, FixtureRow header) {
-        std::vector<FixtureRow> rows;
+    auto titled = [](int title_rows, WorkbookRow header) {
+        std::vector<WorkbookRow> rows;
         for (int i = 0; i < title_rows; ++i) {
             rows.push_back({s("Show notes, line ") + std::to_string(i + 1)});
         }
@@ -122,7 +122,7 @@ TEST_F(TrackingLoader, FindsTheHeaderRowAmongTheFirstFifteen)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::vector<FixtureRow> rows = c.rows;
+        std::vector<WorkbookRow> rows = c.rows;
         if (std::string(c.what) == "a dated title row wins") {
             rows[0] = {s("Pull date: 12-03-2024")};
         }
@@ -139,7 +139,7 @@ TEST_F(TrackingLoader, ChoosesTheDateColumnByName)
     struct Case
     {
         const char* what;
-        FixtureRow header;
+        WorkbookRow header;
         const char* expected;
     };
     const Case cases[] = {
@@ -158,17 +158,17 @@ TEST_F(TrackingLoader, ChoosesTheDateColumnByName)
 
 TEST_F(TrackingLoader, ChoosesTheDateColumnByValuesWithoutAName)
 {
-    const FixtureCell none;
+    const WorkbookCell none;
     struct Case
     {
         const char* what;
-        std::vector<FixtureRow> rows; // no row names a date, so no header is found
+        std::vector<WorkbookRow> rows; // no row names a date, so no header is found
         std::optional<std::string> expected;
     };
-    std::vector<FixtureRow> late_dates;
+    std::vector<WorkbookRow> late_dates;
     for (int i = 0; i < 101; ++i) {
-        late_dates.push_back({s("ab_010"), i < 100 ? FixtureCell(s("tbd")) : DateCell{2024, 1, 2},
-                              i == 50 ? FixtureCell(s("05-03-2024")) : none});
+        late_dates.push_back({s("ab_010"), i < 100 ? WorkbookCell(s("tbd")) : DateCell{2024, 1, 2},
+                              i == 50 ? WorkbookCell(s("05-03-2024")) : none});
     }
     const std::vector<Case> cases = {
         {"numbers are serial days: the leftmost wins a tie",
@@ -195,7 +195,7 @@ TEST_F(TrackingLoader, ChoosesTheDateColumnByValuesWithoutAName)
 
 TEST_F(TrackingLoader, TakesTheShotColumnFromThePrefixColumn)
 {
-    const std::vector<FixtureRow> rows = {
+    const std::vector<WorkbookRow> rows = {
         {1.0, s("ab_010"), s("05-03-2024"), s("x"), s("y")},
         {2.0, s("ab_020"), s("05-03-2024"), s("x"), s("y")},
     };
@@ -219,7 +219,7 @@ TEST_F(TrackingLoader, TakesTheShotColumnFromThePrefixColumn)
 
 TEST_F(TrackingLoader, KeepsHeaderNamesUniqueAndTrimmed)
 {
-    const FixtureCell none;
+    const WorkbookCell none;
     const TrackingTable table =
         load_rows({{s(" Shot "), none, s("Pull Date"), s("Shot"), s("   "), s("Handles")},
                    {s("ab_010"), 1001.0, s("05-03-2024"), s("x"), s("y"), 8.0, s("extra")},
@@ -236,7 +236,7 @@ TEST_F(TrackingLoader, KeepsHeaderNamesUniqueAndTrimmed)
 
 TEST_F(TrackingLoader, FallsBackToTheFirstSheetWithoutAHeader)
 {
-    const FixtureSheet first = {
+    const WorkbookSheet first = {
         "Overview",
         {{s("Show"), s("Pull Date"), s("Due Date")}, {s("ab_010"), s("x"), DateCell{2024, 3, 5}}}};
     // An empty pulls sheet gives no columns: the main path fails.

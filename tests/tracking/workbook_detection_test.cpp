@@ -1,5 +1,5 @@
 #include "tests/support/testdata.h"
-#include "tests/tracking/workbook_builder.h"
+#include "tests/support/workbook_writer.h"
 #include "tracking/handle_detection.h"
 #include "tracking/prefix_detection.h"
 #include "tracking/workbook_cache.h"

@@ -1,6 +1,5 @@
 #include "tests/tracking/workbook_fixture.h"
 
-#include <xlsxwriter.h>
 #include <zip.h>
 
 #include <cstdlib>
@@ -8,43 +7,6 @@
 #include <stdexcept>
 
 namespace platewise::testing {
-
-void write_workbook(const std::filesystem::path& path, const std::vector<FixtureSheet>& sheets)
-{
-    lxw_workbook* workbook = workbook_new(path.c_str());
-    if (workbook == nullptr) {
-        throw std::runtime_error("cannot create " + path.string());
-    }
-    lxw_format* date_format = workbook_add_format(workbook);
-    format_set_num_format(date_format, "dd-mm-yyyy");
-    for (const FixtureSheet& sheet : sheets) {
-        lxw_worksheet* worksheet = workbook_add_worksheet(workbook, sheet.name.c_str());
-        for (std::size_t r = 0; r < sheet.rows.size(); ++r) {
-            for (std::size_t c = 0; c < sheet.rows[r].size(); ++c) {
-                const auto row = static_cast<lxw_row_t>(r);
-                const auto col = static_cast<lxw_col_t>(c);
-                const FixtureCell& cell = sheet.rows[r][c];
-                if (const auto* text = std::get_if<std::string>(&cell)) {
-                    worksheet_write_string(worksheet, row, col, text->c_str(), nullptr);
-                } else if (const auto* number = std::get_if<double>(&cell)) {
-                    worksheet_write_number(worksheet, row, col, *number, nullptr);
-                } else if (const auto* date = std::get_if<DateCell>(&cell)) {
-                    lxw_datetime dt = {date->year, date->month,  date->day,
-                                       date->hour, date->minute, static_cast<double>(date->second)};
-                    worksheet_write_datetime(worksheet, row, col, &dt, date_format);
-                } else if (const auto* flag = std::get_if<bool>(&cell)) {
-                    worksheet_write_boolean(worksheet, row, col, *flag ? 1 : 0, nullptr);
-                } else if (const auto* formula = std::get_if<FormulaCell>(&cell)) {
-                    worksheet_write_formula_num(worksheet, row, col, formula->formula.c_str(),
-                                                nullptr, formula->result);
-                }
-            }
-        }
-    }
-    if (workbook_close(workbook) != LXW_NO_ERROR) {
-        throw std::runtime_error("cannot write " + path.string());
-    }
-}
 
 void write_zip(const std::filesystem::path& path,
                const std::vector<std::pair<std::string, std::string>>& members)

@@ -1,8 +1,10 @@
 // tests/tracking/workbook_fixture.h: workbooks made inside the tests.
-// write_workbook uses libxlsxwriter (what a spreadsheet application writes); write_xlsx_parts
+// write_workbook (tests/support/workbook_writer.h) uses libxlsxwriter; write_xlsx_parts
 // assembles a package from hand-written XML so a test can show one odd construct (inline
 // strings, missing references, the 1904 system, damage) without anything else around it.
 #pragma once
+#include "tests/support/workbook_writer.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -11,30 +13,6 @@
 #include <vector>
 
 namespace platewise::testing {
-
-struct DateCell
-{
-    int year, month, day, hour = 0, minute = 0, second = 0;
-};
-
-struct FormulaCell
-{
-    std::string formula;
-    double result;
-};
-
-// An empty cell, a text, a number, a date-time (written with a date format), a boolean or a
-// formula with its stored numeric result.
-using FixtureCell = std::variant<std::monostate, std::string, double, DateCell, bool, FormulaCell>;
-using FixtureRow = std::vector<FixtureCell>;
-
-struct FixtureSheet
-{
-    std::string name;
-    std::vector<FixtureRow> rows; // rows[0] is sheet row 1
-};
-
-void write_workbook(const std::filesystem::path& path, const std::vector<FixtureSheet>& sheets);
 
 // A zip of the given members, exactly as given.
 void write_zip(const std::filesystem::path& path,

@@ -1,23 +1,15 @@
 #include "app/core/atomic_file.h"
 
 #include "app/core/error.h"
+#include "tests/support/files.h"
 #include "tests/support/testdata.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 namespace platewise {
 namespace {
 
-std::string read_all(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    return buffer.str();
-}
+using platewise::testing::read_all;
 
 TEST(AtomicFile, ReplacesWholeAndLeavesNoTemporary)
 {

@@ -1,6 +1,7 @@
 #include "prefs/ui/preferences_window.h"
 
 #include "app/core/palette.h"
+#include "tests/support/files.h"
 #include "tests/support/scripted_prompts.h"
 #include "tests/support/testdata.h"
 
@@ -14,30 +15,15 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include <fstream>
-#include <sstream>
-
 namespace platewise::prefs::ui {
 namespace {
 
 namespace fs = std::filesystem;
 using platewise::testing::PromptKind;
+using platewise::testing::read_all;
 using platewise::testing::ScriptedPrompts;
 using platewise::testing::TempDir;
-
-std::string read_file(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void write_file(const fs::path& file, const std::string& text)
-{
-    std::ofstream out(file, std::ios::binary);
-    out << text;
-}
+using platewise::testing::write_all;
 
 std::string preferences_text(bool prompt_secondary,
                              bool date_filter,
@@ -77,7 +63,7 @@ protected:
         return QTest::qWaitFor([&] { return watched.isNull(); });
     }
 
-    std::string file_text() const { return read_file(store.prefs_file()); }
+    std::string file_text() const { return read_all(store.prefs_file()); }
 
     TempDir home;
     PreferencesManager store{default_app_name, home.path()};
@@ -240,7 +226,7 @@ TEST_F(PreferencesWindowTest, ColourOutsideThePaletteIsShownAndWrittenBack)
 TEST_F(PreferencesWindowTest, FailedSaveShowsAnErrorOverTheWindowEachTime)
 {
     const std::string broken = "{\"auto_detect_prefix\": fals";
-    write_file(store.prefs_file(), broken);
+    write_all(store.prefs_file(), broken);
     PreferencesWindow* window = open();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(prompts_parent, window) << "the box belongs over the Preferences window";

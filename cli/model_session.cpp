@@ -1,0 +1,68 @@
+#include "cli/model_session.h"
+
+namespace platewise::cli {
+
+bool is_dmy_argument(const std::string& text)
+{
+    if (text.size() != 10 || text[2] != '-' || text[5] != '-') {
+        return false;
+    }
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (i != 2 && i != 5 && (text[i] < '0' || text[i] > '9')) {
+            return false;
+        }
+    }
+    return true;
+}
+
+exporting::StartupPreferences session_preferences(bool detect_prefix, bool auto_date_filter)
+{
+    exporting::StartupPreferences preferences;
+    preferences.auto_detect_prefix = detect_prefix ? 1 : 0;
+    preferences.auto_enable_date_filter = auto_date_filter ? 1 : 0;
+    return preferences;
+}
+
+void apply_prefix_and_date(exporting::AppModel& model,
+                           const std::optional<std::string>& prefix,
+                           const std::optional<std::string>& date)
+{
+    exporting::AppState& state = model.state();
+    if (prefix && *prefix != state.prefix_entry) {
+        state.prefix_entry = *prefix;
+        model.populate_analysis_tree();
+    }
+    if (date == "all") {
+        if (state.date_filter_var == 1) {
+            state.date_filter_var = 0;
+            model.toggle_date_fields();
+        }
+    } else if (date) {
+        if (state.date_filter_var == 0) {
+            state.date_filter_var = 1;
+            model.toggle_date_fields();
+        }
+        state.date_dropdown_text = *date;
+        model.on_date_selected();
+    }
+}
+
+nlohmann::ordered_json messages_json(const std::vector<CollectedMessage>& messages)
+{
+    nlohmann::ordered_json out = nlohmann::ordered_json::array();
+    for (const CollectedMessage& message : messages) {
+        out.push_back({{"kind", message.kind}, {"title", message.title}, {"text", message.text}});
+    }
+    return out;
+}
+
+nlohmann::ordered_json pairs_json(const exporting::OrderedMap& map)
+{
+    nlohmann::ordered_json out = nlohmann::ordered_json::array();
+    for (const auto& [key, value] : map) {
+        out.push_back(nlohmann::ordered_json::array({key, value}));
+    }
+    return out;
+}
+
+} // namespace platewise::cli
