@@ -21,7 +21,7 @@ constexpr int event_count = 100000;
 
 std::string timecode(long long frames, int rate)
 {
-    char buffer[32];
+    char buffer[96]; // room for four full 64-bit fields, so nothing can be cut
     std::snprintf(buffer, sizeof buffer, "%02lld:%02lld:%02lld:%02lld", frames / (3600LL * rate),
                   frames / (60LL * rate) % 60, frames / rate % 60, frames % rate);
     return buffer;
