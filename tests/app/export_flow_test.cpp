@@ -4,7 +4,7 @@
 #include "app/platewise_app.h"
 #include "tests/support/scripted_prompts.h"
 #include "tests/support/testdata.h"
-#include "tests/tracking/workbook_builder.h"
+#include "tests/support/workbook_writer.h"
 
 #include <gtest/gtest.h>
 
