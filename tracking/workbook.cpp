@@ -1,11 +1,11 @@
 #include "tracking/workbook.h"
 
+#include "app/core/file_read.h"
 #include "app/core/text.h"
 #include "tracking/workbook_format.h"
 
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <iterator>
 #include <system_error>
 #include <unordered_map>
@@ -32,26 +32,6 @@ bool starts_with_bytes(const std::string& head, const unsigned char (&magic)[N])
         }
     }
     return true;
-}
-
-std::string read_file_bytes(const std::filesystem::path& path, std::uint64_t max_bytes)
-{
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec) {
-        throw workbook_error(path, "the file cannot be opened (" + ec.message() + ")");
-    }
-    if (size > max_bytes) {
-        throw workbook_error(path, "the file is too large (" + std::to_string(size) + " bytes)");
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        throw workbook_error(path, "the file cannot be opened");
-    }
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(size));
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    return bytes;
 }
 
 // Pads every row to `width` values, refusing grids beyond the cell bound (one far-off cell
@@ -199,29 +179,43 @@ Workbook::Workbook(std::filesystem::path path,
 
 Workbook Workbook::open(const std::filesystem::path& path, const ReadLimits& limits)
 {
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) {
-        throw workbook_error(path, "the file does not exist");
-    }
-    if (!std::filesystem::is_regular_file(path, ec)) {
-        throw workbook_error(path, "it is not a file");
+    // One descriptor for the whole open: the file judged a regular file is the file read, and a
+    // pipe or a device is refused before a byte is read from it.
+    std::optional<RegularFile> file;
+    try {
+        file.emplace(RegularFile::open(path));
+    } catch (const FileReadError& e) {
+        switch (e.kind) {
+        case FileReadError::Kind::missing:
+            throw workbook_error(path, "the file does not exist");
+        case FileReadError::Kind::folder:
+        case FileReadError::Kind::not_regular:
+            throw workbook_error(path, e.what());
+        default:
+            throw workbook_error(path, "the file cannot be opened (" + std::string(e.what()) + ")");
+        }
     }
     std::string head;
-    {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) {
-            throw workbook_error(path, "the file cannot be opened");
-        }
-        head.resize(8);
-        in.read(head.data(), 8);
-        head.resize(static_cast<std::size_t>(in.gcount()));
+    try {
+        head = file->read_head(8);
+    } catch (const FileReadError& e) {
+        throw workbook_error(path, "the file cannot be read (" + std::string(e.what()) + ")");
     }
     if (starts_with_bytes(head, zip_magic) || starts_with_bytes(head, empty_zip_magic)) {
-        return Workbook(path, open_xlsx(path, read_file_bytes(path, limits.max_part_bytes), limits),
-                        limits);
+        std::string bytes;
+        try {
+            bytes = file->read_all(limits.max_part_bytes);
+        } catch (const FileReadError& e) {
+            if (e.kind == FileReadError::Kind::too_large) {
+                throw workbook_error(path, "the file is too large (more than " +
+                                               std::to_string(limits.max_part_bytes) + " bytes)");
+            }
+            throw workbook_error(path, "the file cannot be read (" + std::string(e.what()) + ")");
+        }
+        return Workbook(path, open_xlsx(path, std::move(bytes), limits), limits);
     }
     if (starts_with_bytes(head, ole2_magic)) {
-        return Workbook(path, open_xls(path, limits), limits);
+        return Workbook(path, open_xls(path, *file, limits), limits);
     }
     throw workbook_error(path, "it is neither an .xlsx nor an .xls workbook");
 }
