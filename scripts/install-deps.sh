@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, and only those missing.
-# Safe to run again: with everything present it only asks dpkg.
+# With --fuzz, the packages of `make fuzz` instead. Safe to run again: with everything present it only asks dpkg.
 set -euo pipefail
 
 packages=(
@@ -11,6 +11,10 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev libxlsxwriter-dev
     python3
 )
+# `--fuzz`: the compiler and runtime of the fuzz targets (make fuzz).
+if [ "${1:-}" = "--fuzz" ]; then
+    packages=(clang-14 libfuzzer-14-dev libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

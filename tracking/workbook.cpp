@@ -2,6 +2,7 @@
 
 #include "app/core/file_read.h"
 #include "app/core/text.h"
+#include "tracking/workbook_cache.h"
 #include "tracking/workbook_format.h"
 
 #include <charconv>
@@ -179,6 +180,36 @@ Workbook::Workbook(std::filesystem::path path,
 
 Workbook Workbook::open(const std::filesystem::path& path, const ReadLimits& limits)
 {
+    const std::optional<FileStamp> before = stamp_of(path);
+    const failed_reads::Extent extent{std::nullopt, 0, limits};
+    if (const auto message = failed_reads::find(path, before, extent)) {
+        throw Error(*message);
+    }
+    try {
+        return open_uncached(path, limits);
+    } catch (const Error& e) {
+        failed_reads::remember(path, before, extent, e.what());
+        throw;
+    }
+}
+
+std::vector<CellRow> Workbook::read_sheet(std::size_t sheet, std::size_t max_rows) const
+{
+    const std::optional<FileStamp> before = stamp_of(path_);
+    const failed_reads::Extent extent{sheet, max_rows, limits_};
+    if (const auto message = failed_reads::find(path_, before, extent)) {
+        throw Error(*message);
+    }
+    try {
+        return format_->read_sheet(sheet, max_rows);
+    } catch (const Error& e) {
+        failed_reads::remember(path_, before, extent, e.what());
+        throw;
+    }
+}
+
+Workbook Workbook::open_uncached(const std::filesystem::path& path, const ReadLimits& limits)
+{
     // One descriptor for the whole open: the file judged a regular file is the file read, and a
     // pipe or a device is refused before a byte is read from it.
     std::optional<RegularFile> file;
@@ -231,7 +262,7 @@ CellGrid Workbook::read_rows(std::size_t sheet, std::size_t max_rows) const
         throw workbook_error(path_, "there is no sheet " + std::to_string(sheet + 1));
     }
     CellGrid grid;
-    grid.rows = format_->read_sheet(sheet, max_rows);
+    grid.rows = read_sheet(sheet, max_rows);
     grid.width = widest(grid.rows, 0);
     pad_rows(grid.rows, grid.width, path_, limits_);
     return grid;
@@ -245,7 +276,7 @@ SheetTable Workbook::read_table(std::size_t sheet, std::optional<int> header_row
     if (header_row && *header_row < 1) {
         throw workbook_error(path_, "there is no row " + std::to_string(*header_row));
     }
-    std::vector<CellRow> rows = format_->read_sheet(sheet, max_sheet_rows);
+    std::vector<CellRow> rows = read_sheet(sheet, max_sheet_rows);
     SheetTable table;
     if (header_row) {
         const std::size_t header_index = static_cast<std::size_t>(*header_row - 1);
