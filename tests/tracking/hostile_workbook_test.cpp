@@ -2,6 +2,7 @@
 // each must end in its own clear message instead of costing time or memory. The bounds are
 // lowered where a default-sized case would need a large file; the timings of the default-sized
 // cases are benchmarks (bench/hostile_bench.cpp).
+#include "tests/support/files.h"
 #include "tests/support/testdata.h"
 #include "tests/tracking/workbook_fixture.h"
 #include "tracking/tracking_table.h"
@@ -177,7 +178,8 @@ TEST(HostileWorkbook, DamagedXlsIsRefusedBeforeFreexlReadsIt)
         const char* expected;
     };
     const Case cases[] = {
-        {"directory_sector_zeros.xls", "the .xls file is damaged"},
+        {"directory_sector_zeros.xls",
+         "the .xls file is damaged (unsupported mini stream cutoff 4294967295)"},
         {"shared_string_longer_than_record.xls",
          "the .xls file is damaged (shared string 0 claims 65535 characters but its record "
          "holds fewer)"},
@@ -186,6 +188,48 @@ TEST(HostileWorkbook, DamagedXlsIsRefusedBeforeFreexlReadsIt)
         SCOPED_TRACE(c.file);
         const std::string message = error_text(
             [&] { load_tracking_dataframe(testdata / "xls-damaged" / c.file, std::nullopt); });
+        EXPECT_NE(message.find(c.expected), std::string::npos) << message;
+    }
+}
+
+// The same damage as the shared reproducers, made here from a good .xls by changing one field.
+TEST(HostileWorkbook, XlsFieldsFreexlWouldTrustAreChecked)
+{
+    struct Case
+    {
+        const char* what;
+        std::string find;    // bytes of the good file
+        std::size_t offset;  // from the start of `find`
+        std::string replace; // written there
+        const char* expected;
+    };
+    const std::string workbook_name("W\0o\0r\0k\0b\0o\0o\0k\0", 16);
+    const Case cases[] = {
+        {"shared string longer than its record",
+         std::string("\x03\x00\x00"
+                     "abc",
+                     6),
+         0, std::string("\xFF\xFF", 2),
+         "shared string 0 claims 65535 characters but its record holds fewer"},
+        {"directory name length past the field", workbook_name, 0x40, std::string("\xC8\x00", 2),
+         "directory entry 1 has a name of invalid length (200 bytes)"},
+        {"directory name without its terminator", workbook_name, 0x40, std::string("\x10\x00", 2),
+         "has a name of invalid length (16 bytes)"},
+    };
+    testing::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto path = dir.path() / "damaged.xls";
+        testing::write_minimal_xls(path, "Pulls", {{0, 0, std::string("abc")}});
+        std::string bytes = testing::read_all(path);
+        const std::size_t at = bytes.find(c.find);
+        ASSERT_NE(at, std::string::npos);
+        bytes.replace(at + c.offset, c.replace.size(), c.replace);
+        testing::write_all(path, bytes);
+        const std::string message =
+            error_text([&] { load_tracking_dataframe(path, std::nullopt); });
+        EXPECT_NE(message.find("\"damaged.xls\": the .xls file is damaged ("), std::string::npos)
+            << message;
         EXPECT_NE(message.find(c.expected), std::string::npos) << message;
     }
 }
