@@ -4,10 +4,11 @@
 //
 // The files are generated once per run (outside the timing) at the sizes that once cost
 // seconds and gigabytes: 3,000 cells naming one 1 MB shared string, a sheet part whose headers
-// claim 4,000 bytes but that inflates to 256 MiB, one 64 MiB XML comment, and lists of
-// 1,048,576 and 800,000 rows x 12 columns. Every benchmark reports "peak_mib", the process's
-// peak resident size during the case (reset before it through /proc/self/clear_refs), and
-// "failed" (1 when the read ended in an error, as the hostile cases must).
+// claim 4,000 bytes but that inflates to 256 MiB, one 64 MiB XML comment, lists of 1,048,576
+// and 800,000 rows x 12 columns, and 700 rows reaching column XFD. Every benchmark reports
+// "peak_mib", the process's peak resident size during the case (reset before it through
+// /proc/self/clear_refs), and "failed" (1 when the read ended in an error, as the hostile cases
+// must).
 #include "tracking/handle_detection.h"
 #include "tracking/prefix_detection.h"
 #include "tracking/tracking_table.h"
@@ -173,6 +174,7 @@ enum class Case
     huge_comment,
     full_sheet_list,
     large_list,
+    far_columns,
 };
 
 const fs::path& file_for(Case which)
@@ -210,6 +212,17 @@ const fs::path& file_for(Case which)
     case Case::large_list:
         write_list(path, 800'000);
         break;
+    case Case::far_columns: {
+        // No dimension record: only the cell bound can stop it.
+        std::string rows;
+        for (int r = 1; r <= 700; ++r) {
+            const std::string n = std::to_string(r);
+            rows += "<row r=\"" + n + "\"><c r=\"A" + n + "\"><v>1</v></c><c r=\"XFD" + n +
+                    "\"><v>1</v></c></row>";
+        }
+        write_package(path, "<worksheet><sheetData>" + rows + "</sheetData></worksheet>", "<sst/>");
+        break;
+    }
     }
     // An hour old, as a chosen list is: a file written within seconds is read afresh every time.
     fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(1));
@@ -245,7 +258,7 @@ void BM_TrackingListSequence(benchmark::State& state)
 // Each hostile case on its own; one iteration each, as a user meets them.
 BENCHMARK(BM_TrackingListSequence)
     ->ArgName("case")
-    ->DenseRange(0, 4)
+    ->DenseRange(0, 5)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
