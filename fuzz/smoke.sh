@@ -30,7 +30,7 @@ run_one() {
             > "$logs/$t.seeds.log" 2>&1; then
         echo "$t: FAILED on a seed (see $logs/$t.seeds.log)"; return 1
     fi
-    if ! "$bin" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -max_len=1048576 \
+    if ! "$bin" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
             -artifact_prefix="$artifacts/$t-" -print_final_stats=1 \
             "$corpus/$t" "$seeds/$t" > "$logs/$t.log" 2>&1; then
         echo "$t: FINDING (see $logs/$t.log and $artifacts/)"; return 1
