@@ -5,7 +5,8 @@
 // The files are generated once per run (outside the timing) at the sizes that once cost
 // seconds and gigabytes: 3,000 cells naming one 1 MB shared string, a sheet part whose headers
 // claim 4,000 bytes but that inflates to 256 MiB, one 64 MiB XML comment, lists of 1,048,576
-// and 800,000 rows x 12 columns, and 700 rows reaching column XFD. Every benchmark reports
+// and 416,000 rows x 12 columns (the most the cell bound lets
+// through), and 700 rows reaching column XFD. Every benchmark reports
 // "peak_mib", the process's peak resident size during the case (reset before it through
 // /proc/self/clear_refs), and "failed" (1 when the read ended in an error, as the hostile cases
 // must).
@@ -48,27 +49,33 @@ void reset_peak()
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-fs::path scratch()
+// The folder of the generated files, removed at exit.
+struct ScratchDir
 {
-    static const fs::path dir = [] {
+    ScratchDir()
+    {
         char pattern[] = "/tmp/platewise-hostile-XXXXXX";
         const char* made = mkdtemp(pattern);
         if (made == nullptr) {
             std::abort();
         }
-        return fs::path(made);
-    }();
-    return dir;
-}
-
-struct Cleanup
-{
-    ~Cleanup()
+        path = made;
+    }
+    ~ScratchDir()
     {
         std::error_code ignored;
-        fs::remove_all(scratch(), ignored);
+        fs::remove_all(path, ignored);
     }
-} cleanup;
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    fs::path path;
+};
+
+const fs::path& scratch()
+{
+    static const ScratchDir dir;
+    return dir.path;
+}
 
 const char* content_types =
     R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"/>)";
@@ -210,7 +217,7 @@ const fs::path& file_for(Case which)
         write_list(path, 1'048'576);
         break;
     case Case::large_list:
-        write_list(path, 800'000);
+        write_list(path, 416'000);
         break;
     case Case::far_columns: {
         // No dimension record: only the cell bound can stop it.
@@ -253,12 +260,45 @@ void BM_TrackingListSequence(benchmark::State& state)
     state.counters["failed"] = failed;
 }
 
+// One step of the sequence on its own (0: prefix detection, 1: handle detection, 2: the table),
+// to show where the time of a large list goes.
+void BM_SequenceStep(benchmark::State& state)
+{
+    const fs::path& path = file_for(static_cast<Case>(state.range(0)));
+    long peak = 0;
+    for (auto _ : state) {
+        reset_peak();
+        switch (state.range(1)) {
+        case 0:
+            benchmark::DoNotOptimize(platewise::tracking::detect_prefix(path));
+            break;
+        case 1:
+            benchmark::DoNotOptimize(platewise::tracking::detect_handles(path).handle_data);
+            break;
+        default:
+            benchmark::DoNotOptimize(
+                platewise::tracking::load_tracking_dataframe(path, std::nullopt).rows.data());
+            break;
+        }
+        peak = std::max(peak, status_kib("VmHWM:"));
+    }
+    state.counters["peak_mib"] = static_cast<double>(peak) / 1024.0;
+}
+
 } // namespace
 
 // Each hostile case on its own; one iteration each, as a user meets them.
 BENCHMARK(BM_TrackingListSequence)
     ->ArgName("case")
     ->DenseRange(0, 5)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_SequenceStep)
+    ->ArgNames({"case", "step"})
+    ->Args({4, 0})
+    ->Args({4, 1})
+    ->Args({4, 2})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

@@ -35,9 +35,11 @@ struct ReadLimits
     std::uint64_t ratio_floor_bytes = std::uint64_t{16} << 20;
     std::uint64_t max_ratio = 200;
     std::uint64_t max_small_part_bytes = std::uint64_t{64} << 20; // workbook, rels, styles
-    // Rows x columns of one read, and the number of shared strings. A sheet whose dimension
-    // record already claims more is refused before its rows are read.
-    std::uint64_t max_cells = 10'000'000;
+    // Rows x columns of one read, and the number of shared strings: about 416,000 rows of 12
+    // columns, the most that the tracking-list sequence reads, detects and tables within 10 s
+    // and well under 1 GiB. A sheet whose dimension record already claims more is refused
+    // before its rows are read; without one, the count stops the read when it passes.
+    std::uint64_t max_cells = 5'000'000;
     // Text one read may decode: the shared strings it reaches plus every text cell it returns
     // (a cell refers to a shared string, but each cell returned holds its own copy, so a
     // million cells naming one long string would otherwise cost a million copies).

@@ -104,7 +104,7 @@ TEST(HostileWorkbook, EachBoundFailsWithItsOwnMessage)
          {},
          "<worksheet><dimension ref=\"A1:L1048576\"/><sheetData/></worksheet>",
          ReadLimits{},
-         "declares 1048576 rows by 12 columns, more than the 10000000 cells a list may have"},
+         "declares 1048576 rows by 12 columns, more than the 5000000 cells a list may have"},
     };
     testing::TempDir dir;
     for (const Case& c : cases) {
