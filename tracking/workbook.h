@@ -43,7 +43,7 @@ struct ReadLimits
     // Text one read may decode: the shared strings it reaches plus every text cell it returns
     // (a cell refers to a shared string, but each cell returned holds its own copy, so a
     // million cells naming one long string would otherwise cost a million copies).
-    std::uint64_t max_text_bytes = std::uint64_t{256} << 20;
+    std::uint64_t max_text_bytes = std::uint64_t{128} << 20;
     // One XML token (a comment, a text run, an attribute value, a processing instruction) of a
     // streamed part. expat rescans an unfinished token on every chunk it is fed, so one huge
     // token costs time quadratic in its size; no real workbook part comes near this.
