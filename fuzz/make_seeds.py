@@ -16,16 +16,17 @@ def put(target, name, data):
     (folder / name).write_bytes(data if isinstance(data, bytes) else data.encode())
 
 
-def copy_files(target, folder, pattern):
+def copy_files(target, folder, pattern, limit=max_seed):
     if folder.is_dir():
         for path in sorted(folder.rglob(pattern)):
-            if path.is_file() and path.stat().st_size <= max_seed:
+            if path.is_file() and path.stat().st_size <= limit:
                 put(target, path.name, path.read_bytes())
 
 
 copy_files("fuzz_workbook", testdata / "xlsx", "*.xlsx")
 copy_files("fuzz_xls", testdata / "xls-damaged", "*.xls")
-copy_files("fuzz_edl", testdata / "edl", "*.edl")
+# Text parsers run far more inputs a second on small files; their large samples add little.
+copy_files("fuzz_edl", testdata / "edl", "*.edl", 32 * 1024)
 copy_files("fuzz_aaf", testdata / "aaf", "*.aaf")
 copy_files("fuzz_compound_file", testdata / "aaf", "*.aaf")
 copy_files("fuzz_compound_file", testdata / "xls-damaged", "*.xls")
