@@ -113,6 +113,22 @@ void show_dropdown(QComboBox* dropdown,
     }
 }
 
+// A label wraps only between words, and a long path is one word: a zero-width space after
+// every path separator and underscore lets the handle line break inside it too, instead of
+// losing its end behind the label's edge.
+QString breakable(const QString& text)
+{
+    QString result;
+    result.reserve(text.size() + text.size() / 8);
+    for (const QChar c : text) {
+        result += c;
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char('_')) {
+            result += QChar(0x200B);
+        }
+    }
+    return result;
+}
+
 void show_text(QLineEdit* field, const std::string& text)
 {
     const QString wanted = q(text);
@@ -316,6 +332,9 @@ QWidget* PlatewiseApp::build_handle_section(QWidget* parent)
     handle_label_->setObjectName("handle_label");
     handle_label_->setWordWrap(true);
     handle_label_->setMaximumWidth(600);
+    // Layouts size a wrapped label for the width they offer, not for the 600 pixels it keeps
+    // to: its height follows its own width instead (fit_handle_label).
+    handle_label_->installEventFilter(this);
     layout->addWidget(handle_label_);
     return section;
 }
@@ -437,10 +456,21 @@ void PlatewiseApp::connect_widgets()
 
 bool PlatewiseApp::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == handle_label_ && event->type() == QEvent::Resize) {
+        fit_handle_label();
+    }
     if (watched == prefix_entry_ && event->type() == QEvent::KeyRelease) {
         model_->prefix_key_released();
     }
     return QObject::eventFilter(watched, event);
+}
+
+void PlatewiseApp::fit_handle_label()
+{
+    const int needed = handle_label_->heightForWidth(handle_label_->width());
+    if (needed > 0 && needed != handle_label_->minimumHeight()) {
+        handle_label_->setMinimumHeight(needed);
+    }
 }
 
 void PlatewiseApp::refresh_widgets()
@@ -460,7 +490,8 @@ void PlatewiseApp::refresh_widgets()
     show_text(source_entry_, state.source_entry);
     show_text(excel_entry_, state.excel_entry);
     show_text(prefix_entry_, state.prefix_entry);
-    handle_label_->setText(q(state.handle_info));
+    handle_label_->setText(breakable(q(state.handle_info)));
+    fit_handle_label();
     date_check_->setChecked(state.date_filter_var == 1);
     show_dropdown(date_dropdown_, state.date_choices, state.date_dropdown_text);
     handle_suffix_check_->setChecked(state.add_handle_suffix == 1);

@@ -95,6 +95,8 @@ private:
     QWidget* build_pull_section(QWidget* parent);
     QWidget* build_export_section(QWidget* parent);
     void connect_widgets();
+    // Gives the handle line the height its wrapped text needs at its present width.
+    void fit_handle_label();
 
     QMainWindow& root_;
     std::unique_ptr<Prompts> own_prompts_;
