@@ -318,6 +318,11 @@ QWidget* PlatewiseApp::build_import_section(QWidget* parent)
     grid->addWidget(excel_entry_, 1, 1);
     grid->addWidget(excel_button, 1, 2);
 
+    // Tab runs along the rows: each path field, then its own "Browse..." button.
+    QWidget::setTabOrder(source_entry_, source_button);
+    QWidget::setTabOrder(source_button, excel_entry_);
+    QWidget::setTabOrder(excel_entry_, excel_button);
+
     connect(source_button, &QPushButton::clicked, this, [this] { select_source_file(); });
     connect(excel_button, &QPushButton::clicked, this, [this] { select_excel_file(); });
     return section;
@@ -467,8 +472,15 @@ bool PlatewiseApp::eventFilter(QObject* watched, QEvent* event)
 
 void PlatewiseApp::fit_handle_label()
 {
-    const int needed = handle_label_->heightForWidth(handle_label_->width());
-    if (needed > 0 && needed != handle_label_->minimumHeight()) {
+    // Measured as the label draws it; QLabel's own heightForWidth asks for a second line that
+    // a short text never uses.
+    const QRect text_area = handle_label_->contentsRect();
+    const int needed = handle_label_->fontMetrics()
+                           .boundingRect(QRect(0, 0, text_area.width(), 100000), Qt::TextWordWrap,
+                                         handle_label_->text())
+                           .height() +
+                       handle_label_->height() - text_area.height();
+    if (needed != handle_label_->minimumHeight()) {
         handle_label_->setMinimumHeight(needed);
     }
 }

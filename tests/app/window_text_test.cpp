@@ -78,11 +78,10 @@ std::vector<std::string> cut_texts(QWidget& window)
             // Measured from the top: vertical centring in the tall measuring box would round.
             const int flags = int(label->alignment() & Qt::AlignHorizontal_Mask) |
                               (label->wordWrap() ? Qt::TextWordWrap : 0);
-            needed =
-                label->fontMetrics()
-                    .boundingRect(QRect(0, 0, label->contentsRect().width(), 100000), flags,
-                                  label->text())
-                    .size();
+            needed = label->fontMetrics()
+                         .boundingRect(QRect(0, 0, label->contentsRect().width(), 100000), flags,
+                                       label->text())
+                         .size();
         } else {
             continue;
         }
@@ -165,6 +164,7 @@ TEST_F(WindowTextTest, PlateIdColumnTakesTheSpareWidth)
     ASSERT_NE(tree, nullptr);
     root.resize(1400, 820);
     QTest::qWait(50);
+
     EXPECT_EQ(tree->columnWidth(1), 80);
     EXPECT_EQ(tree->columnWidth(2), 80);
     EXPECT_EQ(tree->columnWidth(0) + 160, tree->viewport()->width());
