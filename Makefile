@@ -50,6 +50,12 @@ endif
 	cmake --build --preset dev --target platewise platewise_resources pw_app_tests -j $(JOBS)
 	./scripts/screenshot.sh build/dev
 
+# A Debian package of a release build: build/package/platewise_<version>_<arch>.deb.
+package: deps
+	cmake --preset package
+	cmake --build --preset package -j $(JOBS)
+	cd build/package && cpack -G DEB
+
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
