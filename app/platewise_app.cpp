@@ -11,7 +11,10 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QEvent>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -20,10 +23,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
 #include <QSignalBlocker>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <iostream>
@@ -36,6 +42,9 @@ constexpr int window_width = 650;
 constexpr int window_height = 820;
 constexpr const char* window_title = "Platewise";
 constexpr const char* frame_background = "#f0f0f0";
+constexpr const char* geometry_key = "window/geometry";
+constexpr const char* open_folder_failed_title = "Error";
+constexpr const char* open_folder_failed_text = "Could not open the folder: ";
 
 QString q(const std::string& text)
 {
@@ -137,7 +146,43 @@ void show_text(QLineEdit* field, const std::string& text)
     }
 }
 
+// The wait cursor for as long as a tracking list is read, a source is read or an export runs;
+// QtPrompts shows the arrow again while it waits for an answer.
+class WaitCursor
+{
+public:
+    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+// The local files among what is dragged; empty when anything else comes along.
+std::vector<std::filesystem::path> dragged_files(const QMimeData* data)
+{
+    std::vector<std::filesystem::path> files;
+    if (data == nullptr || !data->hasUrls()) {
+        return files;
+    }
+    for (const QUrl& url : data->urls()) {
+        const QFileInfo info(url.toLocalFile());
+        if (!url.isLocalFile() || !info.isFile()) {
+            return {};
+        }
+        files.emplace_back(info.absoluteFilePath().toStdString());
+    }
+    return files;
+}
+
 } // namespace
+
+DroppedKind dropped_kind(const std::filesystem::path& file)
+{
+    const QString extension = QString::fromStdString(file.extension().string()).toLower();
+    return extension == QLatin1String(".xlsx") || extension == QLatin1String(".xls")
+               ? DroppedKind::tracking_list
+               : DroppedKind::source;
+}
 
 // The event loop as the model sees it.
 class PlatewiseApp::Host : public exporting::AppHost
@@ -171,6 +216,17 @@ public:
 
     void write_console_line(const std::string& line) override { std::cout << line << std::endl; }
 
+    void show_folder(const std::filesystem::path& folder) override
+    {
+        // The "Show in Folder" click is a user action of its own, with its own report.
+        try {
+            app_.opener_->open_document(folder);
+        } catch (const std::exception& e) {
+            app_.prompts().show_error(open_folder_failed_title,
+                                      open_folder_failed_text + std::string(e.what()));
+        }
+    }
+
 private:
     PlatewiseApp& app_;
 };
@@ -201,12 +257,23 @@ PlatewiseApp::PlatewiseApp(QMainWindow& root, PlatewiseAppOptions options)
     commands.quit = [this] { quit(); };
     setup_menu_bar(root_, options.menu_platform.value_or(current_menu_platform()), commands);
 
-    if (options.prompts != nullptr) {
-        prompts_ = options.prompts;
-    } else {
-        own_prompts_ = std::make_unique<QtPrompts>(&root_);
-        prompts_ = own_prompts_.get();
+    settings_ =
+        options.settings_file
+            ? std::make_unique<QSettings>(QString::fromStdString(options.settings_file->string()),
+                                          QSettings::IniFormat)
+            : std::make_unique<QSettings>(QStringLiteral("Platewise"), QStringLiteral("Platewise"));
+    // Where the window was when the program last ended, instead of the centre of the screen.
+    const QByteArray geometry = settings_->value(geometry_key).toByteArray();
+    if (!geometry.isEmpty()) {
+        root_.restoreGeometry(geometry);
     }
+    Prompts* asking = options.prompts;
+    if (asking == nullptr) {
+        own_prompts_ = std::make_unique<QtPrompts>(&root_);
+        asking = own_prompts_.get();
+    }
+    remembering_ = std::make_unique<RememberingPrompts>(*asking, *settings_);
+    prompts_ = remembering_.get();
     host_ = std::make_unique<Host>(*this);
     prefs_manager_ = std::make_unique<prefs::PreferencesManager>("Platewise", options.home);
     const exporting::StartupPreferences startup =
@@ -241,7 +308,11 @@ PlatewiseApp::PlatewiseApp(QMainWindow& root, PlatewiseAppOptions options)
     setup_ui();
 }
 
-PlatewiseApp::~PlatewiseApp() = default;
+PlatewiseApp::~PlatewiseApp()
+{
+    // However the program ends (Exit, the menu, the close box), the window's place is kept.
+    settings_->setValue(geometry_key, root_.saveGeometry());
+}
 
 void PlatewiseApp::setup_ui()
 {
@@ -252,6 +323,8 @@ void PlatewiseApp::setup_ui()
     palette.setColor(QPalette::Window, QColor(frame_background));
     outer->setPalette(palette);
     root_.setCentralWidget(outer);
+    root_.setAcceptDrops(true);
+    root_.installEventFilter(this);
 
     // 10 pixels of frame margin plus 5 above and below every section.
     auto* layout = new QVBoxLayout(outer);
@@ -288,6 +361,11 @@ void PlatewiseApp::setup_ui()
     bottom->addWidget(status_label_);
     layout->addLayout(bottom);
 
+    // Files dropped anywhere on the window reach it, not a text field that would paste their
+    // addresses as text.
+    for (QLineEdit* field : root_.findChildren<QLineEdit*>()) {
+        field->setAcceptDrops(false);
+    }
     connect_widgets();
     // The model already evaluated rule A and disabled the dependent check boxes.
     refresh_widgets();
@@ -461,6 +539,24 @@ void PlatewiseApp::connect_widgets()
 
 bool PlatewiseApp::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == &root_ && event->type() == QEvent::DragEnter) {
+        auto* drag = static_cast<QDragEnterEvent*>(event);
+        if (!dragged_files(drag->mimeData()).empty()) {
+            drag->acceptProposedAction();
+        }
+        return true;
+    }
+    if (watched == &root_ && event->type() == QEvent::Drop) {
+        auto* drop = static_cast<QDropEvent*>(event);
+        const std::vector<std::filesystem::path> files = dragged_files(drop->mimeData());
+        if (!files.empty()) {
+            drop->acceptProposedAction();
+            // After the drop has finished: the tracking-list sequence may ask questions, and a
+            // modal box inside the drag-and-drop handler would hold the source application.
+            QTimer::singleShot(0, this, [this, files] { open_dropped_files(files); });
+        }
+        return true;
+    }
     if (watched == handle_label_ && event->type() == QEvent::Resize) {
         fit_handle_label();
     }
@@ -537,12 +633,40 @@ void PlatewiseApp::select_source_file()
 
 void PlatewiseApp::select_excel_file()
 {
+    const WaitCursor wait;
     model_->select_excel_file();
+    refresh_widgets();
+}
+
+void PlatewiseApp::open_dropped_files(const std::vector<std::filesystem::path>& files)
+{
+    std::optional<std::filesystem::path> source;
+    std::optional<std::filesystem::path> tracking_list;
+    for (const std::filesystem::path& file : files) {
+        std::optional<std::filesystem::path>& slot =
+            dropped_kind(file) == DroppedKind::tracking_list ? tracking_list : source;
+        if (slot) {
+            prompts_->show_warning(drop_title, drop_too_many_text);
+            return;
+        }
+        slot = file;
+    }
+    // Remembered as if chosen in the choosers, which open in these folders next time.
+    if (source) {
+        remembering_->remember(exporting::source_chooser_title, *source);
+    }
+    if (tracking_list) {
+        remembering_->remember(exporting::tracking_chooser_title, *tracking_list);
+    }
+    const WaitCursor wait;
+    model_->files_chosen(source, tracking_list);
+    host_->focus_main_window();
     refresh_widgets();
 }
 
 void PlatewiseApp::process_source()
 {
+    const WaitCursor wait;
     model_->process_source();
     refresh_widgets();
 }

@@ -86,8 +86,7 @@ void AppModel::select_source_file()
     const std::optional<std::filesystem::path> path =
         prompts_.choose_open_file(source_chooser_title, source_file_filters());
     if (path) {
-        source_file_chosen(*path);
-        host_.schedule(delayed_call_delay, [this] { prompt_secondary_import(); });
+        files_chosen(*path, std::nullopt);
     }
     host_.focus_main_window();
 }
@@ -99,7 +98,21 @@ void AppModel::select_excel_file()
     if (!path) {
         return;
     }
-    excel_file_chosen(*path);
+    files_chosen(std::nullopt, *path);
+}
+
+void AppModel::files_chosen(const std::optional<std::filesystem::path>& source,
+                            const std::optional<std::filesystem::path>& tracking_list)
+{
+    if (!source && !tracking_list) {
+        return;
+    }
+    if (source) {
+        source_file_chosen(*source);
+    }
+    if (tracking_list) {
+        excel_file_chosen(*tracking_list);
+    }
     host_.schedule(delayed_call_delay, [this] { prompt_secondary_import(); });
 }
 
@@ -118,6 +131,14 @@ void AppModel::excel_file_chosen(const std::filesystem::path& path)
 
 void AppModel::process_excel_file_selection(const std::string& file_path)
 {
+    // Best effort by design: this read only tells whether the list can be read at all (the
+    // steps below report their own failures); the cache answers the steps' own reads.
+    bool readable = true;
+    try {
+        load_table_(std::filesystem::path(file_path), std::nullopt);
+    } catch (const std::exception&) {
+        readable = false;
+    }
     // Each step reads what the earlier ones stored: keep this order.
     if (state_.auto_detect_prefix == 1) {
         const std::optional<PrefixDetection> found = detect_prefix(file_path);
@@ -137,6 +158,13 @@ void AppModel::process_excel_file_selection(const std::string& file_path)
     toggle_resolve_options();
     populate_date_dropdown(file_path);
     populate_analysis_tree();
+    if (!readable) {
+        // Nothing of the previous list may stay on show as if it belonged to this one: its
+        // prefix and its info line ("Total plates: 10") go with it.
+        state_.prefix_entry.clear();
+        state_.prefix_column.reset();
+        state_.analysis.show_rebuild({}, {false, false});
+    }
 }
 
 void AppModel::prompt_secondary_import()
@@ -392,8 +420,12 @@ ExportOutcome AppModel::run_export()
     write_marker_outputs(run);
 
     const std::string message = "Export completed!\n\n- SubCap" + marker_success_lines(run);
-    prompts_.show_info("Success", message);
+    const bool show_folder = prompts_.show_info_with_action(
+        success_title, message, output_dir.string(), show_in_folder_text);
     set_status(status_ready);
+    if (show_folder) {
+        host_.show_folder(output_dir);
+    }
     return ExportOutcome::succeeded;
 }
 
