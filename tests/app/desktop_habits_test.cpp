@@ -10,11 +10,15 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTest>
+#include <QUrl>
 
 #include <fstream>
 #include <memory>
@@ -123,6 +127,40 @@ TEST_F(DesktopHabitsTest, DroppedFilesAreChosenAsTheChoosersChooseThem)
     prompts.expect_message(PromptKind::info);
     app->open_dropped_files({lists() / "plain.xlsx"});
     EXPECT_TRUE(same_records(take_records(), by_chooser_records));
+}
+
+// The window takes local files only, and opens them once the drop itself has ended.
+TEST_F(DesktopHabitsTest, WindowAcceptsDraggedFilesAndOpensThemAfterTheDrop)
+{
+    QMimeData files_data;
+    files_data.setUrls(
+        {QUrl::fromLocalFile(QString::fromStdString((cuts() / "cut.edl").string())),
+         QUrl::fromLocalFile(QString::fromStdString((lists() / "list.xlsx").string()))});
+    QMimeData web_data;
+    web_data.setUrls({QUrl("https://example.org/list.xlsx")});
+    QMimeData folder_data;
+    folder_data.setUrls({QUrl::fromLocalFile(QString::fromStdString(cuts().string()))});
+
+    for (QMimeData* refused : {&web_data, &folder_data}) {
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, refused, Qt::LeftButton,
+                              Qt::NoModifier);
+        QCoreApplication::sendEvent(root.get(), &enter);
+        EXPECT_FALSE(enter.isAccepted());
+    }
+    EXPECT_TRUE(root->acceptDrops());
+    EXPECT_FALSE(root->findChild<QLineEdit*>("source_entry")->acceptDrops());
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &files_data, Qt::LeftButton,
+                          Qt::NoModifier);
+    QCoreApplication::sendEvent(root.get(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &files_data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(root.get(), &drop);
+    EXPECT_TRUE(app->model().state().excel_file.empty()); // not inside the drop
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !app->model().state().excel_file.empty(); }));
+    EXPECT_EQ(app->model().state().source_file, (cuts() / "cut.edl").string());
+    EXPECT_EQ(root->findChild<QLineEdit*>("excel_entry")->text().toStdString(),
+              (lists() / "list.xlsx").string());
 }
 
 TEST_F(DesktopHabitsTest, DroppingTwoFilesOfOneKindChoosesNeither)
