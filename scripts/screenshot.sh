@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs Platewise in a real X server (Xvfb with the openbox window manager), uses it from the
 # keyboard as a person would and writes three screenshots a person can open:
-#   main_window.png   the main window after a made-up tracking list was chosen
+#   main_window.png   the main window after a made-up tracking list and EDL were chosen
+#                     (window.png: the window alone, the picture in docs/images/)
 #   about.png         the About window over it
 #   preferences.png   the Preferences window over it
 # then runs the check that no label's text is cut on that same X server.
@@ -51,7 +52,15 @@ sleep 1
 xdotool type --delay 20 "$work/demo/Demo Tracking List.xlsx"
 xdotool key Return
 sleep 2
+# Back along the rows to the edit's "Browse..." and choose the made-up EDL the same way.
+xdotool key --window "$main" shift+Tab shift+Tab space
+sleep 1
+xdotool type --delay 20 "$work/demo/Reel1.edl"
+xdotool key Return
+sleep 1
 import -window root "$out/main_window.png"
+# The window alone, without the window manager's frame, as the manual shows it.
+import -window "$main" "$out/window.png"
 
 xdotool key --window "$main" alt+p
 sleep 0.5
