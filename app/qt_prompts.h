@@ -1,7 +1,7 @@
 // app/qt_prompts.h: Prompts shown as modal Qt message boxes and file dialogs owned by a parent
 // window. The only place that uses QMessageBox and QFileDialog.
 #pragma once
-#include "app/core/prompts.h"
+#include "core/prompts.h"
 
 class QWidget;
 

@@ -17,7 +17,7 @@
 // times, so a file of one endless line or of binary junk costs no more than a tidy one.
 #include "edit/edl_reader.h"
 
-#include "app/core/text.h"
+#include "core/text.h"
 
 #include <algorithm>
 #include <array>

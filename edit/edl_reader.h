@@ -5,7 +5,7 @@
 // All three steps see the same text: the file's bytes without a leading UTF-8 byte-order mark,
 // decoded as UTF-8 with invalid bytes dropped. A line ends at LF, CR or CR LF.
 #pragma once
-#include "app/core/error.h"
+#include "core/error.h"
 #include "edit/clip.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 // frames_to_timecode divides by the real rate; timecode_to_frames and compute_mid_timecode
 // count with the nominal (rounded) rate. At 29.97 the two disagree on purpose: keep both.
 #pragma once
-#include "app/core/error.h"
+#include "core/error.h"
 
 #include <optional>
 #include <string>
