@@ -1,8 +1,8 @@
 // edit/timecode.h: frame counts <-> "HH:MM:SS:FF" text.
 // Every function here counts with the nominal rate, the frame rate rounded to a whole number
 // (23.976 -> 24, 29.97 -> 30), because that is how editing applications label frames: frame
-// 86400 of a 23.976 timeline is 01:00:00:00, although an hour of clock time has passed only
-// after 86486.4 frames. Labels are never clock time.
+// 86400 of a 23.976 timeline is 01:00:00:00, although it is shown 3603.6 seconds after frame 0.
+// Labels are never clock time.
 //
 // Drop-frame labels (SMPTE) apply only when asked for and only at nominal 30, 60 and 120:
 // n / 15 frame numbers (2 at 30) are skipped at the start of every minute except each tenth,
