@@ -183,8 +183,8 @@ std::optional<bool> composition_drop_frame(const AafFile& file, const AafObject&
 {
     std::optional<bool> drop;
     // Contained: a composition whose timecode cannot be read falls back to the scan of all mobs,
-    // as one without a timecode does.
-    const bool complete = run_contained([&] {
+    // as one without a timecode does (a failure leaves `drop` empty: it is set only on success).
+    run_contained([&] {
         for (const AafObject& slot : slots_of(composition)) {
             const auto segment = segment_of(slot);
             if (!segment) {
@@ -202,7 +202,7 @@ std::optional<bool> composition_drop_frame(const AafFile& file, const AafObject&
             }
         }
     });
-    return complete ? drop : std::nullopt;
+    return drop;
 }
 
 std::optional<long long> search_start(const AafFile& file, const AafObject& segment, int depth)

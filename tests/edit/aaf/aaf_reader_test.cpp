@@ -306,6 +306,36 @@ TEST(AafReader, ACompositionWithoutTimecodeTakesTheFlagOfTheLastMob)
     EXPECT_EQ(timecodes(result), (Spans{{"00:00:00:00", "00:01:00:02"}}));
 }
 
+TEST(AafReader, ACompositionTimecodeThatCannotBeReadLeavesTheFlagToTheScan)
+{
+    // A Drop flag two bytes long cannot be read. The scan then decides: the source mob listed
+    // first says drop-frame, and the scan stops at the composition's broken flag.
+    std::vector<Node> source;
+    source.push_back(timecode_slot(1, 0, 30, true));
+    std::vector<Node> mobs;
+    mobs.push_back(composition(2, std::move(source), /*top_level=*/false));
+    std::vector<Node> slots;
+    slots.push_back(picture_slot(1,
+                                 [] {
+                                     std::vector<Node> c;
+                                     c.push_back(source_clip(30));
+                                     return c;
+                                 }(),
+                                 {30000, 1001}));
+    slots.push_back(timeline_slot(2, {30000, 1001},
+                                  object("", class_ids::timecode,
+                                         {{pids::data_definition, forms::weak_ref, timecode_def()},
+                                          {pids::length, forms::data, le64(1000)},
+                                          {pids::timecode_start, forms::data, le64(107892)},
+                                          {pids::timecode_fps, forms::data, le16(30)},
+                                          {pids::timecode_drop, forms::data, Bytes{1, 1}}})));
+    mobs.push_back(composition(1, std::move(slots)));
+    Fixture f;
+    const AafReadResult result = f.read(aaf_file(std::move(mobs)));
+    EXPECT_TRUE(result.events.drop_frame);
+    EXPECT_EQ(timecodes(result), (Spans{{"01:00:00:00", "01:00:01:00"}}));
+}
+
 TEST(AafReader, DropFrameFlagComesFromTheLastMobThatCarriesOne)
 {
     std::vector<Node> mobs;
