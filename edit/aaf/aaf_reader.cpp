@@ -44,19 +44,19 @@ struct NestingTooDeep : Error
 };
 
 // Runs one step of the reading whose failure the reading rules contain: a failure that the
-// file causes ends the step where it happened and is dropped, and the caller keeps whatever the
-// step had produced until then. Returns whether the step ran to its end. Components nested
-// beyond max_nesting are never contained: that file is broken, not merely unusual. Each use
-// says why its step may fail quietly.
-template <typename Step> bool run_contained(Step&& step)
+// file causes (an Error) ends the step where it happened and is dropped, and the caller keeps
+// whatever the step had produced until then. Components nested beyond max_nesting are never
+// contained: that file is broken, not merely unusual. Anything else (out of memory, a fault of
+// ours) is no property of the file and goes on to the caller. Each use says why its step may
+// fail quietly.
+template <typename Step> void run_contained(Step&& step)
 {
     try {
         step();
-        return true;
     } catch (const NestingTooDeep&) {
         throw;
     } catch (const Error&) {
-        return false;
+        // Contained by the caller's rule; what the step produced so far stands.
     }
 }
 
