@@ -30,6 +30,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <system_error>
 #include <vector>
@@ -358,6 +359,10 @@ struct EventScan
 EventScan scan_events(std::string_view text)
 {
     EventScan scan;
+    // Record timecodes as views into the text first, clips after: the small vector grows
+    // cheaply and the clips are built once in a vector of the right size, which matters for
+    // lists of a hundred thousand events.
+    std::vector<std::pair<std::string_view, std::string_view>> events;
     std::string_view run_number;
     for_each_line(text, [&](std::string_view line) {
         const std::optional<EventLine> event = match_event_line(line);
@@ -367,20 +372,19 @@ EventScan scan_events(std::string_view text)
         scan.highest_record_frame =
             std::max({scan.highest_record_frame, frame_field_of(event->record_in),
                       frame_field_of(event->record_out)});
-        if (!scan.clips.empty() && event->number == run_number) {
-            Clip& clip = scan.clips.back();
-            if (event->record_in < clip.in_tc) {
-                clip.in_tc.assign(event->record_in);
-            }
-            if (event->record_out > clip.out_tc) {
-                clip.out_tc.assign(event->record_out);
-            }
+        if (!events.empty() && event->number == run_number) {
+            auto& [in_tc, out_tc] = events.back();
+            in_tc = std::min(in_tc, event->record_in);
+            out_tc = std::max(out_tc, event->record_out);
             return;
         }
         run_number = event->number;
-        scan.clips.push_back(
-            Clip{std::string(event->record_in), std::string(event->record_out), std::nullopt});
+        events.emplace_back(event->record_in, event->record_out);
     });
+    scan.clips.reserve(events.size());
+    for (const auto& [in_tc, out_tc] : events) {
+        scan.clips.push_back(Clip{std::string(in_tc), std::string(out_tc), std::nullopt});
+    }
     return scan;
 }
 
@@ -391,7 +395,11 @@ constexpr std::string_view drop_frame_mark = "FCM: DROP FRAME";
 
 bool has_drop_frame_mark(std::string_view text)
 {
-    return text.find(drop_frame_mark) != std::string_view::npos;
+    // Boyer-Moore-Horspool steps over most of the text 15 bytes at a time; a plain find stops
+    // at every "F", and an EDL has one in each "* FROM CLIP NAME" comment.
+    static const std::boyer_moore_horspool_searcher searcher(drop_frame_mark.begin(),
+                                                             drop_frame_mark.end());
+    return std::search(text.begin(), text.end(), searcher) != text.end();
 }
 
 // End of a number at `pos`: ASCII digits, then "." and digits when there are any.
@@ -692,8 +700,8 @@ double choose_frame_rate(const std::vector<double>& candidates)
 }
 
 // The frame rate of a text whose picture event lines' record timecodes reach
-// `highest_record_frame` (-1 without any).
-double frame_rate_of_text(std::string_view text, int highest_record_frame)
+// `highest_record_frame` (-1 without any) and which holds the drop-frame mark or not.
+double frame_rate_of_text(std::string_view text, int highest_record_frame, bool has_mark)
 {
     // The record timecodes are the edit's own; source timecodes belong to the source media at
     // their own rates (29.97 camera files in a 23.976 edit), and comments quote anything. So the
@@ -702,7 +710,7 @@ double frame_rate_of_text(std::string_view text, int highest_record_frame)
     if (highest <= 22) {
         highest = std::max(highest, highest_frame_field(text));
     }
-    if (has_drop_frame_mark(text)) {
+    if (has_mark) {
         return highest >= 30 ? 59.94 : 29.97;
     }
     std::vector<double> candidates;
@@ -724,10 +732,12 @@ double frame_rate_of_text(std::string_view text, int highest_record_frame)
 }
 
 // Best effort by design: a rate that cannot be detected is 25.0, whatever went wrong.
-double frame_rate_or_default(std::string_view text, int highest_record_frame) noexcept
+double frame_rate_or_default(std::string_view text,
+                             int highest_record_frame,
+                             bool has_mark) noexcept
 {
     try {
-        return frame_rate_of_text(text, highest_record_frame);
+        return frame_rate_of_text(text, highest_record_frame, has_mark);
     } catch (const std::exception&) {
         return default_frame_rate;
     }
@@ -765,7 +775,8 @@ SourceEvents extract_edl_clips(std::string_view bytes, std::string_view display_
     if (scan.clips.empty()) {
         throw_parse_error(no_valid_clips_message);
     }
-    const double frame_rate = frame_rate_or_default(text, scan.highest_record_frame);
+    const double frame_rate =
+        frame_rate_or_default(text, scan.highest_record_frame, result.drop_frame);
     for (Clip& clip : scan.clips) {
         clip.frame_rate = frame_rate;
     }
@@ -789,7 +800,9 @@ double detect_edl_frame_rate_in_text(std::string_view bytes)
     // Best effort by design: any failure, even of the decoding, gives 25.0.
     try {
         const DecodedText decoded(bytes);
-        return frame_rate_of_text(decoded.text(), scan_events(decoded.text()).highest_record_frame);
+        const std::string_view text = decoded.text();
+        return frame_rate_of_text(text, scan_events(text).highest_record_frame,
+                                  has_drop_frame_mark(text));
     } catch (const std::exception&) {
         return default_frame_rate;
     }
