@@ -32,7 +32,7 @@ SourceEvents extract_aaf_clips(const std::filesystem::path& source_file);
 // The composition's frame rate: the edit rate of its first picture slot that has one between 1
 // and 240, snapped to a standard rate less than 0.02 away. Without one, a vote over the rate
 // values of its picture slots, their segments' components and the mobs those reference; 25.0
-// when none is usable. Never throws.
+// when none is usable. A damaged file never makes it throw.
 double detect_frame_rate(const aaf::AafFile& file, const aaf::AafObject& composition);
 
 // The composition's start position in frames: the Start of the first Timecode found, searching
