@@ -1,7 +1,7 @@
 #include "app/platewise_app.h"
 
-#include "app/core/palette.h"
 #include "app/qt_prompts.h"
+#include "core/palette.h"
 #include "help/ui/about_window.h"
 #include "help/ui/qt_desktop_opener.h"
 #include "prefs/ui/preferences_window.h"
@@ -185,7 +185,7 @@ DroppedKind dropped_kind(const std::filesystem::path& file)
 }
 
 // The event loop as the model sees it.
-class PlatewiseApp::Host : public exporting::AppHost
+class PlatewiseApp::Host : public session::AppHost
 {
 public:
     explicit Host(PlatewiseApp& app)
@@ -276,9 +276,9 @@ PlatewiseApp::PlatewiseApp(QMainWindow& root, PlatewiseAppOptions options)
     prompts_ = remembering_.get();
     host_ = std::make_unique<Host>(*this);
     prefs_manager_ = std::make_unique<prefs::PreferencesManager>("Platewise", options.home);
-    const exporting::StartupPreferences startup =
-        exporting::startup_preferences(prefs_manager_->load_preferences());
-    model_ = std::make_unique<exporting::AppModel>(*prompts_, *host_, startup);
+    const session::StartupPreferences startup =
+        session::startup_preferences(prefs_manager_->load_preferences());
+    model_ = std::make_unique<session::AppModel>(*prompts_, *host_, startup);
 
     home_ = options.home.value_or(std::filesystem::path(QDir::homePath().toStdString()));
     resources_ = options.resources.value_or(help::locate_resource_folder(
@@ -290,7 +290,7 @@ PlatewiseApp::PlatewiseApp(QMainWindow& root, PlatewiseAppOptions options)
         opener_ = own_opener_.get();
     }
     Prompts* lent_prompts = options.prompts;
-    exporting::AppState& state = model_->state();
+    session::AppState& state = model_->state();
     prefs_controller_ = std::make_unique<prefs::ui::PreferencesController>(
         *prefs_manager_,
         prefs::ui::LiveOptions{state.auto_prompt_secondary, state.auto_enable_date_filter,
@@ -500,7 +500,7 @@ QWidget* PlatewiseApp::build_export_section(QWidget* parent)
 
 void PlatewiseApp::connect_widgets()
 {
-    exporting::AppState& state = model_->state();
+    session::AppState& state = model_->state();
     // The path fields can be edited but nothing reads them back as paths.
     connect(source_entry_, &QLineEdit::textEdited, this,
             [&state](const QString& text) { state.source_entry = text.toStdString(); });
@@ -583,7 +583,7 @@ void PlatewiseApp::fit_handle_label()
 
 void PlatewiseApp::refresh_widgets()
 {
-    const exporting::AppState& state = model_->state();
+    const session::AppState& state = model_->state();
     const QSignalBlocker block_source(source_entry_);
     const QSignalBlocker block_excel(excel_entry_);
     const QSignalBlocker block_prefix(prefix_entry_);
@@ -614,7 +614,7 @@ void PlatewiseApp::refresh_widgets()
     status_label_->setText(q(state.status_var));
     analysis_view_->refresh();
 
-    const exporting::ControlStates& enabled = state.enabled;
+    const session::ControlStates& enabled = state.enabled;
     date_check_->setEnabled(enabled.date_check);
     date_dropdown_->setEnabled(enabled.date_dropdown);
     handle_suffix_check_->setEnabled(enabled.handle_suffix_check);
@@ -653,10 +653,10 @@ void PlatewiseApp::open_dropped_files(const std::vector<std::filesystem::path>& 
     }
     // Remembered as if chosen in the choosers, which open in these folders next time.
     if (source) {
-        remembering_->remember(exporting::source_chooser_title, *source);
+        remembering_->remember(session::source_chooser_title, *source);
     }
     if (tracking_list) {
-        remembering_->remember(exporting::tracking_chooser_title, *tracking_list);
+        remembering_->remember(session::tracking_chooser_title, *tracking_list);
     }
     const WaitCursor wait;
     model_->files_chosen(source, tracking_list);

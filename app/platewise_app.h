@@ -1,17 +1,17 @@
 // app/platewise_app.h: the application object with its main window. The state and every
-// operation live in exporting::AppModel; this class builds the widgets, binds them to the
+// operation live in session::AppModel; this class builds the widgets, binds them to the
 // model's values and shows the model again after each operation it runs.
 //
 // Widgets carry their state field's name as objectName ("source_entry", "resolve_check", ...)
 // so tests find them without reaching into this class.
 #pragma once
-#include "app/core/prompts.h"
 #include "app/menu_bar.h"
 #include "app/remembering_prompts.h"
-#include "export/app_model.h"
+#include "core/prompts.h"
 #include "help/help_actions.h"
 #include "help/resource_folder.h"
 #include "prefs/preferences_manager.h"
+#include "session/app_model.h"
 
 #include <QObject>
 
@@ -78,7 +78,7 @@ public:
     ~PlatewiseApp() override;
 
     QMainWindow& root() { return root_; }
-    exporting::AppModel& model() { return *model_; }
+    session::AppModel& model() { return *model_; }
     prefs::PreferencesManager& prefs_manager() { return *prefs_manager_; }
     Prompts& prompts() { return *prompts_; }
     prefs::ui::PreferencesController& preferences() { return *prefs_controller_; }
@@ -125,7 +125,7 @@ private:
     Prompts* prompts_ = nullptr;
     std::unique_ptr<Host> host_;
     std::unique_ptr<prefs::PreferencesManager> prefs_manager_;
-    std::unique_ptr<exporting::AppModel> model_;
+    std::unique_ptr<session::AppModel> model_;
     std::filesystem::path home_;
     help::ResourceFolder resources_;
     std::unique_ptr<help::DesktopOpener> own_opener_;

@@ -3,7 +3,7 @@
 // mouse pointer is the ordinary arrow, also in the middle of a long operation that shows the
 // wait cursor.
 #pragma once
-#include "app/core/prompts.h"
+#include "core/prompts.h"
 
 class QWidget;
 

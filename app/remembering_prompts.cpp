@@ -1,6 +1,6 @@
 #include "app/remembering_prompts.h"
 
-#include "export/app_model.h"
+#include "session/app_model.h"
 
 #include <QSettings>
 #include <QString>
@@ -12,10 +12,10 @@ namespace {
 // The settings key of each chooser that remembers its folder, by the chooser's title.
 const char* folder_key(const std::string& title)
 {
-    if (title == exporting::tracking_chooser_title) {
+    if (title == session::tracking_chooser_title) {
         return "folders/tracking_list";
     }
-    if (title == exporting::source_chooser_title) {
+    if (title == session::source_chooser_title) {
         return "folders/source";
     }
     return nullptr;

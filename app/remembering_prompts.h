@@ -2,7 +2,7 @@
 // of file (the tracking list, the source), remembered in QSettings across restarts. Wraps the
 // Prompts that really ask; everything else passes through unchanged.
 #pragma once
-#include "app/core/prompts.h"
+#include "core/prompts.h"
 
 #include <filesystem>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "help/help_actions.h"
 
-#include "app/core/error.h"
+#include "core/error.h"
 #include "help/file_copy.h"
 #include "help/resource_folder.h"
 

@@ -12,8 +12,8 @@
 // are only carried through.
 #include "prefs/preferences_manager.h"
 
-#include "app/core/atomic_file.h"
-#include "app/core/error.h"
+#include "core/atomic_file.h"
+#include "core/error.h"
 
 #include <pwd.h>
 #include <unistd.h>

@@ -1,6 +1,6 @@
 #include "tracking/workbook.h"
 
-#include "app/core/text.h"
+#include "core/text.h"
 #include "tracking/workbook_format.h"
 
 #include <charconv>

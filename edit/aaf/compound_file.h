@@ -6,7 +6,7 @@
 // in a platewise::Error naming the file, never in a loop, a read outside the file or an
 // allocation larger than the file itself.
 #pragma once
-#include "app/core/error.h"
+#include "core/error.h"
 
 #include <array>
 #include <cstdint>

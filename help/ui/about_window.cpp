@@ -1,6 +1,6 @@
 #include "help/ui/about_window.h"
 
-#include "app/core/error.h"
+#include "core/error.h"
 #include "help/icns.h"
 #include "help/lanczos.h"
 #include "help/version.h"

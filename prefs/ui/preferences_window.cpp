@@ -1,6 +1,6 @@
 #include "prefs/ui/preferences_window.h"
 
-#include "app/core/palette.h"
+#include "core/palette.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 // pw_make_manual: turns the manual's Markdown source into the PDF that ships with the program.
 //   pw_make_manual <manual.md> <out.pdf>
 // Qt's own Markdown reader and PDF writer do the work, so the manual needs no extra tool.
-#include "app/core/atomic_file.h"
+#include "core/atomic_file.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -103,11 +103,11 @@ TEST_F(DesktopHabitsTest, DroppedFilesAreChosenAsTheChoosersChooseThem)
     prompts.expect_open_file(cut);
     app->select_source_file();
     const std::vector<PromptRecord> chosen = take_records();
-    const exporting::AppState by_chooser = app->model().state();
+    const session::AppState by_chooser = app->model().state();
 
     start();
     app->open_dropped_files({cut, list});
-    const exporting::AppState& by_drop = app->model().state();
+    const session::AppState& by_drop = app->model().state();
     EXPECT_TRUE(take_records().empty()); // no chooser, and the sequence asked nothing either
     EXPECT_EQ(by_drop.excel_file, list.string());
     EXPECT_EQ(by_drop.source_file, cut.string());

@@ -2,7 +2,7 @@
 // every question. A question nobody scripted, or one of another kind than the next scripted
 // answer, fails the test (and is answered with cancel / no so the flow still ends).
 #pragma once
-#include "app/core/prompts.h"
+#include "core/prompts.h"
 
 #include <deque>
 #include <filesystem>

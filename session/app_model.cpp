@@ -1,9 +1,9 @@
-#include "export/app_model.h"
+#include "session/app_model.h"
 
-#include "app/core/text.h"
-#include "export/export_steps.h"
-#include "export/source_reader.h"
+#include "core/text.h"
+#include "edit/source_reader.h"
 #include "export/subcap.h"
+#include "session/export_steps.h"
 #include "tracking/analysis.h"
 #include "tracking/handle_detection.h"
 #include "tracking/prefix_detection.h"
@@ -13,7 +13,7 @@
 #include <exception>
 #include <system_error>
 
-namespace platewise::exporting {
+namespace platewise::session {
 
 namespace {
 
@@ -75,7 +75,7 @@ AppModel::AppModel(Prompts& prompts, AppHost& host, const StartupPreferences& pr
     state_.auto_detect_prefix = preferences.auto_detect_prefix;
     state_.marker_color = preferences.default_marker_color;
     // The end of the layout: rule A once, then the three dependent check boxes start disabled.
-    exporting::toggle_resolve_options(state_);
+    session::toggle_resolve_options(state_);
     state_.enabled.handle_suffix_check = false;
     state_.enabled.group_handles_check = false;
     state_.enabled.generate_log_check = false;
@@ -187,12 +187,12 @@ void AppModel::prompt_secondary_import()
 
 void AppModel::toggle_resolve_options()
 {
-    exporting::toggle_resolve_options(state_);
+    session::toggle_resolve_options(state_);
 }
 
 void AppModel::toggle_group_handles()
 {
-    exporting::toggle_group_handles(state_);
+    session::toggle_group_handles(state_);
 }
 
 void AppModel::prefix_key_released()
@@ -385,7 +385,7 @@ ExportOutcome AppModel::run_export()
     state_.filtered_handle_groups = narrow_handle_groups(
         state_.handle_groups, state_.filter_date.has_value(), selection.handle_texts);
 
-    SourceRead source = read_source_events(std::filesystem::path(state_.source_file));
+    edit::SourceRead source = edit::read_source_events(std::filesystem::path(state_.source_file));
 
     if (const auto question =
             count_question(selection.vfx_shotnames.size(), source.events.clips.size())) {
@@ -405,7 +405,7 @@ ExportOutcome AppModel::run_export()
     run.clips = std::move(source.events.clips);
     run.is_drop_frame = source.events.drop_frame;
     run.output_dir = output_dir;
-    run.base_name = source_base_name(std::filesystem::path(state_.source_file));
+    run.base_name = edit::source_base_name(std::filesystem::path(state_.source_file));
     run.flags = compute_export_flags();
 
     if (!check_existing_files(output_dir, run.base_name, run.flags)) {
@@ -504,8 +504,8 @@ void AppModel::generate_subcap_file(const std::filesystem::path& output_path,
 
 ExportFlags AppModel::compute_export_flags() const
 {
-    return compute_marker_flags(state_.generate_resolve_markers, state_.marker_color,
-                                state_.group_handle_colors, state_.generate_handle_log);
+    return exporting::compute_marker_flags(state_.generate_resolve_markers, state_.marker_color,
+                                           state_.group_handle_colors, state_.generate_handle_log);
 }
 
 std::vector<std::string> AppModel::marker_output_names(const ExportFlags& flags,
@@ -516,7 +516,7 @@ std::vector<std::string> AppModel::marker_output_names(const ExportFlags& flags,
 
 void AppModel::write_marker_outputs(ExportRun& run)
 {
-    const std::string log_name = handle_log_name(run.base_name);
+    const std::string log_name = exporting::handle_log_name(run.base_name);
     exporting::write_marker_outputs(run.output_dir, run.base_name, run.clips, run.vfx_shotnames,
                                     run.is_drop_frame, run.flags, state_.handle_data,
                                     state_.filtered_handle_groups,
@@ -533,4 +533,4 @@ std::string AppModel::marker_success_lines(const ExportRun& run) const
     return exporting::marker_success_lines(run.flags, run.log_written);
 }
 
-} // namespace platewise::exporting
+} // namespace platewise::session

@@ -1,4 +1,4 @@
-// tracking/ordered_map.h: text -> text maps that keep insertion order (handle_data and the two
+// core/ordered_map.h: text -> text maps that keep insertion order (handle_data and the two
 // handle colour maps). The order is visible to the user (handle lines, log lines, the JSON of
 // the command-line companion), so they are vectors of pairs, the same type the application
 // state and the export use; keys are unique.
@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-namespace platewise::tracking {
+namespace platewise {
 
 using OrderedMap = std::vector<std::pair<std::string, std::string>>;
 
@@ -33,4 +33,4 @@ private:
     std::unordered_map<std::string_view, const std::string*> index_;
 };
 
-} // namespace platewise::tracking
+} // namespace platewise

@@ -1,4 +1,4 @@
-#include "export/app_model.h"
+#include "session/app_model.h"
 
 #include "export/subcap.h"
 #include "tests/support/files.h"
@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace platewise::exporting {
+namespace platewise::session {
 namespace {
 
 using platewise::testing::PromptKind;
@@ -69,7 +69,7 @@ std::string subcap_source(int cues)
         const std::string second = (i < 10 ? "0" : "") + std::to_string(i);
         clips.push_back({"01:00:" + second + ":00", "01:00:" + second + ":10", std::nullopt});
     }
-    return subcap_text(clips, {}, false, {});
+    return exporting::subcap_text(clips, {}, false, {});
 }
 
 std::string expected_subcap(int cues, const std::vector<std::string>& names)
@@ -79,7 +79,7 @@ std::string expected_subcap(int cues, const std::vector<std::string>& names)
         const std::string second = (i < 10 ? "0" : "") + std::to_string(i);
         clips.push_back({"01:00:" + second + ":00", "01:00:" + second + ":10", std::nullopt});
     }
-    return subcap_text(clips, names, false, {});
+    return exporting::subcap_text(clips, names, false, {});
 }
 
 class ModelTest : public ::testing::Test
@@ -529,4 +529,4 @@ TEST_F(ModelTest, FlagsIgnoreDisabledCheckBoxesByTheChain)
 }
 
 } // namespace
-} // namespace platewise::exporting
+} // namespace platewise::session

@@ -1,6 +1,6 @@
-#include "app/core/atomic_file.h"
+#include "core/atomic_file.h"
 
-#include "app/core/error.h"
+#include "core/error.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,8 +1,8 @@
-#include "export/export_steps.h"
+#include "session/export_steps.h"
 
 #include <algorithm>
 
-namespace platewise::exporting {
+namespace platewise::session {
 
 namespace {
 
@@ -138,4 +138,4 @@ std::string overwrite_question(const std::vector<std::string>& existing_names)
     return text;
 }
 
-} // namespace platewise::exporting
+} // namespace platewise::session

@@ -1,6 +1,6 @@
-#include "export/app_state.h"
+#include "session/app_state.h"
 
-namespace platewise::exporting {
+namespace platewise::session {
 
 namespace {
 
@@ -81,4 +81,4 @@ void toggle_group_handles(AppState& state)
     state.enabled.generate_log_check = grouped;
 }
 
-} // namespace platewise::exporting
+} // namespace platewise::session

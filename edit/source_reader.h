@@ -1,14 +1,14 @@
-// export/source_reader.h: reading an export source (EDL, AAF or SubCap) by its extension, the
+// edit/source_reader.h: reading an export source (EDL, AAF or SubCap) by its extension, the
 // one rule that the export command and `platewise-cli events` share.
 #pragma once
-#include "app/core/error.h"
+#include "core/error.h"
 #include "edit/clip.h"
 
 #include <filesystem>
 #include <optional>
 #include <string>
 
-namespace platewise::exporting {
+namespace platewise::edit {
 
 enum class SourceKind
 {
@@ -40,4 +40,4 @@ std::string source_base_name(const std::filesystem::path& source_file);
 // of the SubCap reader at the end of the chain.
 SourceRead read_source_events(const std::filesystem::path& source_file);
 
-} // namespace platewise::exporting
+} // namespace platewise::edit

@@ -1,8 +1,8 @@
-#include "tracking/ordered_map.h"
+#include "core/ordered_map.h"
 
 #include <algorithm>
 
-namespace platewise::tracking {
+namespace platewise {
 
 const std::string* find_value(const OrderedMap& map, std::string_view key)
 {
@@ -36,4 +36,4 @@ const std::string* OrderedMapIndex::find(std::string_view key) const
     return it == index_.end() ? nullptr : it->second;
 }
 
-} // namespace platewise::tracking
+} // namespace platewise

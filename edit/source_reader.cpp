@@ -1,11 +1,11 @@
-#include "export/source_reader.h"
+#include "edit/source_reader.h"
 
-#include "app/core/text.h"
+#include "core/text.h"
 #include "edit/aaf/aaf_reader.h"
 #include "edit/edl_reader.h"
-#include "export/subcap.h"
+#include "edit/subcap_reader.h"
 
-namespace platewise::exporting {
+namespace platewise::edit {
 
 namespace {
 
@@ -91,4 +91,4 @@ SourceRead read_source_events(const std::filesystem::path& source_file)
     return read_subcap(source_file);
 }
 
-} // namespace platewise::exporting
+} // namespace platewise::edit

@@ -1,7 +1,7 @@
 // The export command with the marker outputs on: scripted answers, real files in a temporary
 // folder, compared byte for byte.
-#include "export/app_model.h"
 #include "export/resolve_markers.h"
+#include "session/app_model.h"
 #include "tests/support/files.h"
 #include "tests/support/quiet_host.h"
 #include "tests/support/scripted_prompts.h"
@@ -10,7 +10,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-namespace platewise::exporting {
+namespace platewise::session {
 namespace {
 
 using platewise::testing::folder_entries;
@@ -200,4 +200,4 @@ TEST_F(MarkerExport, AColourThatWouldLeaveTheFolderStopsBeforeAnyWrite)
 }
 
 } // namespace
-} // namespace platewise::exporting
+} // namespace platewise::session

@@ -1,11 +1,11 @@
-#include "export/export_steps.h"
+#include "session/export_steps.h"
 
-#include "export/app_state.h"
-#include "export/source_reader.h"
+#include "edit/source_reader.h"
+#include "session/app_state.h"
 
 #include <gtest/gtest.h>
 
-namespace platewise::exporting {
+namespace platewise::session {
 namespace {
 
 using tracking::CalendarDate;
@@ -212,10 +212,10 @@ TEST(SourceNames, ExtensionAndBaseName)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        EXPECT_EQ(source_extension(c.path), c.extension);
-        EXPECT_EQ(source_base_name(c.path), c.base_name);
+        EXPECT_EQ(edit::source_extension(c.path), c.extension);
+        EXPECT_EQ(edit::source_base_name(c.path), c.base_name);
     }
 }
 
 } // namespace
-} // namespace platewise::exporting
+} // namespace platewise::session

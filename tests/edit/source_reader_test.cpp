@@ -1,4 +1,4 @@
-#include "export/source_reader.h"
+#include "edit/source_reader.h"
 
 #include "tests/support/testdata.h"
 
@@ -7,7 +7,7 @@
 
 #include <fstream>
 
-namespace platewise::exporting {
+namespace platewise::edit {
 namespace {
 
 using platewise::testing::TempDir;
@@ -52,4 +52,4 @@ TEST(ReadSourceEvents, ReaderChosenByExtensionKeepsItsOwnFailure)
 }
 
 } // namespace
-} // namespace platewise::exporting
+} // namespace platewise::edit

@@ -1,7 +1,7 @@
-// export/export_steps.h: the pure steps of the export command, each a function over plain
+// session/export_steps.h: the pure steps of the export command, each a function over plain
 // values so it can be checked without a window or a workbook file.
 #pragma once
-#include "export/app_state.h"
+#include "session/app_state.h"
 #include "tracking/tracking_table.h"
 
 #include <cstddef>
@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace platewise::exporting {
+namespace platewise::session {
 
 // Day-month-year with hyphens: day and month one or two ASCII digits, the year four, the whole
 // text, and a date that exists. None otherwise.
@@ -44,4 +44,4 @@ std::string overwrite_question(const std::vector<std::string>& existing_names);
 inline constexpr std::string_view overwrite_question_start =
     "The following files already exist and will be overwritten:\n\n";
 
-} // namespace platewise::exporting
+} // namespace platewise::session

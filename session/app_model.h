@@ -1,4 +1,4 @@
-// export/app_model.h: the application object's state and operations without a window.
+// session/app_model.h: the application object's state and operations without a window.
 // The main window (app/) and platewise-cli drive the same AppModel; they differ only in the
 // Prompts that answer its questions and the AppHost that gives it an event loop.
 //
@@ -8,10 +8,10 @@
 //   - the marker outputs of an export (export/resolve_markers.h): compute_export_flags (a),
 //     marker_output_names (b), write_marker_outputs (c) and marker_success_lines (d).
 #pragma once
-#include "app/core/prompts.h"
+#include "core/prompts.h"
 #include "edit/clip.h"
-#include "export/app_state.h"
 #include "export/resolve_markers.h"
+#include "session/app_state.h"
 #include "tracking/tracking_table.h"
 #include "tracking/workbook_cache.h"
 
@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-namespace platewise::exporting {
+namespace platewise::session {
 
 // What the model needs from the program around it.
 class AppHost
@@ -65,7 +65,7 @@ struct PrefixDetection
 };
 
 // The export flags, taken when the output folder has been chosen.
-using ExportFlags = MarkerFlags;
+using ExportFlags = exporting::MarkerFlags;
 
 // Everything one export knows once the output folder is chosen, for the marker outputs.
 struct ExportRun
@@ -190,4 +190,4 @@ private:
     bool exporting_ = false;
 };
 
-} // namespace platewise::exporting
+} // namespace platewise::session

@@ -1,21 +1,19 @@
-// export/app_state.h: the application state that the main window shows and edits, as plain
+// session/app_state.h: the application state that the main window shows and edits, as plain
 // values, so the window and platewise-cli drive the same operations. Check-box values are the
 // whole numbers 0 and 1; maps that keep insertion order are vectors of pairs.
 #pragma once
-#include "app/core/palette.h"
+#include "core/ordered_map.h"
+#include "core/palette.h"
 #include "prefs/preferences_manager.h"
 #include "tracking/analysis_list.h"
 #include "tracking/cell_value.h"
-#include "tracking/ordered_map.h"
 
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-namespace platewise::exporting {
-
-using OrderedMap = tracking::OrderedMap;
+namespace platewise::session {
 
 inline constexpr const char* status_ready = "Ready";
 inline constexpr const char* status_processing = "Processing...";
@@ -101,4 +99,4 @@ void toggle_resolve_options(AppState& state);
 // Rule B, on a click of the group check box and from rule A.
 void toggle_group_handles(AppState& state);
 
-} // namespace platewise::exporting
+} // namespace platewise::session
