@@ -1,7 +1,7 @@
 // The tracking-list analysis on generated lists of 10,000 and 100,000 plates with five pulls and
 // five handle lengths: the whole sequence when a list is chosen, one rebuild as a key release in
 // the prefix field triggers it (colour groups, rows, search, list model), and one search keystroke.
-#include "export/app_model.h"
+#include "session/app_model.h"
 #include "tests/support/quiet_host.h"
 #include "tests/support/workbook_writer.h"
 #include "tracking/ui/analysis_model.h"
@@ -90,7 +90,7 @@ struct Session
 {
     QuietPrompts prompts;
     testing::QuietHost host;
-    exporting::AppModel model{prompts, host, exporting::StartupPreferences{}};
+    session::AppModel model{prompts, host, session::StartupPreferences{}};
     tracking::ui::AnalysisModel list_model;
 };
 

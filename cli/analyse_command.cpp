@@ -1,7 +1,7 @@
-#include "app/core/text.h"
 #include "cli/cli.h"
 #include "cli/model_session.h"
-#include "export/app_model.h"
+#include "core/text.h"
+#include "session/app_model.h"
 
 #include <nlohmann/json.hpp>
 
@@ -74,11 +74,11 @@ Json optional_text(const std::optional<std::string>& text)
     return text ? Json(*text) : Json(nullptr);
 }
 
-Json result_json(const exporting::AppModel& model,
+Json result_json(const session::AppModel& model,
                  const CollectingPrompts& prompts,
                  const CollectingHost& host)
 {
-    const exporting::AppState& state = model.state();
+    const session::AppState& state = model.state();
     Json out;
     out["prefix"] = state.prefix_entry;
     out["prefix_column"] = state.prefix_column ? Json(*state.prefix_column) : Json(nullptr);
@@ -124,11 +124,11 @@ void print_padded(std::ostream& out, const std::string& text, std::size_t width)
 }
 
 void print_for_people(std::ostream& out,
-                      const exporting::AppModel& model,
+                      const session::AppModel& model,
                       const CollectingPrompts& prompts,
                       const CollectingHost& host)
 {
-    const exporting::AppState& state = model.state();
+    const session::AppState& state = model.state();
     for (const CollectedMessage& message : prompts.messages()) {
         out << message.kind << ": " << message.title << ": " << one_line(message.text) << '\n';
     }
@@ -186,8 +186,8 @@ int run_analyse(const std::vector<std::string>& args, std::ostream& out, std::os
 
     CollectingPrompts prompts;
     CollectingHost host;
-    exporting::AppModel model(prompts, host,
-                              session_preferences(parsed.detect_prefix, parsed.auto_date_filter));
+    session::AppModel model(prompts, host,
+                            session_preferences(parsed.detect_prefix, parsed.auto_date_filter));
 
     // 1. Choosing the workbook runs the whole tracking-list sequence.
     model.excel_file_chosen(std::filesystem::path(parsed.workbook));

@@ -1,6 +1,6 @@
 #include "cli/cli.h"
 
-#include "app/core/text.h"
+#include "core/text.h"
 
 #include <exception>
 
@@ -14,8 +14,8 @@ constexpr const char* usage_text =
     "commands:\n"
     "  table WORKBOOK [--prefix-column N] [--json]\n"
     "  events SOURCE [--json]\n"
-    "  timecode frames COUNT [RATE] [--json]\n"
-    "  timecode mid IN OUT [RATE] [--json]\n"
+    "  timecode frames COUNT [RATE] [--drop-frame] [--json]\n"
+    "  timecode mid IN OUT [RATE] [--drop-frame] [--json]\n"
     "  analyse WORKBOOK [--prefix TEXT] [--no-detect-prefix] [--no-auto-date-filter]\n"
     "          [--date DD-MM-YYYY | --date all] [--search TEXT] [--json]\n"
     "  export --tracking WORKBOOK --source FILE --out DIR [--prefix TEXT]\n"

@@ -1,7 +1,7 @@
 // cli/cli.h: platewise-cli, the command-line companion. Every command goes through the same
 // core code as the window. Exit status: 0 success, 1 failure, 2 wrong arguments.
 #pragma once
-#include "app/core/error.h"
+#include "core/error.h"
 
 #include <ostream>
 #include <string>

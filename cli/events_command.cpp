@@ -2,7 +2,7 @@
 // command reads them (the reader chosen by extension, the same chain for other extensions), so
 // that support can see what an export would pair with the shot names.
 #include "cli/cli.h"
-#include "export/source_reader.h"
+#include "edit/source_reader.h"
 
 #include <nlohmann/json.hpp>
 
@@ -50,10 +50,10 @@ nlohmann::ordered_json rate_json(const std::optional<double>& rate)
     return rate ? nlohmann::ordered_json(*rate) : nlohmann::ordered_json();
 }
 
-void print_json(std::ostream& out, const exporting::SourceRead& read)
+void print_json(std::ostream& out, const edit::SourceRead& read)
 {
     nlohmann::ordered_json doc;
-    doc["reader"] = exporting::to_string(read.reader);
+    doc["reader"] = edit::to_string(read.reader);
     doc["drop_frame"] = read.events.drop_frame;
     doc["frame_rate"] = rate_json(read.frame_rate);
     doc["encoding"] =
@@ -85,10 +85,10 @@ std::string padded(const std::string& text, std::size_t width)
     return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
 }
 
-void print_text(std::ostream& out, const exporting::SourceRead& read)
+void print_text(std::ostream& out, const edit::SourceRead& read)
 {
     const std::vector<edit::Clip>& clips = read.events.clips;
-    out << "Reader:      " << exporting::to_string(read.reader) << '\n';
+    out << "Reader:      " << edit::to_string(read.reader) << '\n';
     out << "Drop frame:  " << (read.events.drop_frame ? "yes" : "no") << '\n';
     out << "Frame rate:  " << rate_text(read.frame_rate) << '\n';
     out << "Encoding:    " << (read.encoding ? *read.encoding : "none") << '\n';
@@ -119,9 +119,9 @@ void print_text(std::ostream& out, const exporting::SourceRead& read)
 int run_events(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
     const EventsArgs parsed = parse_args(args);
-    exporting::SourceRead read;
+    edit::SourceRead read;
     try {
-        read = exporting::read_source_events(parsed.source);
+        read = edit::read_source_events(parsed.source);
     } catch (const std::exception& e) {
         print_failure(err, error_occurred(e.what()));
         return exit_failure;

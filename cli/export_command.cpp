@@ -1,7 +1,7 @@
 #include "cli/cli.h"
 #include "cli/model_session.h"
-#include "export/app_model.h"
-#include "export/export_steps.h"
+#include "session/app_model.h"
+#include "session/export_steps.h"
 
 #include <nlohmann/json.hpp>
 
@@ -137,7 +137,7 @@ public:
     bool ask_ok_cancel(const std::string& title, const std::string& text) override
     {
         CollectingPrompts::ask_ok_cancel(title, text);
-        const bool overwrite = text.starts_with(exporting::overwrite_question_start);
+        const bool overwrite = text.starts_with(session::overwrite_question_start);
         if (overwrite && force_) {
             return true;
         }
@@ -154,7 +154,7 @@ private:
 
 // No event loop: delayed calls never come (the second-import prompt is off with the default
 // preferences, and nobody types into the prefix field).
-class BatchHost : public exporting::AppHost
+class BatchHost : public session::AppHost
 {
 public:
     explicit BatchHost(std::ostream& err)
@@ -178,9 +178,9 @@ int run_export(const std::vector<std::string>& args, std::ostream& out, std::ost
 
     AnsweringPrompts prompts(parsed.out, parsed.force, err);
     BatchHost host(err);
-    exporting::AppModel model(prompts, host,
-                              session_preferences(parsed.detect_prefix, parsed.auto_date_filter));
-    exporting::AppState& state = model.state();
+    session::AppModel model(prompts, host,
+                            session_preferences(parsed.detect_prefix, parsed.auto_date_filter));
+    session::AppState& state = model.state();
 
     // The window actions, in the order a user would take them.
     model.source_file_chosen(parsed.source);
@@ -205,10 +205,10 @@ int run_export(const std::vector<std::string>& args, std::ostream& out, std::ost
         state.generate_handle_log = 1;
     }
 
-    const exporting::ExportOutcome outcome = model.process_source();
+    const session::ExportOutcome outcome = model.process_source();
 
     if (parsed.json) {
-        const exporting::ExportFlags flags = model.compute_export_flags();
+        const session::ExportFlags flags = model.compute_export_flags();
         Json written = Json::array();
         for (const std::string& name : model.last_export().written) {
             written.push_back(name);
@@ -228,10 +228,10 @@ int run_export(const std::vector<std::string>& args, std::ostream& out, std::ost
         };
         out << document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
             << '\n';
-    } else if (outcome == exporting::ExportOutcome::succeeded && prompts.success_text) {
+    } else if (outcome == session::ExportOutcome::succeeded && prompts.success_text) {
         out << *prompts.success_text << '\n';
     }
-    return outcome == exporting::ExportOutcome::succeeded ? exit_success : exit_failure;
+    return outcome == session::ExportOutcome::succeeded ? exit_success : exit_failure;
 }
 
 } // namespace platewise::cli

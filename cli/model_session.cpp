@@ -15,19 +15,19 @@ bool is_dmy_argument(const std::string& text)
     return true;
 }
 
-exporting::StartupPreferences session_preferences(bool detect_prefix, bool auto_date_filter)
+session::StartupPreferences session_preferences(bool detect_prefix, bool auto_date_filter)
 {
-    exporting::StartupPreferences preferences;
+    session::StartupPreferences preferences;
     preferences.auto_detect_prefix = detect_prefix ? 1 : 0;
     preferences.auto_enable_date_filter = auto_date_filter ? 1 : 0;
     return preferences;
 }
 
-void apply_prefix_and_date(exporting::AppModel& model,
+void apply_prefix_and_date(session::AppModel& model,
                            const std::optional<std::string>& prefix,
                            const std::optional<std::string>& date)
 {
-    exporting::AppState& state = model.state();
+    session::AppState& state = model.state();
     if (prefix && *prefix != state.prefix_entry) {
         state.prefix_entry = *prefix;
         model.populate_analysis_tree();
@@ -56,7 +56,7 @@ nlohmann::ordered_json messages_json(const std::vector<CollectedMessage>& messag
     return out;
 }
 
-nlohmann::ordered_json pairs_json(const exporting::OrderedMap& map)
+nlohmann::ordered_json pairs_json(const OrderedMap& map)
 {
     nlohmann::ordered_json out = nlohmann::ordered_json::array();
     for (const auto& [key, value] : map) {

@@ -3,8 +3,8 @@
 // the application writes to standard output and runs delayed calls when asked, and the steps
 // and JSON forms the model-driving commands share.
 #pragma once
-#include "app/core/prompts.h"
-#include "export/app_model.h"
+#include "core/prompts.h"
+#include "session/app_model.h"
 
 #include <nlohmann/json.hpp>
 
@@ -72,7 +72,7 @@ private:
 };
 
 // Collects console lines; delayed calls wait until run_scheduled().
-class CollectingHost : public exporting::AppHost
+class CollectingHost : public session::AppHost
 {
 public:
     const std::vector<std::string>& console() const { return console_; }
@@ -105,11 +105,11 @@ private:
 bool is_dmy_argument(const std::string& text);
 
 // The preferences a model-driving command starts from: the two start-up detections on or off.
-exporting::StartupPreferences session_preferences(bool detect_prefix, bool auto_date_filter);
+session::StartupPreferences session_preferences(bool detect_prefix, bool auto_date_filter);
 
 // After the workbook is chosen: a different prefix typed (one rebuild), then the date controls
 // as the user would switch and pick them (date: "all", DD-MM-YYYY, or none to leave them).
-void apply_prefix_and_date(exporting::AppModel& model,
+void apply_prefix_and_date(session::AppModel& model,
                            const std::optional<std::string>& prefix,
                            const std::optional<std::string>& date);
 
@@ -117,6 +117,6 @@ void apply_prefix_and_date(exporting::AppModel& model,
 nlohmann::ordered_json messages_json(const std::vector<CollectedMessage>& messages);
 
 // An ordered map as [[key, value], ...], keeping its order.
-nlohmann::ordered_json pairs_json(const exporting::OrderedMap& map);
+nlohmann::ordered_json pairs_json(const OrderedMap& map);
 
 } // namespace platewise::cli

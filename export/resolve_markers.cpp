@@ -10,8 +10,8 @@
 // comment line carries the marker: |C: its colour, |M: its name, |D: its length in frames.
 #include "export/resolve_markers.h"
 
-#include "app/core/atomic_file.h"
-#include "app/core/text.h"
+#include "core/atomic_file.h"
+#include "core/text.h"
 #include "edit/timecode.h"
 
 #include <algorithm>
@@ -80,7 +80,9 @@ std::string markers_content(const std::vector<edit::Clip>& clips,
         const std::string number = event_number(i + 1);
         std::string mid;
         try {
-            mid = edit::compute_mid_timecode(clip.in_tc, clip.out_tc, frame_rate);
+            // In a drop-frame list the middle is counted between drop-frame labels and written
+            // as one: counted at 30 it could land on a label the timeline does not have.
+            mid = edit::compute_mid_timecode(clip.in_tc, clip.out_tc, frame_rate, is_drop_frame);
         } catch (const edit::TimecodeError& error) {
             // Name the marker so the user can find the event in the source.
             throw edit::TimecodeError("Resolve marker " + number + " (" + name +
@@ -102,7 +104,7 @@ std::string markers_content(const std::vector<edit::Clip>& clips,
 }
 
 // Index of a handle map; a repeated key keeps its last value, as assigning into a map would.
-std::unordered_map<std::string_view, std::string_view> index_of(const HandleMap& map)
+std::unordered_map<std::string_view, std::string_view> index_of(const OrderedMap& map)
 {
     std::unordered_map<std::string_view, std::string_view> index;
     index.reserve(map.size());
@@ -148,8 +150,8 @@ std::string resolve_markers_grouped_content(const std::vector<edit::Clip>& clips
                                             const std::vector<std::string>& shot_names,
                                             bool is_drop_frame,
                                             std::string_view base_name,
-                                            const HandleMap& handle_data,
-                                            const HandleMap& filtered_handle_groups)
+                                            const OrderedMap& handle_data,
+                                            const OrderedMap& filtered_handle_groups)
 {
     const auto handles = index_of(handle_data);
     const auto groups = index_of(filtered_handle_groups);
@@ -171,7 +173,7 @@ std::string resolve_markers_grouped_content(const std::vector<edit::Clip>& clips
                            });
 }
 
-std::string handle_groups_log_content(const HandleMap& filtered_handle_groups,
+std::string handle_groups_log_content(const OrderedMap& filtered_handle_groups,
                                       const LocalDateTime& generated_at)
 {
     std::string out;
@@ -210,8 +212,8 @@ void generate_resolve_markers_grouped(const std::filesystem::path& output_path,
                                       const std::vector<std::string>& shot_names,
                                       bool is_drop_frame,
                                       std::string_view base_name,
-                                      const HandleMap& handle_data,
-                                      const HandleMap& filtered_handle_groups)
+                                      const OrderedMap& handle_data,
+                                      const OrderedMap& filtered_handle_groups)
 {
     write_file_atomically(
         output_path, resolve_markers_grouped_content(clips, shot_names, is_drop_frame, base_name,
@@ -220,7 +222,7 @@ void generate_resolve_markers_grouped(const std::filesystem::path& output_path,
 
 void generate_handle_groups_log(const std::filesystem::path& output_dir,
                                 std::string_view base_name,
-                                const HandleMap& filtered_handle_groups,
+                                const OrderedMap& filtered_handle_groups,
                                 const LocalDateTime& generated_at)
 {
     write_file_atomically(output_dir / handle_log_name(base_name),
@@ -229,7 +231,7 @@ void generate_handle_groups_log(const std::filesystem::path& output_dir,
 
 void generate_handle_groups_log(const std::filesystem::path& output_dir,
                                 std::string_view base_name,
-                                const HandleMap& filtered_handle_groups)
+                                const OrderedMap& filtered_handle_groups)
 {
     generate_handle_groups_log(output_dir, base_name, filtered_handle_groups,
                                current_local_date_time());
@@ -303,8 +305,8 @@ std::string write_marker_outputs(const std::filesystem::path& output_dir,
                                  const std::vector<std::string>& shot_names,
                                  bool is_drop_frame,
                                  const MarkerFlags& flags,
-                                 const HandleMap& handle_data,
-                                 const HandleMap& filtered_handle_groups,
+                                 const OrderedMap& handle_data,
+                                 const OrderedMap& filtered_handle_groups,
                                  const WrittenCallback& on_written)
 {
     auto report = [&](const std::filesystem::path& path) {

@@ -12,7 +12,8 @@
 //   4. its `message_lines`        appended to the success text after "\n- SubCap".
 // Handle maps are vectors of pairs because their order is the order of the log's lines.
 #pragma once
-#include "app/core/error.h"
+#include "core/error.h"
+#include "core/ordered_map.h"
 #include "edit/clip.h"
 
 #include <filesystem>
@@ -23,10 +24,6 @@
 #include <vector>
 
 namespace platewise::exporting {
-
-// Shot name -> handle text (handle_data), or handle text -> colour name
-// (filtered_handle_groups); insertion order kept, keys unique.
-using HandleMap = std::vector<std::pair<std::string, std::string>>;
 
 inline constexpr std::string_view markers_name_part = "_ResolveMarkers";
 inline constexpr std::string_view grouped_markers_suffix = "_ResolveMarkers+.edl";
@@ -64,7 +61,8 @@ LocalDateTime current_local_date_time();
 // --- file contents -------------------------------------------------------------------------
 
 // The single-colour marker EDL: one marker per clip that has a shot name (pairing stops at the
-// shorter list), on the clip's middle frame at the first clip's rate (25 when it has none).
+// shorter list), on the clip's middle frame at the first clip's rate (25 when it has none),
+// counted and written in drop-frame labels when is_drop_frame is set (at 29.97, 59.94, 119.88).
 // Throws edit::TimecodeError (what() naming the marker) when a paired clip's timecode cannot be
 // read; clips past the last name are never looked at.
 std::string resolve_markers_content(const std::vector<edit::Clip>& clips,
@@ -80,11 +78,11 @@ std::string resolve_markers_grouped_content(const std::vector<edit::Clip>& clips
                                             const std::vector<std::string>& shot_names,
                                             bool is_drop_frame,
                                             std::string_view base_name,
-                                            const HandleMap& handle_data,
-                                            const HandleMap& filtered_handle_groups);
+                                            const OrderedMap& handle_data,
+                                            const OrderedMap& filtered_handle_groups);
 
 // The overview log: a dated header and one "{colour}: {handle}" line per group, in map order.
-std::string handle_groups_log_content(const HandleMap& filtered_handle_groups,
+std::string handle_groups_log_content(const OrderedMap& filtered_handle_groups,
                                       const LocalDateTime& generated_at);
 
 // --- writers -------------------------------------------------------------------------------
@@ -104,18 +102,18 @@ void generate_resolve_markers_grouped(const std::filesystem::path& output_path,
                                       const std::vector<std::string>& shot_names,
                                       bool is_drop_frame,
                                       std::string_view base_name,
-                                      const HandleMap& handle_data,
-                                      const HandleMap& filtered_handle_groups);
+                                      const OrderedMap& handle_data,
+                                      const OrderedMap& filtered_handle_groups);
 
 // Writes "{base_name}_ResolveMarkers+.log" in output_dir. The overload without a time reads
 // the local clock once.
 void generate_handle_groups_log(const std::filesystem::path& output_dir,
                                 std::string_view base_name,
-                                const HandleMap& filtered_handle_groups,
+                                const OrderedMap& filtered_handle_groups,
                                 const LocalDateTime& generated_at);
 void generate_handle_groups_log(const std::filesystem::path& output_dir,
                                 std::string_view base_name,
-                                const HandleMap& filtered_handle_groups);
+                                const OrderedMap& filtered_handle_groups);
 
 // --- the export command's hooks ------------------------------------------------------------
 
@@ -169,8 +167,8 @@ std::string write_marker_outputs(const std::filesystem::path& output_dir,
                                  const std::vector<std::string>& shot_names,
                                  bool is_drop_frame,
                                  const MarkerFlags& flags,
-                                 const HandleMap& handle_data,
-                                 const HandleMap& filtered_handle_groups,
+                                 const OrderedMap& handle_data,
+                                 const OrderedMap& filtered_handle_groups,
                                  const WrittenCallback& on_written = {});
 
 } // namespace platewise::exporting

@@ -1,6 +1,6 @@
 // An AAF file through the event reader, as a chosen source is read.
 #include "edit/aaf/aaf_reader.h"
-#include "fuzz/scratch_file.h"
+#include "scratch_file.h"
 
 #include <exception>
 

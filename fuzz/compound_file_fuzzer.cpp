@@ -1,5 +1,5 @@
 // The compound-file container: every entry's name, path and children, every stream's content.
-#include "app/core/compound_file.h"
+#include "core/compound_file.h"
 
 #include <exception>
 

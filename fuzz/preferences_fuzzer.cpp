@@ -1,6 +1,6 @@
 // The preferences file, loaded and merged on saving as the application does at start.
-#include "fuzz/scratch_file.h"
 #include "prefs/preferences_manager.h"
+#include "scratch_file.h"
 
 #include <exception>
 #include <fstream>

@@ -1,11 +1,11 @@
 // SubCap bytes: encoding detection, strict decoding and the cue parser, as a source is read.
-#include "export/subcap.h"
+#include "edit/subcap_reader.h"
 
 #include <exception>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    using namespace platewise::exporting;
+    using namespace platewise::edit;
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     try {
         const std::optional<std::string> encoding = detect_encoding(bytes);

@@ -1,6 +1,6 @@
 // A whole workbook file (.xlsx or .xls, chosen by content) through the reader and the tracking
 // list loader, as the application opens a chosen list.
-#include "fuzz/scratch_file.h"
+#include "scratch_file.h"
 #include "tracking/handle_detection.h"
 #include "tracking/prefix_detection.h"
 #include "tracking/tracking_table.h"

@@ -1,6 +1,6 @@
 // One part of an otherwise well-formed .xlsx package (PW_FUZZ_PART names it), so that the
 // fuzzer's mutations land in that part's parser instead of in the zip container.
-#include "fuzz/scratch_file.h"
+#include "scratch_file.h"
 #include "tracking/tracking_table.h"
 #include "tracking/workbook.h"
 

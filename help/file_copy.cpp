@@ -1,6 +1,6 @@
 #include "help/file_copy.h"
 
-#include "app/core/error.h"
+#include "core/error.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

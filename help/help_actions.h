@@ -3,7 +3,7 @@
 // Prompts and lets no exception out. The resource folder and the home folder are parameters,
 // so tests point them at temporary folders.
 #pragma once
-#include "app/core/prompts.h"
+#include "core/prompts.h"
 
 #include <filesystem>
 #include <string>

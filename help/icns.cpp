@@ -1,6 +1,6 @@
 #include "help/icns.h"
 
-#include "app/core/error.h"
+#include "core/error.h"
 
 #include <iterator>
 #include <limits>

@@ -1,6 +1,6 @@
 #include "help/lanczos.h"
 
-#include "app/core/error.h"
+#include "core/error.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "help/resource_folder.h"
 
-#include "app/core/error.h"
+#include "core/error.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
 #include "help/version.h"
 
-#include "app/core/error.h"
+#include "core/error.h"
 
 #include <plist/plist.h>
 

@@ -12,9 +12,9 @@
 // are only carried through.
 #include "prefs/preferences_manager.h"
 
-#include "app/core/atomic_file.h"
-#include "app/core/error.h"
-#include "app/core/file_read.h"
+#include "core/atomic_file.h"
+#include "core/error.h"
+#include "core/file_read.h"
 
 #include <pwd.h>
 #include <unistd.h>

@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, and only those missing.
-# With --fuzz, the packages of `make fuzz` instead. Safe to run again: with everything present it only asks dpkg.
+# Safe to run again: with everything present it only asks dpkg.
+# Usage: scripts/install-deps.sh [screenshot | fuzz]
+#   screenshot   also what `make screenshot` needs: an X server, a window manager and the tools
+#                that drive the window and photograph the screen (the tests do not need them)
+#   fuzz         also what `make fuzz` needs: clang-14 and its libFuzzer and sanitizer runtimes
 set -euo pipefail
 
 packages=(
@@ -11,8 +15,9 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev libxlsxwriter-dev
     python3
 )
-# `--fuzz`: the compiler and runtime of the fuzz targets (make fuzz).
-if [ "${1:-}" = "--fuzz" ]; then
+if [[ "${1:-}" == screenshot ]]; then
+    packages=(xvfb openbox imagemagick xdotool x11-utils)
+elif [[ "${1:-}" == fuzz ]]; then
     packages=(clang-14 libfuzzer-14-dev libclang-rt-14-dev)
 fi
 

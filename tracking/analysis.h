@@ -3,7 +3,7 @@
 // through AnalysisInputs and applies the results. The rebuild's failures never escape; they come
 // back as the lines the application writes to standard output.
 #pragma once
-#include "tracking/ordered_map.h"
+#include "core/ordered_map.h"
 #include "tracking/tracking_table.h"
 
 #include <functional>

@@ -1,7 +1,7 @@
 #include "tracking/handle_detection.h"
 
-#include "app/core/palette.h"
-#include "app/core/text.h"
+#include "core/palette.h"
+#include "core/text.h"
 #include "tracking/word_scan.h"
 #include "tracking/workbook.h"
 

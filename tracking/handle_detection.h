@@ -3,7 +3,7 @@
 // It reads the workbook by its own rules (its own sheet choice and header test), which may pick a
 // different sheet, header row or shot-name column than the tracking table loader does.
 #pragma once
-#include "tracking/ordered_map.h"
+#include "core/ordered_map.h"
 #include "tracking/prefix_detection.h"
 
 #include <filesystem>

@@ -1,6 +1,6 @@
 #include "tracking/prefix_detection.h"
 
-#include "app/core/text.h"
+#include "core/text.h"
 #include "tracking/workbook.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "tracking/tracking_table.h"
 
-#include "app/core/text.h"
+#include "core/text.h"
 #include "tracking/number_format.h"
 #include "tracking/workbook.h"
 #include "tracking/workbook_format.h"

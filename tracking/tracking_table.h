@@ -1,7 +1,7 @@
 // tracking/tracking_table.h: the loaded tracking list and the three rules every consumer
 // applies to it the same way (cleaned shot name, VFX entry test, parse_excel_date).
 #pragma once
-#include "app/core/error.h"
+#include "core/error.h"
 #include "tracking/cell_value.h"
 
 #include <filesystem>

@@ -1,6 +1,6 @@
 #include "tracking/word_scan.h"
 
-#include "app/core/text.h"
+#include "core/text.h"
 
 namespace platewise::tracking {
 

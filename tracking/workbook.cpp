@@ -1,7 +1,7 @@
 #include "tracking/workbook.h"
 
-#include "app/core/file_read.h"
-#include "app/core/text.h"
+#include "core/file_read.h"
+#include "core/text.h"
 #include "tracking/workbook_cache.h"
 #include "tracking/workbook_format.h"
 

@@ -12,7 +12,7 @@
 // their stored result, or a missing value without one. Only an empty cell or an empty text is
 // missing; "N/A", "null" and "nan" stay texts.
 #pragma once
-#include "app/core/error.h"
+#include "core/error.h"
 #include "tracking/cell_value.h"
 
 #include <cstddef>

@@ -2,8 +2,8 @@
 // Each file format implements WorkbookFormat; Workbook turns its ragged rows into grids and
 // tables. Readers throw platewise::Error built by workbook_error, so every message names the file.
 #pragma once
-#include "app/core/error.h"
-#include "app/core/file_read.h"
+#include "core/error.h"
+#include "core/file_read.h"
 #include "tracking/workbook.h"
 
 #include <cstddef>

@@ -26,7 +26,7 @@
 //             character, bit 2: extended data follows, bit 3: rich-text runs follow),
 //             [uint16 runs], [uint32 extended size], characters, runs x 4 bytes, extended
 //             bytes. Characters split by a CONTINUE restart with a new flags byte.
-#include "app/core/compound_file.h"
+#include "core/compound_file.h"
 #include "tracking/workbook_format.h"
 
 #include <freexl.h>

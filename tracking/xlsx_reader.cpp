@@ -21,7 +21,7 @@
 // The small parts are parsed whole with pugixml; the sheet and the shared strings stream
 // through expat, so a 100,000-row sheet never exists as a tree, and a read of the first rows
 // stops inflating the sheet there and decodes only the shared strings those rows use.
-#include "app/core/text.h"
+#include "core/text.h"
 #include "tracking/number_format.h"
 #include "tracking/workbook_format.h"
 

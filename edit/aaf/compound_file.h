@@ -1,7 +1,7 @@
 // edit/aaf/compound_file.h: the AAF reader's names for the compound-file container, which lives
-// in app/core because the legacy workbook reader checks the same container.
+// in core/ because the legacy workbook reader checks the same container.
 #pragma once
-#include "app/core/compound_file.h"
+#include "core/compound_file.h"
 
 namespace platewise::edit::aaf {
 

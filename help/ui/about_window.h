@@ -2,7 +2,7 @@
 // It is opened with show_about() and never with exec(): the window is application-modal while
 // shown and deletes itself when closed.
 #pragma once
-#include "app/core/prompts.h"
+#include "core/prompts.h"
 #include "help/resource_folder.h"
 
 #include <QImage>

@@ -1,6 +1,6 @@
 #include "help/ui/qt_desktop_opener.h"
 
-#include "app/core/error.h"
+#include "core/error.h"
 
 #include <QDesktopServices>
 #include <QUrl>

@@ -3,7 +3,7 @@
 // The window does not own the option values it shows: its check boxes write the application's
 // live values directly, so a click acts at once, whether or not the user saves afterwards.
 #pragma once
-#include "app/core/prompts.h"
+#include "core/prompts.h"
 #include "prefs/preferences_manager.h"
 
 #include <QPoint>

@@ -6,7 +6,7 @@
 //   pw_make_icon png <source.png> <side> <out.png>  one square size, for desktop entries
 // Sizes are made with Qt's smooth scaling from the 1024 source; each step halves or less, so
 // bilinear is fine here.
-#include "app/core/atomic_file.h"
+#include "core/atomic_file.h"
 #include "help/icns.h"
 
 #include <QBuffer>

@@ -1,6 +1,6 @@
 // Inputs that are not files, and names that are not UTF-8: every command fails at once with
 // one clear line, and every document it prints is valid UTF-8.
-#include "app/core/text.h"
+#include "core/text.h"
 #include "cli/cli.h"
 #include "tests/cli/cli_run.h"
 #include "tests/support/testdata.h"

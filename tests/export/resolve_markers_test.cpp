@@ -1,6 +1,6 @@
 #include "export/resolve_markers.h"
 
-#include "app/core/error.h"
+#include "core/error.h"
 #include "edit/timecode.h"
 #include "tests/support/files.h"
 #include "tests/support/testdata.h"
@@ -102,7 +102,7 @@ TEST(ResolveMarkersContent, TakesTheRateOfTheFirstClipAndTheDropFlagAsGiven)
          false,
          "FCM: NON-DROP FRAME",
          {"00:00:00:12"}},
-        {"drop frame: the header says so, the counting stays at 30",
+        {"drop frame: the header says so; within the first minute the labels count as at 30",
          {{"00:00:00:00", "00:00:01:01", 29.97}},
          true,
          "FCM: DROP FRAME",
@@ -162,12 +162,12 @@ TEST(ResolveMarkersContent, WritesColoursAndNamesUnchanged)
 TEST(ResolveMarkersGroupedContent, ColoursEachShotByItsHandleGroup)
 {
     const std::vector<Clip> clips(5, Clip{"01:00:00:00", "01:00:05:00", 25.0});
-    const HandleMap handle_data = {
+    const OrderedMap handle_data = {
         {"ABC_010_0010", "8+8"},
         {"ABC_010_0020", " 10 | 10 "}, // trimmed before the lookup and in the note
         {"ABC_010_0030", "12"},        // a handle with no group (filtered out by date)
     };
-    const HandleMap groups = {{"10 | 10", "Yellow"}, {"8+8", "Green"}};
+    const OrderedMap groups = {{"10 | 10", "Yellow"}, {"8+8", "Green"}};
     const std::vector<std::string> names = {"ABC_010_0010", "ABC_010_0020", "ABC_010_0030",
                                             "ABC_010_0040", "ABC_010_0010"};
     const std::string mid = event_line("00", "01:00:02:12").substr(2);
@@ -185,8 +185,9 @@ TEST(ResolveMarkersGroupedContent, NeedsTheExactShotNameAndTheTrimmedHandle)
 {
     const std::vector<Clip> clips = {{"01:00:00:00", "01:00:05:00", 25.0}};
     // The comment line carries the name as paired, never a handle suffix from the SubCap cue.
-    const HandleMap handle_data = {{"abc_010_0010", "8+8"}, {"ABC_010_0010 (handles: 8+8)", "8+8"}};
-    const HandleMap groups = {{"8+8", "Green"}};
+    const OrderedMap handle_data = {{"abc_010_0010", "8+8"},
+                                    {"ABC_010_0010 (handles: 8+8)", "8+8"}};
+    const OrderedMap groups = {{"8+8", "Green"}};
     EXPECT_THAT(
         resolve_markers_grouped_content(clips, {"ABC_010_0010"}, true, "R", handle_data, groups),
         ::testing::EndsWith("|C:ResolveColorBlue |M:ABC_010_0010 |D:1\n\n"));
@@ -194,7 +195,7 @@ TEST(ResolveMarkersGroupedContent, NeedsTheExactShotNameAndTheTrimmedHandle)
 
 TEST(HandleGroupsLogContent, ListsTheGroupsInMapOrderUnderADatedHeader)
 {
-    const HandleMap groups = {{"10+10", "Blue"}, {"8+8", "Cyan"}, {"4 | 4", "Orange ish"}};
+    const OrderedMap groups = {{"10+10", "Blue"}, {"8+8", "Cyan"}, {"4 | 4", "Orange ish"}};
     EXPECT_EQ(handle_groups_log_content(groups, LocalDateTime{2024, 3, 5, 7, 8, 9}),
               "@ Generated on 05-03-2024 at 07:08:09 with Platewise\n"
               "\n"
@@ -211,7 +212,7 @@ TEST(HandleGroupsLogContent, ListsTheGroupsInMapOrderUnderADatedHeader)
 TEST(HandleGroupsLog, WithoutATimeTakesTheLocalClockOnce)
 {
     testing::TempDir dir;
-    const HandleMap groups = {{"8+8", "Green"}};
+    const OrderedMap groups = {{"8+8", "Green"}};
     const LocalDateTime before = current_local_date_time();
     generate_handle_groups_log(dir.path(), "Reel1", groups);
     const LocalDateTime after = current_local_date_time();
@@ -225,8 +226,8 @@ TEST(ResolveMarkerWriters, WriteTheContentWholeAndReplaceAnOldFile)
 {
     testing::TempDir dir;
     const std::vector<Clip> clips = {{"01:00:00:00", "01:00:05:00", 25.0}};
-    const HandleMap handle_data = {{"ABC_010_0010", "8+8"}};
-    const HandleMap groups = {{"8+8", "Green"}};
+    const OrderedMap handle_data = {{"ABC_010_0010", "8+8"}};
+    const OrderedMap groups = {{"8+8", "Green"}};
     const auto single = dir.path() / "Reel1_ResolveMarkersBlue.edl";
     const auto grouped = dir.path() / "Reel1_ResolveMarkers+.edl";
     std::ofstream(single) << "an older, longer file that must not survive in part\n";
@@ -364,7 +365,7 @@ TEST(MarkerOutputNames, RefuseAColourThatWouldLeaveTheOutputFolder)
 class WriteMarkerOutputs : public ::testing::Test
 {
 protected:
-    std::string run(const MarkerFlags& flags, const HandleMap& filtered_groups)
+    std::string run(const MarkerFlags& flags, const OrderedMap& filtered_groups)
     {
         return write_marker_outputs(
             dir.path(), "Reel1", clips, names, false, flags, handle_data, filtered_groups,
@@ -374,8 +375,8 @@ protected:
     testing::TempDir dir;
     std::vector<Clip> clips = {{"01:00:00:00", "01:00:05:00", 25.0}};
     std::vector<std::string> names = {"ABC_010_0010"};
-    HandleMap handle_data = {{"ABC_010_0010", "8+8"}};
-    HandleMap groups = {{"8+8", "Green"}};
+    OrderedMap handle_data = {{"ABC_010_0010", "8+8"}};
+    OrderedMap groups = {{"8+8", "Green"}};
     std::vector<std::filesystem::path> written;
 };
 
@@ -531,18 +532,18 @@ TEST(ResolveMarkerImport, EachGroupedMarkerSitsOnItsEventsMiddleFrame)
           {"10:00:04:24", "10:00:05:00", "ABC_010_0020"},
           {"10:00:05:00", "10:01:00:00", "ABC_010_0030"},
           {"10:59:59:24", "11:00:00:02", "ABC_010_0040"}}},
-        {"29.97 drop frame, events inside one minute",
+        {"29.97 drop frame, events across minute starts",
          29.97,
          30,
          true,
-         {{"01:01:00:02", "01:01:04:17", "ABC_010_0010"},
+         {{"01:00:59:20", "01:01:04:17", "ABC_010_0010"},
           {"01:01:10:00", "01:01:10:01", "ABC_010_0020"},
-          {"01:10:00:00", "01:10:59:29", "ABC_010_0030"},
-          {"01:02:00:02", "01:02:00:04", "ABC_010_0040"}}},
+          {"01:09:59:00", "01:11:00:04", "ABC_010_0030"},
+          {"01:02:59:00", "01:03:01:00", "ABC_010_0040"}}},
     };
-    const HandleMap handle_data = {
+    const OrderedMap handle_data = {
         {"ABC_010_0010", "8+8"}, {"ABC_010_0020", "10+10"}, {"ABC_010_0030", "12+12"}};
-    const HandleMap groups = {{"10+10", "Cyan"}, {"8+8", "Green"}, {"12+12", "Cream"}};
+    const OrderedMap groups = {{"10+10", "Cyan"}, {"8+8", "Green"}, {"12+12", "Cream"}};
     const char* expected_colours[] = {"Green", "Cyan", "Cream", "Blue"};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -571,16 +572,25 @@ TEST(ResolveMarkerImport, EachGroupedMarkerSitsOnItsEventsMiddleFrame)
     }
 }
 
-TEST(ResolveMarkerImport, DropFrameEventsAcrossAMinuteAreCountedWithoutDropping)
+TEST(ResolveMarkerImport, DropFrameMarkersNeverLandOnASkippedLabel)
 {
-    // The drop-frame flag changes no arithmetic: halfway between 01:02:59:00 and 01:03:01:00
-    // counted at 30 is 01:03:00:00, a label that drop-frame counting skips.
-    const auto markers = import_markers(
-        resolve_markers_content({{"01:02:59:00", "01:03:01:00", 29.97}}, {"S"}, true, "R", "Blue"),
-        true);
-    ASSERT_EQ(markers.size(), 1u);
-    EXPECT_EQ(markers[0].record_in, "01:03:00:00");
-    EXPECT_TRUE(is_dropped_label(markers[0].record_in));
+    // Halfway between 01:02:59:00 and 01:03:01:00 counted at 30 is 01:03:00:00, a label that
+    // drop-frame counting skips; counted in drop-frame labels the 58 frames have their middle
+    // on 01:02:59:29. A non-drop list of the same rate keeps counting at 30.
+    struct Case
+    {
+        bool drop;
+        const char* expected;
+    };
+    for (const Case c : {Case{true, "01:02:59:29"}, Case{false, "01:03:00:00"}}) {
+        SCOPED_TRACE(c.drop);
+        const auto markers =
+            import_markers(resolve_markers_content({{"01:02:59:00", "01:03:01:00", 29.97}}, {"S"},
+                                                   c.drop, "R", "Blue"),
+                           c.drop);
+        ASSERT_EQ(markers.size(), 1u);
+        EXPECT_EQ(markers[0].record_in, c.expected);
+    }
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "help/version.h"
 
-#include "app/core/error.h"
+#include "core/error.h"
 #include "help/resource_folder.h"
 #include "tests/support/testdata.h"
 

@@ -1,7 +1,7 @@
 // tests/support/quiet_host.h: an application host with no event loop and no console, for tests
 // and benchmarks that drive the model straight through and never run delayed calls.
 #pragma once
-#include "export/app_model.h"
+#include "session/app_model.h"
 
 #include <chrono>
 #include <functional>
@@ -9,7 +9,7 @@
 
 namespace platewise::testing {
 
-class QuietHost : public exporting::AppHost
+class QuietHost : public session::AppHost
 {
 public:
     void process_pending_events() override {}

@@ -1,6 +1,6 @@
 #include "tracking/ui/analysis_model.h"
 
-#include "app/core/palette.h"
+#include "core/palette.h"
 
 namespace platewise::tracking::ui {
 

@@ -1,6 +1,6 @@
 #include "prefs/ui/preferences_window.h"
 
-#include "app/core/palette.h"
+#include "core/palette.h"
 #include "tests/support/files.h"
 #include "tests/support/scripted_prompts.h"
 #include "tests/support/testdata.h"

@@ -1,0 +1,536 @@
+#include "session/app_model.h"
+
+#include "core/text.h"
+#include "edit/source_reader.h"
+#include "export/subcap.h"
+#include "session/export_steps.h"
+#include "tracking/analysis.h"
+#include "tracking/handle_detection.h"
+#include "tracking/prefix_detection.h"
+#include "tracking/pull_dates.h"
+
+#include <cstdlib>
+#include <exception>
+#include <system_error>
+
+namespace platewise::session {
+
+namespace {
+
+constexpr const char* no_prefix_title = "Prefix Detection";
+constexpr const char* no_prefix_text = "No prefix detected. Please enter manually.";
+constexpr const char* error_title = "Error";
+constexpr const char* warning_title = "Warning";
+constexpr const char* error_text_start = "An error occurred:\n";
+constexpr const char* subcap_suffix = "_SubCap.txt";
+
+std::filesystem::path home_folder()
+{
+    const char* home = std::getenv("HOME");
+    return home != nullptr ? std::filesystem::path(home) : std::filesystem::current_path();
+}
+
+// Clears `flag` again when the export ends, however it ends.
+class ExportGuard
+{
+public:
+    explicit ExportGuard(bool& flag)
+        : flag_(flag)
+    {
+        flag_ = true;
+    }
+    ~ExportGuard() { flag_ = false; }
+    ExportGuard(const ExportGuard&) = delete;
+    ExportGuard& operator=(const ExportGuard&) = delete;
+
+private:
+    bool& flag_;
+};
+
+} // namespace
+
+std::vector<FileFilter> source_file_filters()
+{
+    return {{"All supported files", "*.edl *.aaf *.txt"},
+            {"EDL files", "*.edl"},
+            {"AAF files", "*.aaf"},
+            {"SubCap files", "*.txt"},
+            {"All files", "*.*"}};
+}
+
+std::vector<FileFilter> tracking_file_filters()
+{
+    return {{"Excel files", "*.xlsx *.xls"}};
+}
+
+AppModel::AppModel(Prompts& prompts, AppHost& host, const StartupPreferences& preferences)
+    : prompts_(prompts)
+    , host_(host)
+    , load_table_([this](const std::filesystem::path& path, std::optional<int> prefix_column) {
+        return workbook_cache_.load_table(path, prefix_column);
+    })
+{
+    state_.auto_prompt_secondary = preferences.auto_prompt_secondary;
+    state_.auto_enable_date_filter = preferences.auto_enable_date_filter;
+    state_.auto_detect_prefix = preferences.auto_detect_prefix;
+    state_.marker_color = preferences.default_marker_color;
+    // The end of the layout: rule A once, then the three dependent check boxes start disabled.
+    session::toggle_resolve_options(state_);
+    state_.enabled.handle_suffix_check = false;
+    state_.enabled.group_handles_check = false;
+    state_.enabled.generate_log_check = false;
+}
+
+void AppModel::select_source_file()
+{
+    const std::optional<std::filesystem::path> path =
+        prompts_.choose_open_file(source_chooser_title, source_file_filters());
+    if (path) {
+        files_chosen(*path, std::nullopt);
+    }
+    host_.focus_main_window();
+}
+
+void AppModel::select_excel_file()
+{
+    const std::optional<std::filesystem::path> path =
+        prompts_.choose_open_file(tracking_chooser_title, tracking_file_filters());
+    if (!path) {
+        return;
+    }
+    files_chosen(std::nullopt, *path);
+}
+
+void AppModel::files_chosen(const std::optional<std::filesystem::path>& source,
+                            const std::optional<std::filesystem::path>& tracking_list)
+{
+    if (!source && !tracking_list) {
+        return;
+    }
+    if (source) {
+        source_file_chosen(*source);
+    }
+    if (tracking_list) {
+        excel_file_chosen(*tracking_list);
+    }
+    host_.schedule(delayed_call_delay, [this] { prompt_secondary_import(); });
+}
+
+void AppModel::source_file_chosen(const std::filesystem::path& path)
+{
+    state_.source_file = path.string();
+    state_.source_entry = state_.source_file;
+}
+
+void AppModel::excel_file_chosen(const std::filesystem::path& path)
+{
+    state_.excel_file = path.string();
+    state_.excel_entry = state_.excel_file;
+    process_excel_file_selection(state_.excel_file);
+}
+
+void AppModel::process_excel_file_selection(const std::string& file_path)
+{
+    // Best effort by design: this read only tells whether the list can be read at all (the
+    // steps below report their own failures); the cache answers the steps' own reads.
+    bool readable = true;
+    try {
+        load_table_(std::filesystem::path(file_path), std::nullopt);
+    } catch (const std::exception&) {
+        readable = false;
+    }
+    // Each step reads what the earlier ones stored: keep this order.
+    if (state_.auto_detect_prefix == 1) {
+        const std::optional<PrefixDetection> found = detect_prefix(file_path);
+        if (found) {
+            state_.prefix_entry = found->prefix;
+            state_.prefix_column = found->column;
+        } else {
+            host_.state_changed();
+            prompts_.show_info(no_prefix_title, no_prefix_text);
+            state_.prefix_column.reset();
+        }
+    } else {
+        state_.prefix_column.reset();
+    }
+    detect_handles(file_path);
+    state_.enabled.resolve_check = true; // never disabled again
+    toggle_resolve_options();
+    populate_date_dropdown(file_path);
+    populate_analysis_tree();
+    if (!readable) {
+        // Nothing of the previous list may stay on show as if it belonged to this one: its
+        // prefix and its info line ("Total plates: 10") go with it.
+        state_.prefix_entry.clear();
+        state_.prefix_column.reset();
+        state_.analysis.show_rebuild({}, {false, false});
+    }
+}
+
+void AppModel::prompt_secondary_import()
+{
+    if (state_.auto_prompt_secondary == 0) {
+        return;
+    }
+    const bool have_excel = !state_.excel_file.empty();
+    const bool have_source = !state_.source_file.empty();
+    if (have_excel && have_source) {
+        return;
+    }
+    if (have_excel) {
+        select_source_file();
+    } else if (have_source) {
+        select_excel_file();
+    }
+    host_.state_changed();
+}
+
+void AppModel::toggle_resolve_options()
+{
+    session::toggle_resolve_options(state_);
+}
+
+void AppModel::toggle_group_handles()
+{
+    session::toggle_group_handles(state_);
+}
+
+void AppModel::prefix_key_released()
+{
+    // Not merged on purpose: every release gets its own rebuild.
+    host_.schedule(delayed_call_delay, [this] {
+        populate_analysis_tree();
+        host_.state_changed();
+    });
+}
+
+void AppModel::set_table_loader(TableLoader loader)
+{
+    load_table_ = [loader = std::move(loader)](const std::filesystem::path& path,
+                                               std::optional<int> prefix_column) {
+        return std::make_shared<const tracking::TrackingTable>(loader(path, prefix_column));
+    };
+}
+
+std::shared_ptr<const tracking::TrackingTable> AppModel::load_current_table()
+{
+    return load_table_(std::filesystem::path(state_.excel_file), state_.prefix_column);
+}
+
+tracking::AnalysisList::InfoContext AppModel::analysis_context() const
+{
+    return {!state_.excel_file.empty(), state_.filter_date.has_value()};
+}
+
+std::optional<PrefixDetection> AppModel::detect_prefix(const std::string& file_path)
+{
+    const std::optional<tracking::DetectedPrefix> found =
+        tracking::detect_prefix(std::filesystem::path(file_path));
+    if (!found) {
+        return std::nullopt;
+    }
+    return PrefixDetection{found->prefix, static_cast<int>(found->column)};
+}
+
+void AppModel::detect_handles(const std::string& file_path)
+{
+    tracking::HandleDetection found = tracking::detect_handles(std::filesystem::path(file_path));
+    state_.handle_info = std::move(found.handle_info);
+    state_.detected_handle_spec = std::move(found.detected_handle_spec);
+    state_.add_handle_suffix = found.add_handle_suffix;
+    state_.enabled.handle_suffix_check = found.handle_suffix_enabled;
+    state_.handle_data = std::move(found.handle_data); // emptied when no column or a failure
+    if (found.handle_groups) {
+        state_.handle_groups = std::move(*found.handle_groups);
+    }
+}
+
+namespace {
+
+tracking::DateControls date_controls_of(const AppState& state)
+{
+    tracking::DateControls controls;
+    controls.date_filter_var = state.date_filter_var;
+    controls.check_enabled = state.enabled.date_check;
+    controls.dropdown = state.enabled.date_dropdown ? tracking::DropdownState::read_only
+                                                    : tracking::DropdownState::disabled;
+    controls.choices = state.date_choices;
+    controls.shown_text = state.date_dropdown_text;
+    controls.filter_date = state.filter_date;
+    return controls;
+}
+
+void apply_date_controls(AppState& state, tracking::DateControls controls)
+{
+    state.date_filter_var = controls.date_filter_var;
+    state.enabled.date_check = controls.check_enabled;
+    state.enabled.date_dropdown = controls.dropdown == tracking::DropdownState::read_only;
+    state.date_choices = std::move(controls.choices);
+    state.date_dropdown_text = std::move(controls.shown_text);
+    state.filter_date = controls.filter_date;
+}
+
+} // namespace
+
+void AppModel::populate_date_dropdown(const std::string& file_path)
+{
+    const std::vector<tracking::CalendarDate> dates = tracking::detect_all_pull_dates(
+        [&] { return load_table_(std::filesystem::path(file_path), state_.prefix_column); });
+    apply_date_controls(state_,
+                        tracking::populate_date_dropdown(dates, state_.auto_enable_date_filter));
+}
+
+void AppModel::populate_analysis_tree()
+{
+    const tracking::AnalysisInputs inputs{!state_.excel_file.empty(), state_.prefix_entry,
+                                          state_.filter_date,         state_.handle_data,
+                                          state_.handle_groups,       state_.filtered_handle_groups,
+                                          state_.detected_handle_spec};
+    tracking::AnalysisRebuild rebuild =
+        tracking::populate_analysis_tree(inputs, [this] { return load_current_table(); });
+    for (const std::string& line : rebuild.console) {
+        host_.write_console_line(line);
+    }
+    if (rebuild.groups) {
+        state_.handle_groups = std::move(rebuild.groups->handle_groups);
+        state_.filtered_handle_groups = std::move(rebuild.groups->filtered_handle_groups);
+    }
+    if (rebuild.outcome != tracking::AnalysisRebuild::Outcome::rebuilt) {
+        // No list: the info line stays; a failure: the info line and the enabling rules stay.
+        state_.analysis.clear_rows();
+        return;
+    }
+    state_.analysis.show_rebuild(std::move(rebuild.rows), analysis_context());
+    toggle_resolve_options();
+}
+
+void AppModel::toggle_date_fields()
+{
+    apply_date_controls(state_, tracking::toggle_date_fields(date_controls_of(state_)));
+    populate_analysis_tree();
+}
+
+void AppModel::on_date_selected()
+{
+    apply_date_controls(state_, tracking::on_date_selected(date_controls_of(state_)));
+    populate_analysis_tree();
+    toggle_resolve_options();
+}
+
+void AppModel::on_search_changed(const std::string& search_text)
+{
+    state_.analysis.set_search(search_text, analysis_context());
+}
+
+void AppModel::clear_search()
+{
+    on_search_changed(std::string());
+}
+
+void AppModel::set_status(const char* status)
+{
+    state_.status_var = status;
+    host_.state_changed();
+}
+
+ExportOutcome AppModel::process_source()
+{
+    // The toolkit may deliver a second export request while pending events are processed
+    // below; running the command inside itself would interleave two exports.
+    if (exporting_) {
+        return ExportOutcome::ignored;
+    }
+    const ExportGuard guard(exporting_);
+    if (!validate_inputs()) {
+        return ExportOutcome::invalid_input;
+    }
+    // The one catch of this user action: every failure of a step ends up here.
+    try {
+        return run_export();
+    } catch (const std::exception& e) {
+        set_status(status_error);
+        prompts_.show_error(error_title, error_text_start + std::string(e.what()));
+        return ExportOutcome::failed;
+    }
+}
+
+ExportOutcome AppModel::run_export()
+{
+    last_export_ = ExportRun{};
+    set_status(status_processing);
+    host_.process_pending_events();
+
+    const std::shared_ptr<const tracking::TrackingTable> shared_table = load_current_table();
+    const tracking::TrackingTable& table = *shared_table;
+
+    if (state_.filter_date && !table.date_column) {
+        prompts_.show_warning("Date column not found",
+                              "Could not detect a date column by header or values; date "
+                              "filtering will be skipped.");
+    }
+
+    VfxSelection selection =
+        select_vfx_entries(table, state_.prefix, state_.filter_date, state_.handle_data);
+    last_export_.vfx_shotnames = selection.vfx_shotnames;
+    if (selection.vfx_shotnames.empty()) {
+        std::string text = "No matching VFX entries found";
+        if (state_.filter_date) {
+            text += " for date " + tracking::format_date_dmy(*state_.filter_date);
+        }
+        prompts_.show_warning("No Entries Found", text);
+        set_status(status_ready);
+        return ExportOutcome::no_entries;
+    }
+
+    state_.filtered_handle_groups = narrow_handle_groups(
+        state_.handle_groups, state_.filter_date.has_value(), selection.handle_texts);
+
+    edit::SourceRead source = edit::read_source_events(std::filesystem::path(state_.source_file));
+
+    if (const auto question =
+            count_question(selection.vfx_shotnames.size(), source.events.clips.size())) {
+        if (!prompts_.ask_ok_cancel(warning_title, *question)) {
+            set_status(status_ready);
+            return ExportOutcome::cancelled;
+        }
+    }
+
+    const std::filesystem::path output_dir = get_output_location();
+    if (output_dir.empty()) {
+        set_status(status_ready);
+        return ExportOutcome::cancelled;
+    }
+
+    ExportRun& run = last_export_;
+    run.clips = std::move(source.events.clips);
+    run.is_drop_frame = source.events.drop_frame;
+    run.output_dir = output_dir;
+    run.base_name = edit::source_base_name(std::filesystem::path(state_.source_file));
+    run.flags = compute_export_flags();
+
+    if (!check_existing_files(output_dir, run.base_name, run.flags)) {
+        set_status(status_ready);
+        return ExportOutcome::cancelled;
+    }
+
+    const std::string subcap_name = run.base_name + subcap_suffix;
+    generate_subcap_file(output_dir / subcap_name, run.clips, run.vfx_shotnames);
+    run.written.push_back(subcap_name);
+
+    write_marker_outputs(run);
+
+    const std::string message = "Export completed!\n\n- SubCap" + marker_success_lines(run);
+    const bool show_folder = prompts_.show_info_with_action(
+        success_title, message, output_dir.string(), show_in_folder_text);
+    set_status(status_ready);
+    if (show_folder) {
+        host_.show_folder(output_dir);
+    }
+    return ExportOutcome::succeeded;
+}
+
+bool AppModel::validate_inputs()
+{
+    if (state_.excel_file.empty()) {
+        prompts_.show_error(error_title, "Please select a Tracking List file");
+        return false;
+    }
+    if (state_.source_file.empty()) {
+        prompts_.show_error(error_title, "Please select a source file");
+        return false;
+    }
+    state_.prefix = text::trim(state_.prefix_entry);
+    if (state_.prefix.empty()) {
+        prompts_.show_error(error_title, "Please enter a VFX prefix");
+        return false;
+    }
+    if (state_.prefix.back() != '_') {
+        state_.prefix += '_';
+    }
+    if (state_.date_filter_var == 1) {
+        const std::string date_text = text::trim(state_.date_dropdown_text);
+        if (date_text.empty()) {
+            prompts_.show_error(error_title, "Please enter a date or disable date filtering");
+            return false;
+        }
+        const std::optional<tracking::CalendarDate> date = parse_dmy_date(date_text);
+        if (!date) {
+            prompts_.show_error(error_title, "Invalid date format. Please use DD-MM-YYYY");
+            return false;
+        }
+        state_.filter_date = date;
+    } else {
+        state_.filter_date.reset();
+    }
+    return true;
+}
+
+std::filesystem::path AppModel::get_output_location()
+{
+    const std::filesystem::path initial =
+        state_.source_file.empty() ? home_folder()
+                                   : std::filesystem::path(state_.source_file).parent_path();
+    return prompts_.choose_folder(output_chooser_title, initial).value_or(std::filesystem::path());
+}
+
+bool AppModel::check_existing_files(const std::filesystem::path& output_dir,
+                                    const std::string& base_name,
+                                    const ExportFlags& flags)
+{
+    std::vector<std::string> names{base_name + subcap_suffix};
+    for (std::string& name : marker_output_names(flags, base_name)) {
+        names.push_back(std::move(name));
+    }
+    std::vector<std::string> existing;
+    for (const std::string& name : names) {
+        std::error_code ignored;
+        if (std::filesystem::exists(output_dir / name, ignored)) {
+            existing.push_back(name);
+        }
+    }
+    if (existing.empty()) {
+        return true;
+    }
+    return prompts_.ask_ok_cancel(warning_title, overwrite_question(existing));
+}
+
+void AppModel::generate_subcap_file(const std::filesystem::path& output_path,
+                                    const std::vector<edit::Clip>& clips,
+                                    const std::vector<std::string>& shotnames)
+{
+    exporting::generate_subcap_file(output_path, clips, shotnames, state_.add_handle_suffix == 1,
+                                    state_.handle_data);
+}
+
+ExportFlags AppModel::compute_export_flags() const
+{
+    return exporting::compute_marker_flags(state_.generate_resolve_markers, state_.marker_color,
+                                           state_.group_handle_colors, state_.generate_handle_log);
+}
+
+std::vector<std::string> AppModel::marker_output_names(const ExportFlags& flags,
+                                                       const std::string& base_name) const
+{
+    return exporting::marker_output_names(base_name, flags);
+}
+
+void AppModel::write_marker_outputs(ExportRun& run)
+{
+    const std::string log_name = exporting::handle_log_name(run.base_name);
+    exporting::write_marker_outputs(run.output_dir, run.base_name, run.clips, run.vfx_shotnames,
+                                    run.is_drop_frame, run.flags, state_.handle_data,
+                                    state_.filtered_handle_groups,
+                                    [&](const std::filesystem::path& written) {
+                                        run.written.push_back(written.filename().string());
+                                        if (written.filename() == log_name) {
+                                            run.log_written = true;
+                                        }
+                                    });
+}
+
+std::string AppModel::marker_success_lines(const ExportRun& run) const
+{
+    return exporting::marker_success_lines(run.flags, run.log_written);
+}
+
+} // namespace platewise::session

@@ -1,0 +1,193 @@
+// session/app_model.h: the application object's state and operations without a window.
+// The main window (app/) and platewise-cli drive the same AppModel; they differ only in the
+// Prompts that answer its questions and the AppHost that gives it an event loop.
+//
+// Later work plugs in at marked member functions:
+//   - the tracking-list steps: detect_prefix, detect_handles, populate_date_dropdown,
+//     populate_analysis_tree, toggle_date_fields, on_date_selected;
+//   - the marker outputs of an export (export/resolve_markers.h): compute_export_flags (a),
+//     marker_output_names (b), write_marker_outputs (c) and marker_success_lines (d).
+#pragma once
+#include "core/prompts.h"
+#include "edit/clip.h"
+#include "export/resolve_markers.h"
+#include "session/app_state.h"
+#include "tracking/tracking_table.h"
+#include "tracking/workbook_cache.h"
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platewise::session {
+
+// What the model needs from the program around it.
+class AppHost
+{
+public:
+    virtual ~AppHost() = default;
+    // Shows the current state and lets the toolkit process its pending events once.
+    virtual void process_pending_events() = 0;
+    // Runs `call` from the event loop `delay` from now.
+    virtual void schedule(std::chrono::milliseconds delay, std::function<void()> call) = 0;
+    // Keyboard focus back to the main window.
+    virtual void focus_main_window() = 0;
+    // A visible value changed in the middle of an operation (the status line).
+    virtual void state_changed() = 0;
+    // A line the application writes to standard output.
+    virtual void write_console_line(const std::string& line) = 0;
+    // Shows the folder in the desktop's file manager ("Show in Folder" of the success box).
+    // Only asked when the prompts offered that button; hosts whose prompts cannot (a batch
+    // run) are never asked, hence the empty default.
+    virtual void show_folder(const std::filesystem::path& folder) { (void)folder; }
+};
+
+inline constexpr std::chrono::milliseconds delayed_call_delay{100};
+
+inline constexpr const char* source_chooser_title = "Select Source File";
+inline constexpr const char* tracking_chooser_title = "Select Tracking List File";
+inline constexpr const char* output_chooser_title = "Select Output Directory";
+inline constexpr const char* success_title = "Success";
+inline constexpr const char* show_in_folder_text = "Show in Folder";
+
+std::vector<FileFilter> source_file_filters();
+std::vector<FileFilter> tracking_file_filters();
+
+// What prefix detection found.
+struct PrefixDetection
+{
+    std::string prefix;
+    std::optional<int> column;
+};
+
+// The export flags, taken when the output folder has been chosen.
+using ExportFlags = exporting::MarkerFlags;
+
+// Everything one export knows once the output folder is chosen, for the marker outputs.
+struct ExportRun
+{
+    std::vector<std::string> vfx_shotnames;
+    std::vector<edit::Clip> clips;
+    bool is_drop_frame = false;
+    std::filesystem::path output_dir;
+    std::string base_name;
+    ExportFlags flags;
+    std::vector<std::string> written; // names of the files written whole, in order
+    bool log_written = false;
+};
+
+enum class ExportOutcome
+{
+    succeeded,
+    invalid_input, // a message of the input check was shown; the status line is untouched
+    no_entries,
+    cancelled, // a question or the folder chooser was cancelled
+    failed,    // "An error occurred:\n{detail}" was shown
+    ignored,   // requested while an export was already running
+};
+
+using TableLoader =
+    std::function<tracking::TrackingTable(const std::filesystem::path&, std::optional<int>)>;
+// The loader the model uses: shared tables, so the rebuild after every key release in the prefix
+// field costs no copy of a 100,000-row table.
+using SharedTableLoader = std::function<std::shared_ptr<const tracking::TrackingTable>(
+    const std::filesystem::path&, std::optional<int>)>;
+
+class AppModel
+{
+public:
+    AppModel(Prompts& prompts, AppHost& host, const StartupPreferences& preferences);
+
+    AppState& state() { return state_; }
+    const AppState& state() const { return state_; }
+
+    // Replaces the tracking-table loader (tests hand in tables built in memory). By default the
+    // model loads through its workbook cache, which answers exactly as a fresh read would.
+    void set_table_loader(TableLoader loader);
+
+    // The source chooser: on a chosen path, source_file_chosen and the second-import prompt
+    // 100 ms later. Focus goes back to the main window either way.
+    void select_source_file();
+    // The tracking-list chooser: on a chosen path, excel_file_chosen and, after it, the
+    // second-import prompt 100 ms later.
+    void select_excel_file();
+    // What either chooser does with a chosen path, for one or both inputs at once (files dropped
+    // on the window): the source first, then the tracking list with its sequence, then one
+    // second-import prompt 100 ms later. Nothing happens when both are empty.
+    void files_chosen(const std::optional<std::filesystem::path>& source,
+                      const std::optional<std::filesystem::path>& tracking_list);
+    void source_file_chosen(const std::filesystem::path& path);
+    void excel_file_chosen(const std::filesystem::path& path); // runs the tracking-list sequence
+
+    // The tracking-list sequence, in its fixed order: prefix, handles, marker check box,
+    // rule A, pull dates, analysis rebuild.
+    void process_excel_file_selection(const std::string& file_path);
+    void prompt_secondary_import();
+
+    void toggle_resolve_options();
+    void toggle_group_handles();
+
+    // A key release in the prefix field: its own rebuild 100 ms later.
+    void prefix_key_released();
+
+    // Steps filled in by the tracking-list analysis.
+    std::optional<PrefixDetection> detect_prefix(const std::string& file_path);
+    void detect_handles(const std::string& file_path);
+    void populate_date_dropdown(const std::string& file_path);
+    void populate_analysis_tree();
+    void toggle_date_fields();
+    void on_date_selected();
+    // A change of the analysis search text, typed or set by the program; clear_search is the
+    // "Clear" button's action.
+    void on_search_changed(const std::string& search_text);
+    void clear_search();
+    // What the analysis info line depends on besides the rows.
+    tracking::AnalysisList::InfoContext analysis_context() const;
+
+    // The export command. Never throws; every failure after the input check is shown as
+    // "An error occurred:\n{detail}" with the status "Error".
+    ExportOutcome process_source();
+    bool validate_inputs();
+    // The chosen folder, or empty when cancelled.
+    std::filesystem::path get_output_location();
+    bool check_existing_files(const std::filesystem::path& output_dir,
+                              const std::string& base_name,
+                              const ExportFlags& flags);
+    void generate_subcap_file(const std::filesystem::path& output_path,
+                              const std::vector<edit::Clip>& clips,
+                              const std::vector<std::string>& shotnames);
+
+    // Extension point (a).
+    ExportFlags compute_export_flags() const;
+    // Extension point (b): names of the marker outputs for these flags, after the SubCap file.
+    std::vector<std::string> marker_output_names(const ExportFlags& flags,
+                                                 const std::string& base_name) const;
+    // Extension point (c): writes the marker outputs; records each file in run.written.
+    void write_marker_outputs(ExportRun& run);
+    // Extension point (d): the success message's lines after "\n- SubCap".
+    std::string marker_success_lines(const ExportRun& run) const;
+
+    // The last export that got as far as selecting entries (for platewise-cli).
+    const ExportRun& last_export() const { return last_export_; }
+
+private:
+    ExportOutcome run_export();
+    void set_status(const char* status);
+
+    Prompts& prompts_;
+    AppHost& host_;
+    AppState state_;
+    // Loads the table of the chosen list with the current prefix_column.
+    std::shared_ptr<const tracking::TrackingTable> load_current_table();
+
+    tracking::WorkbookCache workbook_cache_;
+    SharedTableLoader load_table_;
+    ExportRun last_export_;
+    bool exporting_ = false;
+};
+
+} // namespace platewise::session

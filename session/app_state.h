@@ -1,0 +1,102 @@
+// session/app_state.h: the application state that the main window shows and edits, as plain
+// values, so the window and platewise-cli drive the same operations. Check-box values are the
+// whole numbers 0 and 1; maps that keep insertion order are vectors of pairs.
+#pragma once
+#include "core/ordered_map.h"
+#include "core/palette.h"
+#include "prefs/preferences_manager.h"
+#include "tracking/analysis_list.h"
+#include "tracking/cell_value.h"
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace platewise::session {
+
+inline constexpr const char* status_ready = "Ready";
+inline constexpr const char* status_processing = "Processing...";
+inline constexpr const char* status_error = "Error";
+inline constexpr const char* initial_handle_info = "No tracking list selected.";
+
+// One row of the analysis view: plate ID, pull date, handle text and its style tags.
+using AnalysisRow = tracking::AnalysisRow;
+
+// Which controls of the main window accept input. The path fields, the prefix field, the
+// Browse buttons, Export Files and Exit are never disabled and have no entry.
+struct ControlStates
+{
+    bool date_check = false;
+    bool date_dropdown = false; // enabled means choose-only (read-only)
+    bool handle_suffix_check = false;
+    bool resolve_check = false;
+    bool color_label = false;
+    bool color_dropdown = false; // enabled means choose-only
+    bool group_handles_check = false;
+    bool generate_log_check = false;
+
+    bool operator==(const ControlStates&) const = default;
+};
+
+// The values that start-up derives from the loaded preferences.
+struct StartupPreferences
+{
+    int auto_prompt_secondary = 0;
+    int auto_enable_date_filter = 1;
+    int auto_detect_prefix = 1;
+    std::string default_marker_color = "Blue";
+};
+
+// Missing keys take their defaults; the three switches are 1 when the stored value is truthy;
+// the colour is taken unchanged when it is a text.
+StartupPreferences startup_preferences(const prefs::Json& loaded);
+
+OrderedMap palette_marker_colors();   // each palette name to itself, in palette order
+OrderedMap palette_analysis_colors(); // each palette name to its display colour
+
+struct AppState
+{
+    std::string excel_file;
+    std::string source_file;
+    std::optional<tracking::CalendarDate> filter_date;
+    std::optional<int> prefix_column;
+    std::string prefix; // as last validated for an export: trimmed, ends with "_"
+    int generate_resolve_markers = 0;
+    std::string marker_color = "Blue";
+    std::string handle_info = initial_handle_info;
+    int add_handle_suffix = 0;
+    int group_handle_colors = 0;
+    int generate_handle_log = 0;
+    std::optional<std::string> detected_handle_spec;
+    OrderedMap handle_data;            // shot name -> handle text
+    OrderedMap handle_groups;          // handle text -> marker colour name
+    OrderedMap filtered_handle_groups; // likewise, for the entries that pass the filters
+    // all_tree_items, search_var, the rows the list shows and analysis_info.
+    tracking::AnalysisList analysis;
+    OrderedMap analysis_colors = palette_analysis_colors();
+    int auto_prompt_secondary = 0;
+    int auto_enable_date_filter = 1;
+    int auto_detect_prefix = 1;
+    OrderedMap marker_colors = palette_marker_colors();
+
+    // Texts and values of the window's controls.
+    std::string source_entry; // path field texts; shown only, never read back
+    std::string excel_entry;
+    std::string prefix_entry; // the prefix field
+    int date_filter_var = 0;
+    std::vector<std::string> date_choices; // the date drop-down's list, DD-MM-YYYY
+    std::string date_dropdown_text;        // its shown text
+    ControlStates enabled;
+    std::string status_var = status_ready;
+};
+
+// Rule A, evaluated after the layout, on a click of the marker check box, in the tracking-list
+// sequence, after an analysis rebuild and after a date pick. Changes only enabled states and
+// group_handle_colors.
+void toggle_resolve_options(AppState& state);
+
+// Rule B, on a click of the group check box and from rule A.
+void toggle_group_handles(AppState& state);
+
+} // namespace platewise::session

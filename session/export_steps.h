@@ -1,0 +1,47 @@
+// session/export_steps.h: the pure steps of the export command, each a function over plain
+// values so it can be checked without a window or a workbook file.
+#pragma once
+#include "session/app_state.h"
+#include "tracking/tracking_table.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platewise::session {
+
+// Day-month-year with hyphens: day and month one or two ASCII digits, the year four, the whole
+// text, and a date that exists. None otherwise.
+std::optional<tracking::CalendarDate> parse_dmy_date(std::string_view text);
+
+struct VfxSelection
+{
+    std::vector<std::string> vfx_shotnames; // in table order, repeats kept
+    std::vector<std::string> handle_texts;  // distinct handle texts of those entries
+};
+
+// The rows with a cleaned shot name that pass the date filter (only when a filter date is
+// given and the table has a date column) and the VFX entry test with `prefix`.
+VfxSelection select_vfx_entries(const tracking::TrackingTable& table,
+                                const std::string& prefix,
+                                const std::optional<tracking::CalendarDate>& filter_date,
+                                const OrderedMap& handle_data);
+
+// With a filter date and groups: the groups whose handle text is among handle_texts, in the
+// groups' order. Otherwise a copy of all groups.
+OrderedMap narrow_handle_groups(const OrderedMap& handle_groups,
+                                bool filter_date_set,
+                                const std::vector<std::string>& handle_texts);
+
+// The count question for n names and m events; none when they are equal.
+std::optional<std::string> count_question(std::size_t n, std::size_t m);
+
+// The overwrite question listing existing file names.
+std::string overwrite_question(const std::vector<std::string>& existing_names);
+
+inline constexpr std::string_view overwrite_question_start =
+    "The following files already exist and will be overwritten:\n\n";
+
+} // namespace platewise::session

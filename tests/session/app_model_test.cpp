@@ -1,0 +1,532 @@
+#include "session/app_model.h"
+
+#include "export/subcap.h"
+#include "tests/support/files.h"
+#include "tests/support/scripted_prompts.h"
+#include "tests/support/testdata.h"
+
+#include <gtest/gtest.h>
+
+namespace platewise::session {
+namespace {
+
+using platewise::testing::PromptKind;
+using platewise::testing::PromptRecord;
+using platewise::testing::read_all;
+using platewise::testing::ScriptedPrompts;
+using platewise::testing::TempDir;
+using platewise::testing::write_all;
+using tracking::CellValue;
+using tracking::DateTime;
+using tracking::TrackingTable;
+
+// An event loop in a box: scheduled calls wait until the test runs them.
+class FakeHost : public AppHost
+{
+public:
+    void process_pending_events() override
+    {
+        status_at_pump.push_back(model->state().status_var);
+        if (on_pump) {
+            on_pump();
+        }
+    }
+    void schedule(std::chrono::milliseconds delay, std::function<void()> call) override
+    {
+        EXPECT_EQ(delay, std::chrono::milliseconds(100));
+        scheduled.push_back(std::move(call));
+    }
+    void focus_main_window() override { ++focus_calls; }
+    void state_changed() override {}
+    void write_console_line(const std::string& line) override { console.push_back(line); }
+    void show_folder(const std::filesystem::path& folder) override
+    {
+        shown_folders.push_back(folder);
+    }
+
+    void run_scheduled()
+    {
+        std::vector<std::function<void()>> calls = std::move(scheduled);
+        scheduled.clear();
+        for (auto& call : calls) {
+            call();
+        }
+    }
+
+    AppModel* model = nullptr;
+    std::vector<std::string> status_at_pump;
+    std::function<void()> on_pump;
+    std::vector<std::function<void()>> scheduled;
+    int focus_calls = 0;
+    std::vector<std::string> console;
+    std::vector<std::filesystem::path> shown_folders;
+};
+
+std::string subcap_source(int cues)
+{
+    std::vector<edit::Clip> clips;
+    for (int i = 0; i < cues; ++i) {
+        const std::string second = (i < 10 ? "0" : "") + std::to_string(i);
+        clips.push_back({"01:00:" + second + ":00", "01:00:" + second + ":10", std::nullopt});
+    }
+    return exporting::subcap_text(clips, {}, false, {});
+}
+
+std::string expected_subcap(int cues, const std::vector<std::string>& names)
+{
+    std::vector<edit::Clip> clips;
+    for (int i = 0; i < cues; ++i) {
+        const std::string second = (i < 10 ? "0" : "") + std::to_string(i);
+        clips.push_back({"01:00:" + second + ":00", "01:00:" + second + ":10", std::nullopt});
+    }
+    return exporting::subcap_text(clips, names, false, {});
+}
+
+class ModelTest : public ::testing::Test
+{
+protected:
+    ModelTest()
+    {
+        host.model = &model;
+        table.columns = {"Shot", "Date"};
+        table.shot_column = 0;
+        table.date_column = 1;
+        const CellValue jan12 = DateTime{2024, 1, 12, 0, 0, 0};
+        const CellValue jan05 = DateTime{2024, 1, 5, 0, 0, 0};
+        table.rows = {{std::string("abc_010_0010"), jan12},
+                      {std::string("abc_010_0020"), jan05},
+                      {std::string("xyz_010_0010"), jan12},
+                      {std::string("abc_010_0030"), jan12}};
+        model.set_table_loader([this](const std::filesystem::path& path, std::optional<int>) {
+            if (!loader_error.empty()) {
+                throw Error(path.string() + ": " + loader_error);
+            }
+            return table;
+        });
+        std::filesystem::create_directory(out_dir());
+    }
+
+    std::filesystem::path out_dir() const { return dir.path() / "out"; }
+
+    // Both files chosen, the prefix typed: what the user has done before pressing Export.
+    void ready(const std::string& source_name, const std::string& source_bytes)
+    {
+        const auto source = dir.path() / source_name;
+        write_all(source, source_bytes);
+        model.state().source_file = source.string();
+        model.state().excel_file = (dir.path() / "tracking.xlsx").string();
+        model.state().prefix_entry = "abc";
+    }
+
+    const PromptRecord& last_record() const { return prompts.records().back(); }
+
+    TempDir dir;
+    ScriptedPrompts prompts;
+    FakeHost host;
+    AppModel model{prompts, host, StartupPreferences{}};
+    TrackingTable table;
+    std::string loader_error;
+};
+
+TEST_F(ModelTest, StartsAsTheWindowDoes)
+{
+    const AppState& state = model.state();
+    EXPECT_EQ(state.status_var, "Ready");
+    EXPECT_EQ(state.handle_info, "No tracking list selected.");
+    EXPECT_EQ(state.analysis.analysis_info(), "No data loaded");
+    EXPECT_EQ(state.marker_color, "Blue");
+    EXPECT_EQ(state.auto_prompt_secondary, 0);
+    EXPECT_EQ(state.auto_enable_date_filter, 1);
+    EXPECT_EQ(state.auto_detect_prefix, 1);
+    EXPECT_EQ(state.enabled, ControlStates{}); // every optional control starts disabled
+    ASSERT_EQ(state.marker_colors.size(), 16u);
+    EXPECT_EQ(state.marker_colors.front().first, "Blue");
+    EXPECT_EQ(state.analysis_colors.back(),
+              (std::pair<std::string, std::string>{"Cream", "#807E68"}));
+}
+
+TEST_F(ModelTest, ChoosersUseTheirTitlesAndFilters)
+{
+    prompts.expect_open_file(std::nullopt);
+    model.select_source_file();
+    EXPECT_EQ(last_record().title, "Select Source File");
+    ASSERT_EQ(last_record().filters.size(), 5u);
+    EXPECT_EQ(last_record().filters[0].name, "All supported files");
+    EXPECT_EQ(last_record().filters[0].patterns, "*.edl *.aaf *.txt");
+    EXPECT_EQ(last_record().filters[3].name, "SubCap files");
+    EXPECT_EQ(last_record().filters[4].patterns, "*.*");
+    // Cancelled: nothing changes, nothing is scheduled, focus still returns.
+    EXPECT_TRUE(model.state().source_file.empty());
+    EXPECT_TRUE(host.scheduled.empty());
+    EXPECT_EQ(host.focus_calls, 1);
+
+    prompts.expect_open_file(std::nullopt);
+    model.select_excel_file();
+    EXPECT_EQ(last_record().title, "Select Tracking List File");
+    ASSERT_EQ(last_record().filters.size(), 1u);
+    EXPECT_EQ(last_record().filters[0].name, "Excel files");
+    EXPECT_EQ(last_record().filters[0].patterns, "*.xlsx *.xls");
+    EXPECT_FALSE(model.state().enabled.resolve_check);
+
+    prompts.expect_open_file(dir.path() / "cut.edl");
+    model.select_source_file();
+    EXPECT_EQ(model.state().source_file, (dir.path() / "cut.edl").string());
+    EXPECT_EQ(model.state().source_entry, model.state().source_file);
+    EXPECT_EQ(host.scheduled.size(), 1u);
+    EXPECT_EQ(host.focus_calls, 2);
+}
+
+TEST_F(ModelTest, TrackingListSequenceAsksForThePrefixAndEnablesMarkers)
+{
+    model.state().prefix_entry = "old";
+    prompts.expect_open_file(dir.path() / "tracking.xlsx");
+    prompts.expect_message(PromptKind::info);
+    model.select_excel_file();
+    EXPECT_EQ(last_record().title, "Prefix Detection");
+    EXPECT_EQ(last_record().text, "No prefix detected. Please enter manually.");
+    EXPECT_EQ(model.state().prefix_entry, "old");
+    EXPECT_EQ(model.state().prefix_column, std::nullopt);
+    EXPECT_TRUE(model.state().enabled.resolve_check);
+    EXPECT_EQ(model.state().excel_entry, (dir.path() / "tracking.xlsx").string());
+    EXPECT_EQ(host.scheduled.size(), 1u); // the second-import prompt comes after the sequence
+
+    // Without prefix detection there is no question at all.
+    model.state().auto_detect_prefix = 0;
+    model.process_excel_file_selection(model.state().excel_file);
+    EXPECT_EQ(prompts.records().size(), 2u);
+}
+
+TEST_F(ModelTest, SecondImportChainStopsAfterTheSecondFile)
+{
+    model.state().auto_prompt_secondary = 1;
+    model.state().auto_detect_prefix = 0;
+    prompts.expect_open_file(dir.path() / "tracking.xlsx");
+    model.select_excel_file();
+    EXPECT_TRUE(prompts.records().size() == 1 && host.scheduled.size() == 1);
+
+    prompts.expect_open_file(dir.path() / "cut.edl"); // the source chooser opens by itself
+    host.run_scheduled();
+    EXPECT_EQ(last_record().title, "Select Source File");
+    EXPECT_EQ(host.scheduled.size(), 1u);
+    host.run_scheduled(); // both chosen: nothing more opens
+    EXPECT_EQ(prompts.records().size(), 2u);
+    EXPECT_TRUE(host.scheduled.empty());
+
+    // Source first, then the tracking-list chooser is offered; cancelling it ends the chain.
+    AppModel other(prompts, host, StartupPreferences{1, 1, 0, "Blue"});
+    prompts.expect_open_file(dir.path() / "cut.edl");
+    other.select_source_file();
+    prompts.expect_open_file(std::nullopt);
+    host.run_scheduled();
+    EXPECT_EQ(last_record().title, "Select Tracking List File");
+    EXPECT_TRUE(host.scheduled.empty());
+}
+
+TEST_F(ModelTest, PrefixKeyReleasesEachScheduleTheirOwnRebuild)
+{
+    for (int i = 0; i < 5; ++i) {
+        model.prefix_key_released();
+    }
+    EXPECT_EQ(host.scheduled.size(), 5u);
+    host.run_scheduled();
+}
+
+TEST_F(ModelTest, InputCheckStopsAtTheFirstFailure)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(AppState&)> change;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"no tracking list", [](AppState& s) { s.excel_file.clear(); },
+         "Please select a Tracking List file"},
+        {"no source", [](AppState& s) { s.source_file.clear(); }, "Please select a source file"},
+        {"blank prefix", [](AppState& s) { s.prefix_entry = " \t\u00A0"; },
+         "Please enter a VFX prefix"},
+        {"empty date",
+         [](AppState& s) {
+             s.date_filter_var = 1;
+             s.date_dropdown_text = "  ";
+         },
+         "Please enter a date or disable date filtering"},
+        {"bad date",
+         [](AppState& s) {
+             s.date_filter_var = 1;
+             s.date_dropdown_text = "2024-01-12";
+         },
+         "Invalid date format. Please use DD-MM-YYYY"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ready("cut.txt", subcap_source(2));
+        model.state().date_filter_var = 0;
+        model.state().status_var = "Error"; // left from an earlier failure
+        c.change(model.state());
+        prompts.expect_message(PromptKind::error);
+        EXPECT_EQ(model.process_source(), ExportOutcome::invalid_input);
+        EXPECT_EQ(last_record().title, "Error");
+        EXPECT_EQ(last_record().text, c.message);
+        EXPECT_EQ(model.state().status_var, "Error");
+        EXPECT_TRUE(host.status_at_pump.empty());
+    }
+}
+
+TEST_F(ModelTest, PlainExportWritesTheSubcapFile)
+{
+    ready("cut.txt", subcap_source(3));
+    model.state().prefix_entry = "  abc ";
+    prompts.expect_folder(out_dir());
+    prompts.expect_message(PromptKind::info);
+    EXPECT_EQ(model.process_source(), ExportOutcome::succeeded);
+
+    EXPECT_EQ(model.state().prefix, "abc_");
+    EXPECT_EQ(host.status_at_pump, std::vector<std::string>{"Processing..."});
+    ASSERT_EQ(prompts.records().size(), 2u);
+    EXPECT_EQ(prompts.records()[0].title, "Select Output Directory");
+    EXPECT_EQ(prompts.records()[0].initial_dir, dir.path());
+    EXPECT_EQ(last_record().title, "Success");
+    EXPECT_EQ(last_record().text, "Export completed!\n\n- SubCap");
+    EXPECT_EQ(model.state().status_var, "Ready");
+    EXPECT_EQ(read_all(out_dir() / "cut_SubCap.txt"),
+              expected_subcap(3, {"abc_010_0010", "abc_010_0020", "abc_010_0030"}));
+    EXPECT_EQ(model.last_export().written, std::vector<std::string>{"cut_SubCap.txt"});
+    // The output folder below the text, and a button to open it, here left alone.
+    EXPECT_EQ(last_record().informative_text, out_dir().string());
+    EXPECT_EQ(last_record().action_text, "Show in Folder");
+    EXPECT_TRUE(host.shown_folders.empty());
+}
+
+TEST_F(ModelTest, ShowInFolderOpensTheOutputFolder)
+{
+    ready("cut.txt", subcap_source(3));
+    model.state().prefix_entry = "abc";
+    prompts.expect_folder(out_dir());
+    prompts.expect_info_action(true);
+    EXPECT_EQ(model.process_source(), ExportOutcome::succeeded);
+    EXPECT_EQ(host.shown_folders, std::vector<std::filesystem::path>{out_dir()});
+    EXPECT_EQ(model.state().status_var, "Ready");
+}
+
+TEST_F(ModelTest, CountMismatchQuestions)
+{
+    // Three names, five events: Fewer; OK writes five cues, the last two empty.
+    ready("five.txt", subcap_source(5));
+    prompts.expect_question(PromptKind::ok_cancel, true);
+    prompts.expect_folder(out_dir());
+    prompts.expect_message(PromptKind::info);
+    model.process_source();
+    EXPECT_EQ(prompts.records()[0].title, "Warning");
+    EXPECT_EQ(prompts.records()[0].text,
+              "Fewer VFX entries (3) than source clips (5).\n\nExtra source clips will have "
+              "empty names.\n\nDo you want to continue?");
+    EXPECT_EQ(read_all(out_dir() / "five_SubCap.txt"),
+              expected_subcap(5, {"abc_010_0010", "abc_010_0020", "abc_010_0030"}));
+
+    // An empty SubCap source: More; Cancel writes nothing and ends with "Ready".
+    prompts.clear_records();
+    ready("empty.txt", "");
+    prompts.expect_question(PromptKind::ok_cancel, false);
+    EXPECT_EQ(model.process_source(), ExportOutcome::cancelled);
+    EXPECT_EQ(last_record().text,
+              "More VFX entries (3) than source clips (0).\n\nExtra VFX entries will be "
+              "ignored.\n\nDo you want to continue?");
+    EXPECT_EQ(model.state().status_var, "Ready");
+    EXPECT_FALSE(std::filesystem::exists(out_dir() / "empty_SubCap.txt"));
+
+    // On OK the file holds the header and the two marker lines only.
+    prompts.expect_question(PromptKind::ok_cancel, true);
+    prompts.expect_folder(out_dir());
+    prompts.expect_message(PromptKind::info);
+    EXPECT_EQ(model.process_source(), ExportOutcome::succeeded);
+    EXPECT_EQ(read_all(out_dir() / "empty_SubCap.txt"), expected_subcap(0, {}));
+}
+
+TEST_F(ModelTest, FolderChooserCancelledEndsReady)
+{
+    ready("cut.txt", subcap_source(3));
+    prompts.expect_folder(std::nullopt);
+    EXPECT_EQ(model.process_source(), ExportOutcome::cancelled);
+    EXPECT_EQ(model.state().status_var, "Ready");
+    EXPECT_TRUE(std::filesystem::is_empty(out_dir()));
+}
+
+TEST_F(ModelTest, OverwriteQuestionNamesExistingFiles)
+{
+    ready("cut.txt", subcap_source(3));
+    write_all(out_dir() / "cut_SubCap.txt", "keep me");
+    prompts.expect_folder(out_dir());
+    prompts.expect_question(PromptKind::ok_cancel, false);
+    EXPECT_EQ(model.process_source(), ExportOutcome::cancelled);
+    EXPECT_EQ(last_record().text, "The following files already exist and will be overwritten:\n\n"
+                                  "\xE2\x80\xA2 cut_SubCap.txt\n\nDo you want to continue?");
+    EXPECT_EQ(read_all(out_dir() / "cut_SubCap.txt"), "keep me");
+    EXPECT_EQ(model.state().status_var, "Ready");
+
+    prompts.expect_folder(out_dir());
+    prompts.expect_question(PromptKind::ok_cancel, true);
+    prompts.expect_message(PromptKind::info);
+    EXPECT_EQ(model.process_source(), ExportOutcome::succeeded);
+    EXPECT_NE(read_all(out_dir() / "cut_SubCap.txt"), "keep me");
+}
+
+TEST_F(ModelTest, DateFilterSelectsOnePull)
+{
+    ready("cut.txt", subcap_source(2));
+    model.state().date_filter_var = 1;
+    model.state().date_dropdown_text = " 12-01-2024 ";
+    model.state().handle_data = {{"abc_010_0010", "8"}, {"abc_010_0020", "10"}};
+    model.state().handle_groups = {{"10", "Blue"}, {"8", "Cyan"}};
+    prompts.expect_folder(out_dir());
+    prompts.expect_message(PromptKind::info);
+    EXPECT_EQ(model.process_source(), ExportOutcome::succeeded);
+    EXPECT_EQ(model.state().filter_date, (tracking::CalendarDate{2024, 1, 12}));
+    EXPECT_EQ(model.last_export().vfx_shotnames,
+              (std::vector<std::string>{"abc_010_0010", "abc_010_0030"}));
+    EXPECT_EQ(model.state().filtered_handle_groups, (OrderedMap{{"8", "Cyan"}}));
+
+    // Without the date filter every group is kept, in order.
+    model.state().date_filter_var = 0;
+    model.state().handle_groups.emplace_back("12", "Green"); // a length of no VFX entry
+    prompts.expect_question(PromptKind::ok_cancel, true);
+    prompts.expect_folder(out_dir());
+    prompts.expect_question(PromptKind::ok_cancel, true);
+    prompts.expect_message(PromptKind::info);
+    EXPECT_EQ(model.process_source(), ExportOutcome::succeeded);
+    EXPECT_EQ(model.state().filter_date, std::nullopt);
+    EXPECT_EQ(model.state().filtered_handle_groups, model.state().handle_groups);
+}
+
+TEST_F(ModelTest, MissingDateColumnWarnsAndNamesTheDateWhenNothingMatches)
+{
+    table.date_column.reset();
+    ready("cut.txt", subcap_source(3));
+    model.state().prefix_entry = "zzz";
+    model.state().date_filter_var = 1;
+    model.state().date_dropdown_text = "5-1-2024";
+    prompts.expect_message(PromptKind::warning);
+    prompts.expect_message(PromptKind::warning);
+    EXPECT_EQ(model.process_source(), ExportOutcome::no_entries);
+    ASSERT_EQ(prompts.records().size(), 2u);
+    EXPECT_EQ(prompts.records()[0].title, "Date column not found");
+    EXPECT_EQ(prompts.records()[0].text, "Could not detect a date column by header or values; "
+                                         "date filtering will be skipped.");
+    EXPECT_EQ(prompts.records()[1].title, "No Entries Found");
+    EXPECT_EQ(prompts.records()[1].text, "No matching VFX entries found for date 05-01-2024");
+    EXPECT_EQ(model.state().status_var, "Ready");
+
+    // Without a filter date the text ends after "found".
+    model.state().date_filter_var = 0;
+    prompts.expect_message(PromptKind::warning);
+    EXPECT_EQ(model.process_source(), ExportOutcome::no_entries);
+    EXPECT_EQ(last_record().text, "No matching VFX entries found");
+}
+
+TEST_F(ModelTest, HandleSuffixFollowsTheCheckBox)
+{
+    ready("cut.txt", subcap_source(3));
+    model.state().add_handle_suffix = 1;
+    model.state().handle_data = {{"abc_010_0010", "8"}};
+    prompts.expect_folder(out_dir());
+    prompts.expect_message(PromptKind::info);
+    model.process_source();
+    const std::string written = read_all(out_dir() / "cut_SubCap.txt");
+    EXPECT_NE(written.find("\nabc_010_0010 (handles: 8)\n"), std::string::npos);
+    EXPECT_NE(written.find("\nabc_010_0020\n"), std::string::npos);
+}
+
+TEST_F(ModelTest, FailuresEndWithAnErrorAndNoFile)
+{
+    struct Case
+    {
+        const char* name;
+        std::string source_name;
+        std::string source_bytes;
+        std::string loader_error;
+        const char* detail_part;
+    };
+    const Case cases[] = {
+        {"unreadable workbook", "cut.txt", subcap_source(3), "not a workbook", "not a workbook"},
+        {"cue line with a third word", "cut.txt", "01:00:00:00 01:00:01:00 x\n", "", "line 1"},
+        {"undecodable SubCap text", "cut.txt",
+         std::string(20'000, 'a') + "\n01:00:00:00 01:00:01:00\n\xFF\xFE\n", "", "is not valid"},
+        {"EDL reader failure is not passed on to another reader", "cut.EDL", subcap_source(3), "",
+         ""}, // SubCap would have succeeded
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompts.clear_records();
+        loader_error = c.loader_error;
+        ready(c.source_name, c.source_bytes);
+        prompts.expect_message(PromptKind::error);
+        EXPECT_EQ(model.process_source(), ExportOutcome::failed);
+        EXPECT_EQ(last_record().title, "Error");
+        EXPECT_EQ(last_record().text.rfind("An error occurred:\n", 0), 0u) << last_record().text;
+        EXPECT_NE(last_record().text.find(c.detail_part), std::string::npos) << last_record().text;
+        EXPECT_EQ(model.state().status_var, "Error");
+        EXPECT_TRUE(std::filesystem::is_empty(out_dir()));
+    }
+
+    // An unwritable output folder (one that does not exist), then a good export.
+    loader_error.clear();
+    ready("cut.txt", subcap_source(3));
+    prompts.expect_folder(out_dir() / "gone");
+    prompts.expect_message(PromptKind::error);
+    EXPECT_EQ(model.process_source(), ExportOutcome::failed);
+    EXPECT_EQ(model.state().status_var, "Error");
+    prompts.expect_folder(out_dir());
+    prompts.expect_message(PromptKind::info);
+    EXPECT_EQ(model.process_source(), ExportOutcome::succeeded);
+    EXPECT_EQ(host.status_at_pump.back(), "Processing...");
+    EXPECT_EQ(model.state().status_var, "Ready");
+}
+
+TEST_F(ModelTest, UnknownExtensionFallsThroughToSubcap)
+{
+    ready("cut.xml", subcap_source(3));
+    prompts.expect_folder(out_dir());
+    prompts.expect_message(PromptKind::info);
+    EXPECT_EQ(model.process_source(), ExportOutcome::succeeded);
+    EXPECT_TRUE(std::filesystem::exists(out_dir() / "cut_SubCap.txt"));
+}
+
+TEST_F(ModelTest, ExportRequestedWhileExportingIsIgnored)
+{
+    ready("cut.txt", subcap_source(3));
+    ExportOutcome inner = ExportOutcome::succeeded;
+    host.on_pump = [&] { inner = model.process_source(); };
+    prompts.expect_folder(out_dir());
+    prompts.expect_message(PromptKind::info);
+    EXPECT_EQ(model.process_source(), ExportOutcome::succeeded);
+    EXPECT_EQ(inner, ExportOutcome::ignored);
+    EXPECT_EQ(host.status_at_pump.size(), 1u);
+}
+
+TEST_F(ModelTest, FlagsIgnoreDisabledCheckBoxesByTheChain)
+{
+    struct Case
+    {
+        int markers, group, log;
+        ExportFlags expected;
+    };
+    const Case cases[] = {
+        {0, 1, 1, {0, "Blue", 0, 0}},
+        {1, 0, 1, {1, "Blue", 0, 0}},
+        {1, 1, 0, {1, "Blue", 1, 0}},
+        {1, 1, 1, {1, "Blue", 1, 1}},
+    };
+    for (const Case& c : cases) {
+        model.state().generate_resolve_markers = c.markers;
+        model.state().group_handle_colors = c.group;
+        model.state().generate_handle_log = c.log;
+        const ExportFlags flags = model.compute_export_flags();
+        EXPECT_EQ(flags.generate_markers, c.expected.generate_markers);
+        EXPECT_EQ(flags.marker_color, c.expected.marker_color);
+        EXPECT_EQ(flags.group_handles, c.expected.group_handles);
+        EXPECT_EQ(flags.generate_log, c.expected.generate_log);
+    }
+}
+
+} // namespace
+} // namespace platewise::session

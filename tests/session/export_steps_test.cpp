@@ -1,0 +1,221 @@
+#include "session/export_steps.h"
+
+#include "edit/source_reader.h"
+#include "session/app_state.h"
+
+#include <gtest/gtest.h>
+
+namespace platewise::session {
+namespace {
+
+using tracking::CalendarDate;
+using tracking::CellValue;
+using tracking::DateTime;
+using tracking::Missing;
+using tracking::TrackingTable;
+
+TEST(EnablingRules, FollowRulesAAndB)
+{
+    struct Case
+    {
+        const char* name;
+        int markers;
+        bool common_spec;
+        bool has_handle_data;
+        int groups;
+        int group_before;
+        int group_after;
+        bool group_enabled;
+        bool log_enabled;
+        bool colour_enabled;
+    };
+    const Case cases[] = {
+        // marker check box off: the dependants are disabled, the group value is left alone
+        {"markers off", 0, false, true, 3, 1, 1, false, false, false},
+        {"markers off, group off", 0, false, true, 3, 0, 0, false, false, false},
+        // several groups: grouping is forced on, then rule B disables the colour
+        {"several groups", 1, false, true, 2, 0, 1, true, true, false},
+        // every other case: grouping off and disabled, the colour enabled
+        {"one group", 1, false, true, 1, 1, 0, false, false, true},
+        {"common handle length", 1, true, true, 3, 1, 0, false, false, true},
+        {"no handle data", 1, false, false, 3, 1, 0, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppState state;
+        state.generate_resolve_markers = c.markers;
+        state.generate_handle_log = 1;
+        if (c.common_spec) {
+            state.detected_handle_spec = "8";
+        }
+        if (c.has_handle_data) {
+            state.handle_data = {{"abc_010", "8"}};
+        }
+        for (int i = 0; i < c.groups; ++i) {
+            state.filtered_handle_groups.emplace_back(std::to_string(i), palette_color_at(i));
+        }
+        state.group_handle_colors = c.group_before;
+        toggle_resolve_options(state);
+        EXPECT_EQ(state.group_handle_colors, c.group_after);
+        EXPECT_EQ(state.enabled.group_handles_check, c.group_enabled);
+        EXPECT_EQ(state.enabled.generate_log_check, c.log_enabled);
+        EXPECT_EQ(state.enabled.color_label, c.colour_enabled);
+        EXPECT_EQ(state.enabled.color_dropdown, c.colour_enabled);
+        // the rules never touch these values
+        EXPECT_EQ(state.generate_resolve_markers, c.markers);
+        EXPECT_EQ(state.generate_handle_log, 1);
+    }
+
+    // Rule B alone: turning grouping off enables the colour and disables the log.
+    AppState state;
+    state.group_handle_colors = 0;
+    toggle_group_handles(state);
+    EXPECT_TRUE(state.enabled.color_dropdown);
+    EXPECT_FALSE(state.enabled.generate_log_check);
+    state.group_handle_colors = 1;
+    toggle_group_handles(state);
+    EXPECT_FALSE(state.enabled.color_dropdown);
+    EXPECT_FALSE(state.enabled.color_label);
+    EXPECT_TRUE(state.enabled.generate_log_check);
+}
+
+TEST(StartupPreferences, DerivesTheFourValues)
+{
+    const StartupPreferences defaults = startup_preferences(prefs::Json::object());
+    EXPECT_EQ(defaults.auto_prompt_secondary, 0);
+    EXPECT_EQ(defaults.auto_enable_date_filter, 1);
+    EXPECT_EQ(defaults.auto_detect_prefix, 1);
+    EXPECT_EQ(defaults.default_marker_color, "Blue");
+
+    const prefs::Json stored = prefs::Json::parse(
+        R"({"auto_prompt_secondary": "yes", "auto_enable_date_filter": 0,
+            "auto_detect_prefix": [], "default_marker_color": "Teal"})");
+    const StartupPreferences derived = startup_preferences(stored);
+    EXPECT_EQ(derived.auto_prompt_secondary, 1);
+    EXPECT_EQ(derived.auto_enable_date_filter, 0);
+    EXPECT_EQ(derived.auto_detect_prefix, 0);
+    EXPECT_EQ(derived.default_marker_color, "Teal"); // not a palette name, taken unchanged
+}
+
+TEST(ParseDmyDate, ReadsDayMonthYear)
+{
+    struct Case
+    {
+        const char* text;
+        std::optional<CalendarDate> expected;
+    };
+    const Case cases[] = {
+        {"05-03-2024", CalendarDate{2024, 3, 5}},
+        {"5-3-2024", CalendarDate{2024, 3, 5}}, // one-digit day and month
+        {"29-02-2024", CalendarDate{2024, 2, 29}},
+        {"29-02-2023", std::nullopt}, // not a leap year
+        {"31-04-2024", std::nullopt},
+        {"00-01-2024", std::nullopt},
+        {"05-13-2024", std::nullopt},
+        {"05-03-24", std::nullopt},
+        {"005-03-2024", std::nullopt},
+        {"2024-03-05", std::nullopt},
+        {"05/03/2024", std::nullopt},
+        {"05-03-2024x", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(parse_dmy_date(c.text), c.expected);
+    }
+}
+
+TrackingTable pull_table(bool with_date_column)
+{
+    TrackingTable table;
+    table.columns = {"Shot", "Date"};
+    table.shot_column = 0;
+    if (with_date_column) {
+        table.date_column = 1;
+    }
+    const CellValue jan12 = DateTime{2024, 1, 12, 0, 0, 0};
+    const CellValue jan05 = DateTime{2024, 1, 5, 0, 0, 0};
+    table.rows = {
+        {std::string("ABC_010_0010"), jan12},
+        {std::string("xyz_010_0010"), jan12},
+        {Missing{}, jan12},
+        {std::string("abc_010_0020"), jan05},
+        {std::string("abc_010_0010"), jan12},
+        {std::string("abc_010_0030"), Missing{}},
+    };
+    return table;
+}
+
+TEST(SelectVfxEntries, AppliesPrefixAndDate)
+{
+    const OrderedMap handles = {{"abc_010_0020", "8+8"},
+                                {"ABC_010_0010", "8"},
+                                {"abc_010_0010", "8"},
+                                {"xyz_010_0010", "12"}};
+    const CalendarDate jan12{2024, 1, 12};
+
+    const VfxSelection all = select_vfx_entries(pull_table(true), "abc_", std::nullopt, handles);
+    EXPECT_EQ(all.vfx_shotnames, (std::vector<std::string>{"ABC_010_0010", "abc_010_0020",
+                                                           "abc_010_0010", "abc_010_0030"}));
+    EXPECT_EQ(all.handle_texts, (std::vector<std::string>{"8", "8+8"}));
+
+    const VfxSelection dated = select_vfx_entries(pull_table(true), "abc_", jan12, handles);
+    EXPECT_EQ(dated.vfx_shotnames, (std::vector<std::string>{"ABC_010_0010", "abc_010_0010"}));
+    EXPECT_EQ(dated.handle_texts, (std::vector<std::string>{"8"}));
+
+    // No date column: the filter date is ignored.
+    const VfxSelection undated = select_vfx_entries(pull_table(false), "abc_", jan12, handles);
+    EXPECT_EQ(undated.vfx_shotnames.size(), 4u);
+}
+
+TEST(NarrowHandleGroups, KeepsGroupOrder)
+{
+    const OrderedMap groups = {{"10+10", "Blue"}, {"8+8", "Cyan"}, {"12", "Green"}};
+    EXPECT_EQ(narrow_handle_groups(groups, true, {"12", "10+10"}),
+              (OrderedMap{{"10+10", "Blue"}, {"12", "Green"}}));
+    EXPECT_EQ(narrow_handle_groups(groups, true, {}), OrderedMap{});
+    EXPECT_EQ(narrow_handle_groups(groups, false, {"12"}), groups); // no date: all groups
+    EXPECT_EQ(narrow_handle_groups({}, true, {"12"}), OrderedMap{});
+}
+
+TEST(ExportQuestions, Texts)
+{
+    EXPECT_EQ(count_question(5, 3),
+              "More VFX entries (5) than source clips (3).\n\nExtra VFX entries will be "
+              "ignored.\n\nDo you want to continue?");
+    EXPECT_EQ(count_question(3, 5),
+              "Fewer VFX entries (3) than source clips (5).\n\nExtra source clips will have "
+              "empty names.\n\nDo you want to continue?");
+    EXPECT_EQ(count_question(4, 4), std::nullopt);
+    EXPECT_EQ(overwrite_question({"a_SubCap.txt", "a_ResolveMarkers+.edl"}),
+              "The following files already exist and will be overwritten:\n\n"
+              "\xE2\x80\xA2 a_SubCap.txt\n\xE2\x80\xA2 a_ResolveMarkers+.edl\n\n"
+              "Do you want to continue?");
+}
+
+TEST(SourceNames, ExtensionAndBaseName)
+{
+    struct Case
+    {
+        const char* path;
+        const char* extension;
+        const char* base_name;
+    };
+    const Case cases[] = {
+        {"/cuts/reel1.final.edl", ".edl", "reel1.final"},
+        {"/cuts/cut.EDL", ".edl", "cut"},
+        {"/cuts/cut.Aaf", ".aaf", "cut"},
+        {"/cuts/cut", "", "cut"},
+        {"/cuts/.edl", "", ".edl"}, // a leading full stop starts no extension
+        {"/cuts/cut.", ".", "cut"},
+        {"/cu.ts/cut", "", "cut"}, // a full stop in a folder name does not count
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(edit::source_extension(c.path), c.extension);
+        EXPECT_EQ(edit::source_base_name(c.path), c.base_name);
+    }
+}
+
+} // namespace
+} // namespace platewise::session
