@@ -1,7 +1,7 @@
 // Inputs that are not files, and names that are not UTF-8: every command fails at once with
 // one clear line, and every document it prints is valid UTF-8.
-#include "core/text.h"
 #include "cli/cli.h"
+#include "core/text.h"
 #include "tests/cli/cli_run.h"
 #include "tests/support/testdata.h"
 #include "tests/support/workbook_writer.h"
