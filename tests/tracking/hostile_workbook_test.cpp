@@ -40,6 +40,14 @@ std::string repeated(const std::string& piece, std::size_t times)
     return out;
 }
 
+testing::XlsxParts sheet_parts(std::string sheet_data, std::string shared_strings = "")
+{
+    testing::XlsxParts parts;
+    parts.sheet_data = std::move(sheet_data);
+    parts.shared_strings = std::move(shared_strings);
+    return parts;
+}
+
 // A sheet whose first row's cells all name shared string 0.
 testing::XlsxParts cells_naming_one_string(std::size_t cells, std::size_t string_bytes)
 {
@@ -71,18 +79,14 @@ TEST(HostileWorkbook, EachBoundFailsWithItsOwnMessage)
          small_text, "decodes more than 1 MiB of text in one read"},
         // The shared strings themselves count: 2 MiB of distinct strings, one cell.
         {"shared strings past the text bound",
-         {"<row r=\"1\"><c t=\"s\"><v>31</v></c></row>",
-          repeated("<si><t>" + std::string(64 * 1024, 'b') + "</t></si>", 32)},
-         "",
-         small_text,
-         "decodes more than 1 MiB of text in one read"},
+         sheet_parts("<row r=\"1\"><c t=\"s\"><v>31</v></c></row>",
+                     repeated("<si><t>" + std::string(64 * 1024, 'b') + "</t></si>", 32)),
+         "", small_text, "decodes more than 1 MiB of text in one read"},
         // Inline text counts as well.
         {"inline text past the text bound",
-         {"<row r=\"1\"><c t=\"inlineStr\"><is><t>" + std::string(2 << 20, 'c') +
-          "</t></is></c></row>"},
-         "",
-         small_text,
-         "decodes more than 1 MiB of text in one read"},
+         sheet_parts("<row r=\"1\"><c t=\"inlineStr\"><is><t>" + std::string(2 << 20, 'c') +
+                     "</t></is></c></row>"),
+         "", small_text, "decodes more than 1 MiB of text in one read"},
         // expat would rescan this comment on every chunk: refused at 4 MiB instead.
         {"one huge comment",
          {},
@@ -238,7 +242,7 @@ TEST(HostileWorkbook, AFailedReadIsRememberedForTheUnchangedFile)
 {
     testing::TempDir dir;
     const auto path = dir.path() / "bad.xlsx";
-    testing::write_zip(path, testing::xlsx_members({"<row r=\"0\"/>"}));
+    testing::write_zip(path, testing::xlsx_members(sheet_parts("<row r=\"0\"/>")));
     // A file modified just now is never remembered (a second write could keep its stamp).
     const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
     std::filesystem::last_write_time(path, old);
@@ -257,7 +261,7 @@ TEST(HostileWorkbook, AFailedReadIsRememberedForTheUnchangedFile)
     EXPECT_EQ(failed_reads::find(path, stamp_of(path), {0, 1000, other}), std::nullopt);
 
     // Changed content is a new file version: nothing is remembered for it.
-    testing::write_zip(path, testing::xlsx_members({"<row r=\"0\"/><row r=\"0\"/>"}));
+    testing::write_zip(path, testing::xlsx_members(sheet_parts("<row r=\"0\"/><row r=\"0\"/>")));
     std::filesystem::last_write_time(path, old);
     EXPECT_EQ(failed_reads::find(path, stamp_of(path), longer), std::nullopt);
     failed_reads::clear();
