@@ -55,7 +55,7 @@ TEST(HostileInput, NamesThatAreNotUtf8PrintValidUtf8)
     const CliRun analysed = run_captured({"analyse", workbook.string(), "--json"});
     ASSERT_EQ(analysed.status, exit_success) << analysed.err;
     EXPECT_TRUE(text::is_valid_utf8(analysed.out));
-    EXPECT_NO_THROW((void)nlohmann::json::parse(analysed.out));
+    EXPECT_TRUE(nlohmann::json::parse(analysed.out).is_object());
 
     // A failure naming the file: the message replaces the bad bytes instead of printing them.
     const CliRun failed = run_captured({"events", (dir.path() / "cut\xff.edl").string()});
