@@ -39,7 +39,7 @@ test-sanitize: build-asan
 # libFuzzer targets (clang-14 with ASan and UBSan), one per parser: build/fuzz/fuzz/fuzz_*.
 fuzz-deps: deps
 ifeq ($(UNAME),Linux)
-	@./scripts/install-deps.sh fuzz
+	@./scripts/install-deps.sh --fuzz
 endif
 
 build/fuzz/build.ninja: | fuzz-deps

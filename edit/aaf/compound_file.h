@@ -1,5 +1,5 @@
 // edit/aaf/compound_file.h: the AAF reader's names for the compound-file container, which lives
-// in core/ because the legacy workbook reader checks the same container.
+// in core because the legacy workbook reader checks the same container.
 #pragma once
 #include "core/compound_file.h"
 
