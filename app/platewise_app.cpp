@@ -347,8 +347,9 @@ QWidget* PlatewiseApp::build_pull_section(QWidget* parent)
 
 QGroupBox* PlatewiseApp::_create_analysis_frame(QWidget* parent)
 {
-    analysis_view_ = tracking::ui::_create_analysis_frame(
-        parent, model_->state().analysis, [this] { return model_->analysis_context(); });
+    analysis_view_ = tracking::ui::_create_analysis_frame(parent, model_->state().analysis, [this] {
+        return session::analysis_context(model_->state());
+    });
     return analysis_view_;
 }
 
@@ -398,41 +399,36 @@ QWidget* PlatewiseApp::build_export_section(QWidget* parent)
 
 void PlatewiseApp::connect_widgets()
 {
-    session::AppState& state = model_->state();
-    // The path fields can be edited but nothing reads them back as paths.
+    session::AppModel& model = *model_;
     connect(source_entry_, &QLineEdit::textEdited, this,
-            [&state](const QString& text) { state.source_entry = text.toStdString(); });
+            [&model](const QString& text) { model.source_field_edited(text.toStdString()); });
     connect(excel_entry_, &QLineEdit::textEdited, this,
-            [&state](const QString& text) { state.excel_entry = text.toStdString(); });
+            [&model](const QString& text) { model.excel_field_edited(text.toStdString()); });
     connect(prefix_entry_, &QLineEdit::textChanged, this,
-            [&state](const QString& text) { state.prefix_entry = text.toStdString(); });
-    connect(date_check_, &QCheckBox::clicked, this, [this, &state](bool on) {
-        state.date_filter_var = on ? 1 : 0;
-        model_->toggle_date_fields();
+            [&model](const QString& text) { model.prefix_edited(text.toStdString()); });
+    connect(date_check_, &QCheckBox::clicked, this, [this](bool on) {
+        model_->date_filter_clicked(on);
         refresh_widgets();
     });
-    connect(date_dropdown_, &QComboBox::activated, this, [this, &state](int) {
-        state.date_dropdown_text = date_dropdown_->currentText().toStdString();
-        model_->on_date_selected();
+    connect(date_dropdown_, &QComboBox::activated, this, [this](int) {
+        model_->date_picked(date_dropdown_->currentText().toStdString());
         refresh_widgets();
     });
     connect(handle_suffix_check_, &QCheckBox::clicked, this,
-            [&state](bool on) { state.add_handle_suffix = on ? 1 : 0; });
-    connect(resolve_check_, &QCheckBox::clicked, this, [this, &state](bool on) {
-        state.generate_resolve_markers = on ? 1 : 0;
-        model_->toggle_resolve_options();
+            [&model](bool on) { model.handle_suffix_clicked(on); });
+    connect(resolve_check_, &QCheckBox::clicked, this, [this](bool on) {
+        model_->resolve_markers_clicked(on);
         refresh_widgets();
     });
-    connect(color_dropdown_, &QComboBox::activated, this, [this, &state](int) {
-        state.marker_color = color_dropdown_->currentText().toStdString();
+    connect(color_dropdown_, &QComboBox::activated, this, [this](int) {
+        model_->marker_color_picked(color_dropdown_->currentText().toStdString());
     });
-    connect(group_handles_check_, &QCheckBox::clicked, this, [this, &state](bool on) {
-        state.group_handle_colors = on ? 1 : 0;
-        model_->toggle_group_handles();
+    connect(group_handles_check_, &QCheckBox::clicked, this, [this](bool on) {
+        model_->group_handles_clicked(on);
         refresh_widgets();
     });
     connect(generate_log_check_, &QCheckBox::clicked, this,
-            [&state](bool on) { state.generate_handle_log = on ? 1 : 0; });
+            [&model](bool on) { model.generate_log_clicked(on); });
 }
 
 bool PlatewiseApp::eventFilter(QObject* watched, QEvent* event)

@@ -27,23 +27,19 @@ void apply_prefix_and_date(session::AppModel& model,
                            const std::optional<std::string>& prefix,
                            const std::optional<std::string>& date)
 {
-    session::AppState& state = model.state();
+    const session::AppState& state = model.state();
     if (prefix && *prefix != state.prefix_entry) {
-        state.prefix_entry = *prefix;
-        model.populate_analysis_tree();
+        model.prefix_entered(*prefix);
     }
     if (date == "all") {
         if (state.date_filter_var == 1) {
-            state.date_filter_var = 0;
-            model.toggle_date_fields();
+            model.date_filter_clicked(false);
         }
     } else if (date) {
         if (state.date_filter_var == 0) {
-            state.date_filter_var = 1;
-            model.toggle_date_fields();
+            model.date_filter_clicked(true);
         }
-        state.date_dropdown_text = *date;
-        model.on_date_selected();
+        model.date_picked(*date);
     }
 }
 
