@@ -1,6 +1,7 @@
 #include "app/platewise_app.h"
 
 #include "app/qt_prompts.h"
+#include "core/home_folder.h"
 #include "core/palette.h"
 #include "help/ui/about_window.h"
 #include "help/ui/qt_desktop_opener.h"
@@ -10,7 +11,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDir>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -197,7 +197,7 @@ PlatewiseApp::PlatewiseApp(QMainWindow& root, PlatewiseAppOptions options)
         session::startup_preferences(prefs_manager_->load_preferences());
     model_ = std::make_unique<session::AppModel>(*prompts_, *host_, startup);
 
-    home_ = options.home.value_or(std::filesystem::path(QDir::homePath().toStdString()));
+    home_ = options.home.value_or(home_folder());
     resources_ = options.resources.value_or(help::locate_resource_folder(
         std::filesystem::path(QCoreApplication::applicationFilePath().toStdString())));
     if (options.opener != nullptr) {

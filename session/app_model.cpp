@@ -1,5 +1,6 @@
 #include "session/app_model.h"
 
+#include "core/home_folder.h"
 #include "core/text.h"
 #include "edit/source_reader.h"
 #include "export/subcap.h"
@@ -9,7 +10,6 @@
 #include "tracking/prefix_detection.h"
 #include "tracking/pull_dates.h"
 
-#include <cstdlib>
 #include <exception>
 #include <system_error>
 
@@ -23,12 +23,6 @@ constexpr const char* error_title = "Error";
 constexpr const char* warning_title = "Warning";
 constexpr const char* error_text_start = "An error occurred:\n";
 constexpr const char* subcap_suffix = "_SubCap.txt";
-
-std::filesystem::path home_folder()
-{
-    const char* home = std::getenv("HOME");
-    return home != nullptr ? std::filesystem::path(home) : std::filesystem::current_path();
-}
 
 // Clears `flag` again when the export ends, however it ends.
 class ExportGuard
@@ -220,10 +214,7 @@ void AppModel::generate_log_clicked(bool on)
 
 void AppModel::set_table_loader(TableLoader loader)
 {
-    load_table_ = [loader = std::move(loader)](const std::filesystem::path& path,
-                                               std::optional<int> prefix_column) {
-        return std::make_shared<const tracking::TrackingTable>(loader(path, prefix_column));
-    };
+    load_table_ = std::move(loader);
 }
 
 std::shared_ptr<const tracking::TrackingTable> AppModel::load_current_table()
@@ -465,7 +456,7 @@ bool AppModel::validate_inputs()
             prompts_.show_error(error_title, "Please enter a date or disable date filtering");
             return false;
         }
-        const std::optional<tracking::CalendarDate> date = parse_dmy_date(date_text);
+        const std::optional<tracking::CalendarDate> date = tracking::parse_dmy_date(date_text);
         if (!date) {
             prompts_.show_error(error_title, "Invalid date format. Please use DD-MM-YYYY");
             return false;

@@ -72,8 +72,10 @@ enum class ExportOutcome
     ignored,   // requested while an export was already running
 };
 
-using TableLoader =
-    std::function<tracking::TrackingTable(const std::filesystem::path&, std::optional<int>)>;
+// Loads the tracking table of a list with a prefix column. Tables are shared, so the rebuild
+// after every key release in the prefix field costs no copy of a 100,000-row table.
+using TableLoader = std::function<std::shared_ptr<const tracking::TrackingTable>(
+    const std::filesystem::path&, std::optional<int>)>;
 
 // The marker flags an export would use now: what the check boxes say, where the enabling rules
 // leave them enabled.
@@ -140,9 +142,6 @@ public:
     const ExportRun& last_export() const { return last_export_; }
 
 private:
-    using SharedTableLoader = std::function<std::shared_ptr<const tracking::TrackingTable>(
-        const std::filesystem::path&, std::optional<int>)>;
-
     void process_excel_file_selection();
     void prompt_secondary_import();
     void read_prefix(const std::filesystem::path& file);
@@ -164,9 +163,7 @@ private:
     AppHost& host_;
     AppState state_;
     tracking::WorkbookCache workbook_cache_;
-    // The loader the model uses: shared tables, so the rebuild after every key release in the
-    // prefix field costs no copy of a 100,000-row table.
-    SharedTableLoader load_table_;
+    TableLoader load_table_;
     ExportRun last_export_;
     bool exporting_ = false;
 };

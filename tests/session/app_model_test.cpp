@@ -96,7 +96,7 @@ protected:
             if (!loader_error.empty()) {
                 throw Error(path.string() + ": " + loader_error);
             }
-            return table;
+            return std::make_shared<const TrackingTable>(table);
         });
         std::filesystem::create_directory(out_dir());
     }
