@@ -347,9 +347,9 @@ QWidget* PlatewiseApp::build_pull_section(QWidget* parent)
 
 QGroupBox* PlatewiseApp::_create_analysis_frame(QWidget* parent)
 {
-    analysis_view_ = tracking::ui::_create_analysis_frame(parent, model_->state().analysis, [this] {
-        return session::analysis_context(model_->state());
-    });
+    analysis_view_ = tracking::ui::_create_analysis_frame(
+        parent, model_->state().analysis,
+        [this](const std::string& text) { model_->on_search_changed(text); });
     return analysis_view_;
 }
 
@@ -457,17 +457,17 @@ void PlatewiseApp::refresh_widgets()
     show_text(excel_entry_, state.excel_entry);
     show_text(prefix_entry_, state.prefix_entry);
     handle_label_->setText(q(state.handle_info));
-    date_check_->setChecked(state.date_filter_var == 1);
+    date_check_->setChecked(state.date_filter_var);
     show_dropdown(date_dropdown_, state.date_choices, state.date_dropdown_text);
-    handle_suffix_check_->setChecked(state.add_handle_suffix == 1);
-    resolve_check_->setChecked(state.generate_resolve_markers == 1);
+    handle_suffix_check_->setChecked(state.add_handle_suffix);
+    resolve_check_->setChecked(state.generate_resolve_markers);
     std::vector<std::string> colour_names;
-    for (const auto& entry : state.marker_colors) {
-        colour_names.push_back(entry.first);
+    for (const PaletteEntry& entry : marker_palette) {
+        colour_names.emplace_back(entry.name);
     }
     show_dropdown(color_dropdown_, colour_names, state.marker_color);
-    group_handles_check_->setChecked(state.group_handle_colors == 1);
-    generate_log_check_->setChecked(state.generate_handle_log == 1);
+    group_handles_check_->setChecked(state.group_handle_colors);
+    generate_log_check_->setChecked(state.generate_handle_log);
     status_label_->setText(q(state.status_var));
     analysis_view_->refresh();
 

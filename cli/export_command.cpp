@@ -218,11 +218,11 @@ int run_export(const std::vector<std::string>& args, std::ostream& out, std::ost
             {"vfx_shotnames", model.last_export().vfx_shotnames},
             {"filtered_handle_groups", pairs_json(state.filtered_handle_groups)},
             {"flags",
-             {{"generate_markers", flags.generate_markers},
+             {{"generate_markers", json_flag(flags.generate_markers)},
               {"marker_color", flags.marker_color},
-              {"group_handles", flags.group_handles},
-              {"generate_log", flags.generate_log},
-              {"add_handle_suffix", state.add_handle_suffix}}},
+              {"group_handles", json_flag(flags.group_handles)},
+              {"generate_log", json_flag(flags.generate_log)},
+              {"add_handle_suffix", json_flag(state.add_handle_suffix)}}},
         };
         out << document.dump(2) << '\n';
     } else if (outcome == session::ExportOutcome::succeeded && prompts.success_text) {

@@ -18,8 +18,8 @@ bool is_dmy_argument(const std::string& text)
 session::StartupPreferences session_preferences(bool detect_prefix, bool auto_date_filter)
 {
     session::StartupPreferences preferences;
-    preferences.auto_detect_prefix = detect_prefix ? 1 : 0;
-    preferences.auto_enable_date_filter = auto_date_filter ? 1 : 0;
+    preferences.auto_detect_prefix = detect_prefix;
+    preferences.auto_enable_date_filter = auto_date_filter;
     return preferences;
 }
 
@@ -32,11 +32,11 @@ void apply_prefix_and_date(session::AppModel& model,
         model.prefix_entered(*prefix);
     }
     if (date == "all") {
-        if (state.date_filter_var == 1) {
+        if (state.date_filter_var) {
             model.date_filter_clicked(false);
         }
     } else if (date) {
-        if (state.date_filter_var == 0) {
+        if (!state.date_filter_var) {
             model.date_filter_clicked(true);
         }
         model.date_picked(*date);

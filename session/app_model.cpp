@@ -10,6 +10,7 @@
 #include "tracking/prefix_detection.h"
 #include "tracking/pull_dates.h"
 
+#include <algorithm>
 #include <exception>
 #include <system_error>
 
@@ -135,7 +136,7 @@ void AppModel::process_excel_file_selection()
 {
     const std::filesystem::path file(state_.excel_file);
     // Each step reads what the earlier ones stored: keep this order.
-    if (state_.auto_detect_prefix == 1) {
+    if (state_.auto_detect_prefix) {
         read_prefix(file);
     } else {
         state_.prefix_column.reset();
@@ -149,7 +150,7 @@ void AppModel::process_excel_file_selection()
 
 void AppModel::prompt_secondary_import()
 {
-    if (state_.auto_prompt_secondary == 0) {
+    if (!state_.auto_prompt_secondary) {
         return;
     }
     const bool have_excel = !state_.excel_file.empty();
@@ -187,12 +188,12 @@ void AppModel::prefix_entered(const std::string& text)
 
 void AppModel::handle_suffix_clicked(bool on)
 {
-    state_.add_handle_suffix = on ? 1 : 0;
+    state_.add_handle_suffix = on;
 }
 
 void AppModel::resolve_markers_clicked(bool on)
 {
-    state_.generate_resolve_markers = on ? 1 : 0;
+    state_.generate_resolve_markers = on;
     toggle_resolve_options(state_);
 }
 
@@ -203,13 +204,13 @@ void AppModel::marker_color_picked(const std::string& name)
 
 void AppModel::group_handles_clicked(bool on)
 {
-    state_.group_handle_colors = on ? 1 : 0;
+    state_.group_handle_colors = on;
     toggle_group_handles(state_);
 }
 
 void AppModel::generate_log_clicked(bool on)
 {
-    state_.generate_handle_log = on ? 1 : 0;
+    state_.generate_handle_log = on;
 }
 
 void AppModel::set_table_loader(TableLoader loader)
@@ -309,7 +310,7 @@ void AppModel::rebuild_analysis()
 
 void AppModel::date_filter_clicked(bool on)
 {
-    state_.date_filter_var = on ? 1 : 0;
+    state_.date_filter_var = on;
     apply_date_controls(state_, tracking::toggle_date_fields(date_controls_of(state_)));
     rebuild_analysis();
 }
@@ -420,13 +421,16 @@ ExportOutcome AppModel::run_export()
 
     const std::string subcap_name = run.base_name + subcap_suffix;
     exporting::generate_subcap_file(output_dir / subcap_name, run.clips, run.vfx_shotnames,
-                                    state_.add_handle_suffix == 1, state_.handle_data);
+                                    state_.add_handle_suffix, state_.handle_data);
     run.written.push_back(subcap_name);
 
     write_markers(run);
+    const bool log_written =
+        std::find(run.written.begin(), run.written.end(),
+                  exporting::handle_log_name(run.base_name)) != run.written.end();
 
-    const std::string message = "Export completed!\n\n- SubCap" +
-                                exporting::marker_success_lines(run.flags, run.log_written);
+    const std::string message =
+        "Export completed!\n\n- SubCap" + exporting::marker_success_lines(run.flags, log_written);
     prompts_.show_info("Success", message);
     set_status(status_ready);
     return ExportOutcome::succeeded;
@@ -450,7 +454,7 @@ bool AppModel::validate_inputs()
     if (state_.prefix.back() != '_') {
         state_.prefix += '_';
     }
-    if (state_.date_filter_var == 1) {
+    if (state_.date_filter_var) {
         const std::string date_text = text::trim(state_.date_dropdown_text);
         if (date_text.empty()) {
             prompts_.show_error(error_title, "Please enter a date or disable date filtering");
@@ -497,15 +501,11 @@ bool AppModel::confirm_overwrite(const ExportRun& run)
 
 void AppModel::write_markers(ExportRun& run)
 {
-    const std::string log_name = exporting::handle_log_name(run.base_name);
     exporting::write_marker_outputs(run.output_dir, run.base_name, run.clips, run.vfx_shotnames,
                                     run.is_drop_frame, run.flags, state_.handle_data,
                                     state_.filtered_handle_groups,
                                     [&](const std::filesystem::path& written) {
                                         run.written.push_back(written.filename().string());
-                                        if (written.filename() == log_name) {
-                                            run.log_written = true;
-                                        }
                                     });
 }
 

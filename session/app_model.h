@@ -59,7 +59,6 @@ struct ExportRun
     std::string base_name;
     ExportFlags flags;
     std::vector<std::string> written; // names of the files written whole, in order
-    bool log_written = false;
 };
 
 enum class ExportOutcome

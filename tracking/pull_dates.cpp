@@ -34,7 +34,7 @@ std::vector<CalendarDate> detect_all_pull_dates(const TableLoader& load_table)
 }
 
 DateControls populate_date_dropdown(const std::vector<CalendarDate>& pull_dates,
-                                    int auto_enable_date_filter)
+                                    bool auto_enable_date_filter)
 {
     DateControls controls;
     for (const CalendarDate& date : pull_dates) {
@@ -43,8 +43,8 @@ DateControls populate_date_dropdown(const std::vector<CalendarDate>& pull_dates,
     if (pull_dates.size() >= 2) {
         controls.check_enabled = true;
         controls.shown_text = controls.choices.front();
-        if (auto_enable_date_filter != 0) {
-            controls.date_filter_var = 1;
+        if (auto_enable_date_filter) {
+            controls.date_filter_var = true;
             controls.dropdown = DropdownState::read_only;
             controls.filter_date = pull_dates.front();
         }
@@ -63,7 +63,7 @@ DateControls on_date_selected(DateControls controls)
 
 DateControls toggle_date_fields(DateControls controls)
 {
-    if (controls.date_filter_var != 0) {
+    if (controls.date_filter_var) {
         if (!controls.choices.empty()) {
             controls.dropdown = DropdownState::read_only;
             if (!controls.shown_text.empty()) {

@@ -87,7 +87,7 @@ TEST(DateControls, SwitchingAndPicking)
 {
     // Auto-enable off: switching the check box on filters on the shown newest date.
     DateControls controls = populate_date_dropdown({jan12, jan5}, 0);
-    controls.date_filter_var = 1;
+    controls.date_filter_var = true;
     controls = toggle_date_fields(controls);
     EXPECT_EQ(controls.dropdown, DropdownState::read_only);
     EXPECT_EQ(controls.filter_date, jan12);
@@ -102,14 +102,14 @@ TEST(DateControls, SwitchingAndPicking)
     EXPECT_EQ(on_date_selected(controls).filter_date, std::nullopt);
 
     controls.shown_text = "05-01-2024";
-    controls.date_filter_var = 0;
+    controls.date_filter_var = false;
     controls = toggle_date_fields(controls);
     EXPECT_EQ(controls.dropdown, DropdownState::disabled);
     EXPECT_EQ(controls.filter_date, std::nullopt);
 
     // Without choices, switching on changes nothing but the value.
     DateControls empty = populate_date_dropdown({}, 1);
-    empty.date_filter_var = 1;
+    empty.date_filter_var = true;
     EXPECT_EQ(toggle_date_fields(empty).dropdown, DropdownState::disabled);
     EXPECT_EQ(toggle_date_fields(empty).filter_date, std::nullopt);
 }
