@@ -1,6 +1,6 @@
 # Two commands for a new machine: `make run` and `make test`.
 # Both install missing system packages first (apt-get on Debian; see README for macOS).
-.PHONY: run test test-sanitize build build-asan deps format format-check bench screenshot clean
+.PHONY: run test test-sanitize build build-asan deps format format-check bench screenshot package clean
 
 UNAME := $(shell uname -s)
 JOBS ?= $(shell nproc 2>/dev/null || sysctl -n hw.ncpu 2>/dev/null || echo 2)
@@ -41,12 +41,20 @@ bench: deps
 	cmake --build --preset release -j $(JOBS)
 	@echo "Benchmarks are in build/release/bench/"
 
-# The window has no command-line options: a GUI test renders it to build/dev/main_window.png.
+# Starts Xvfb with a window manager, runs the program there as a person would and writes
+# main_window.png, about.png and preferences.png to build/dev/screenshots/.
 screenshot: deps build/dev/build.ninja
-	cmake --build --preset dev --target pw_app_tests -j $(JOBS)
-	cd build/dev && QT_QPA_PLATFORM=offscreen PW_SCREENSHOT=main_window.png \
-	  ./tests/app/pw_app_tests --gtest_filter='MainWindowTest.RendersToPng'
-	@echo "Screenshot: build/dev/main_window.png"
+ifeq ($(UNAME),Linux)
+	@./scripts/install-deps.sh screenshot
+endif
+	cmake --build --preset dev --target platewise platewise_resources pw_app_tests -j $(JOBS)
+	./scripts/screenshot.sh build/dev
+
+# A Debian package of a release build: build/package/platewise_<version>_<arch>.deb.
+package: deps
+	cmake --preset package
+	cmake --build --preset package -j $(JOBS)
+	cd build/package && cpack -G DEB
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

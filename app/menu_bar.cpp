@@ -145,18 +145,30 @@ void build_mac_menus(QMainWindow& window, QMenuBar& bar, const MenuCommands& com
     window.setFocus(Qt::OtherFocusReason);
 }
 
+// The keyboard mnemonic of a Linux or Windows menu: "&" before the letter that Alt opens it with
+// (Alt+P the "Platewise" menu, Alt+H "Help"). The "&" is not shown; macOS has no mnemonics.
+QString with_mnemonic(const char* text, char letter)
+{
+    QString result = QString::fromUtf8(text);
+    const qsizetype at = result.indexOf(QLatin1Char(letter));
+    if (at >= 0) {
+        result.insert(at, QLatin1Char('&'));
+    }
+    return result;
+}
+
 void build_other_menus(QMenuBar& bar, const MenuCommands& commands)
 {
     // No keyboard shortcuts on these platforms, and the About text does not follow the title.
-    QMenu* app_menu = bar.addMenu(QString::fromUtf8(app_menu_title));
-    add_entry(*app_menu, QString::fromUtf8(fixed_about_text), commands.show_about);
+    QMenu* app_menu = bar.addMenu(with_mnemonic(app_menu_title, 'P'));
+    add_entry(*app_menu, with_mnemonic(fixed_about_text, 'A'), commands.show_about);
     app_menu->addSeparator();
-    add_entry(*app_menu, QString::fromUtf8(preferences_text), commands.show_preferences);
+    add_entry(*app_menu, with_mnemonic(preferences_text, 'P'), commands.show_preferences);
     app_menu->addSeparator();
-    add_entry(*app_menu, QString::fromUtf8(exit_text), commands.quit);
+    add_entry(*app_menu, with_mnemonic(exit_text, 'x'), commands.quit);
 
-    QMenu* help_menu = bar.addMenu(QString::fromUtf8(help_menu_title));
-    add_entry(*help_menu, QString::fromUtf8(bug_report_text), commands.open_bug_report);
+    QMenu* help_menu = bar.addMenu(with_mnemonic(help_menu_title, 'H'));
+    add_entry(*help_menu, with_mnemonic(bug_report_text, 'R'), commands.open_bug_report);
 }
 
 } // namespace

@@ -11,7 +11,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QEvent>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -20,10 +23,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
 #include <QSignalBlocker>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <iostream>
@@ -36,6 +42,9 @@ constexpr int window_width = 650;
 constexpr int window_height = 820;
 constexpr const char* window_title = "Platewise";
 constexpr const char* frame_background = "#f0f0f0";
+constexpr const char* geometry_key = "window/geometry";
+constexpr const char* open_folder_failed_title = "Error";
+constexpr const char* open_folder_failed_text = "Could not open the folder: ";
 
 QString q(const std::string& text)
 {
@@ -113,6 +122,22 @@ void show_dropdown(QComboBox* dropdown,
     }
 }
 
+// A label wraps only between words, and a long path is one word: a zero-width space after
+// every path separator and underscore lets the handle line break inside it too, instead of
+// losing its end behind the label's edge.
+QString breakable(const QString& text)
+{
+    QString result;
+    result.reserve(text.size() + text.size() / 8);
+    for (const QChar c : text) {
+        result += c;
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char('_')) {
+            result += QChar(0x200B);
+        }
+    }
+    return result;
+}
+
 void show_text(QLineEdit* field, const std::string& text)
 {
     const QString wanted = q(text);
@@ -121,7 +146,43 @@ void show_text(QLineEdit* field, const std::string& text)
     }
 }
 
+// The wait cursor for as long as a tracking list is read, a source is read or an export runs;
+// QtPrompts shows the arrow again while it waits for an answer.
+class WaitCursor
+{
+public:
+    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+// The local files among what is dragged; empty when anything else comes along.
+std::vector<std::filesystem::path> dragged_files(const QMimeData* data)
+{
+    std::vector<std::filesystem::path> files;
+    if (data == nullptr || !data->hasUrls()) {
+        return files;
+    }
+    for (const QUrl& url : data->urls()) {
+        const QFileInfo info(url.toLocalFile());
+        if (!url.isLocalFile() || !info.isFile()) {
+            return {};
+        }
+        files.emplace_back(info.absoluteFilePath().toStdString());
+    }
+    return files;
+}
+
 } // namespace
+
+DroppedKind dropped_kind(const std::filesystem::path& file)
+{
+    const QString extension = QString::fromStdString(file.extension().string()).toLower();
+    return extension == QLatin1String(".xlsx") || extension == QLatin1String(".xls")
+               ? DroppedKind::tracking_list
+               : DroppedKind::source;
+}
 
 // The event loop as the model sees it.
 class PlatewiseApp::Host : public session::AppHost
@@ -155,6 +216,17 @@ public:
 
     void write_console_line(const std::string& line) override { std::cout << line << std::endl; }
 
+    void show_folder(const std::filesystem::path& folder) override
+    {
+        // The "Show in Folder" click is a user action of its own, with its own report.
+        try {
+            app_.opener_->open_document(folder);
+        } catch (const std::exception& e) {
+            app_.prompts().show_error(open_folder_failed_title,
+                                      open_folder_failed_text + std::string(e.what()));
+        }
+    }
+
 private:
     PlatewiseApp& app_;
 };
@@ -185,12 +257,23 @@ PlatewiseApp::PlatewiseApp(QMainWindow& root, PlatewiseAppOptions options)
     commands.quit = [this] { quit(); };
     setup_menu_bar(root_, options.menu_platform.value_or(current_menu_platform()), commands);
 
-    if (options.prompts != nullptr) {
-        prompts_ = options.prompts;
-    } else {
-        own_prompts_ = std::make_unique<QtPrompts>(&root_);
-        prompts_ = own_prompts_.get();
+    settings_ =
+        options.settings_file
+            ? std::make_unique<QSettings>(QString::fromStdString(options.settings_file->string()),
+                                          QSettings::IniFormat)
+            : std::make_unique<QSettings>(QStringLiteral("Platewise"), QStringLiteral("Platewise"));
+    // Where the window was when the program last ended, instead of the centre of the screen.
+    const QByteArray geometry = settings_->value(geometry_key).toByteArray();
+    if (!geometry.isEmpty()) {
+        root_.restoreGeometry(geometry);
     }
+    Prompts* asking = options.prompts;
+    if (asking == nullptr) {
+        own_prompts_ = std::make_unique<QtPrompts>(&root_);
+        asking = own_prompts_.get();
+    }
+    remembering_ = std::make_unique<RememberingPrompts>(*asking, *settings_);
+    prompts_ = remembering_.get();
     host_ = std::make_unique<Host>(*this);
     prefs_manager_ = std::make_unique<prefs::PreferencesManager>("Platewise", options.home);
     const session::StartupPreferences startup =
@@ -225,7 +308,11 @@ PlatewiseApp::PlatewiseApp(QMainWindow& root, PlatewiseAppOptions options)
     setup_ui();
 }
 
-PlatewiseApp::~PlatewiseApp() = default;
+PlatewiseApp::~PlatewiseApp()
+{
+    // However the program ends (Exit, the menu, the close box), the window's place is kept.
+    settings_->setValue(geometry_key, root_.saveGeometry());
+}
 
 void PlatewiseApp::setup_ui()
 {
@@ -236,6 +323,8 @@ void PlatewiseApp::setup_ui()
     palette.setColor(QPalette::Window, QColor(frame_background));
     outer->setPalette(palette);
     root_.setCentralWidget(outer);
+    root_.setAcceptDrops(true);
+    root_.installEventFilter(this);
 
     // 10 pixels of frame margin plus 5 above and below every section.
     auto* layout = new QVBoxLayout(outer);
@@ -272,6 +361,11 @@ void PlatewiseApp::setup_ui()
     bottom->addWidget(status_label_);
     layout->addLayout(bottom);
 
+    // Files dropped anywhere on the window reach it, not a text field that would paste their
+    // addresses as text.
+    for (QLineEdit* field : root_.findChildren<QLineEdit*>()) {
+        field->setAcceptDrops(false);
+    }
     connect_widgets();
     // The model already evaluated rule A and disabled the dependent check boxes.
     refresh_widgets();
@@ -302,6 +396,11 @@ QWidget* PlatewiseApp::build_import_section(QWidget* parent)
     grid->addWidget(excel_entry_, 1, 1);
     grid->addWidget(excel_button, 1, 2);
 
+    // Tab runs along the rows: each path field, then its own "Browse..." button.
+    QWidget::setTabOrder(source_entry_, source_button);
+    QWidget::setTabOrder(source_button, excel_entry_);
+    QWidget::setTabOrder(excel_entry_, excel_button);
+
     connect(source_button, &QPushButton::clicked, this, [this] { select_source_file(); });
     connect(excel_button, &QPushButton::clicked, this, [this] { select_excel_file(); });
     return section;
@@ -316,6 +415,9 @@ QWidget* PlatewiseApp::build_handle_section(QWidget* parent)
     handle_label_->setObjectName("handle_label");
     handle_label_->setWordWrap(true);
     handle_label_->setMaximumWidth(600);
+    // Layouts size a wrapped label for the width they offer, not for the 600 pixels it keeps
+    // to: its height follows its own width instead (fit_handle_label).
+    handle_label_->installEventFilter(this);
     layout->addWidget(handle_label_);
     return section;
 }
@@ -433,10 +535,46 @@ void PlatewiseApp::connect_widgets()
 
 bool PlatewiseApp::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == &root_ && event->type() == QEvent::DragEnter) {
+        auto* drag = static_cast<QDragEnterEvent*>(event);
+        if (!dragged_files(drag->mimeData()).empty()) {
+            drag->acceptProposedAction();
+        }
+        return true;
+    }
+    if (watched == &root_ && event->type() == QEvent::Drop) {
+        auto* drop = static_cast<QDropEvent*>(event);
+        const std::vector<std::filesystem::path> files = dragged_files(drop->mimeData());
+        if (!files.empty()) {
+            drop->acceptProposedAction();
+            // After the drop has finished: the tracking-list sequence may ask questions, and a
+            // modal box inside the drag-and-drop handler would hold the source application.
+            QTimer::singleShot(0, this, [this, files] { open_dropped_files(files); });
+        }
+        return true;
+    }
+    if (watched == handle_label_ && event->type() == QEvent::Resize) {
+        fit_handle_label();
+    }
     if (watched == prefix_entry_ && event->type() == QEvent::KeyRelease) {
         model_->prefix_key_released();
     }
     return QObject::eventFilter(watched, event);
+}
+
+void PlatewiseApp::fit_handle_label()
+{
+    // Measured as the label draws it; QLabel's own heightForWidth asks for a second line that
+    // a short text never uses.
+    const QRect text_area = handle_label_->contentsRect();
+    const int needed = handle_label_->fontMetrics()
+                           .boundingRect(QRect(0, 0, text_area.width(), 100000), Qt::TextWordWrap,
+                                         handle_label_->text())
+                           .height() +
+                       handle_label_->height() - text_area.height();
+    if (needed != handle_label_->minimumHeight()) {
+        handle_label_->setMinimumHeight(needed);
+    }
 }
 
 void PlatewiseApp::refresh_widgets()
@@ -456,7 +594,8 @@ void PlatewiseApp::refresh_widgets()
     show_text(source_entry_, state.source_entry);
     show_text(excel_entry_, state.excel_entry);
     show_text(prefix_entry_, state.prefix_entry);
-    handle_label_->setText(q(state.handle_info));
+    handle_label_->setText(breakable(q(state.handle_info)));
+    fit_handle_label();
     date_check_->setChecked(state.date_filter_var);
     show_dropdown(date_dropdown_, state.date_choices, state.date_dropdown_text);
     handle_suffix_check_->setChecked(state.add_handle_suffix);
@@ -490,12 +629,40 @@ void PlatewiseApp::select_source_file()
 
 void PlatewiseApp::select_excel_file()
 {
+    const WaitCursor wait;
     model_->select_excel_file();
+    refresh_widgets();
+}
+
+void PlatewiseApp::open_dropped_files(const std::vector<std::filesystem::path>& files)
+{
+    std::optional<std::filesystem::path> source;
+    std::optional<std::filesystem::path> tracking_list;
+    for (const std::filesystem::path& file : files) {
+        std::optional<std::filesystem::path>& slot =
+            dropped_kind(file) == DroppedKind::tracking_list ? tracking_list : source;
+        if (slot) {
+            prompts_->show_warning(drop_title, drop_too_many_text);
+            return;
+        }
+        slot = file;
+    }
+    // Remembered as if chosen in the choosers, which open in these folders next time.
+    if (source) {
+        remembering_->remember(session::source_chooser_title, *source);
+    }
+    if (tracking_list) {
+        remembering_->remember(session::tracking_chooser_title, *tracking_list);
+    }
+    const WaitCursor wait;
+    model_->files_chosen(source, tracking_list);
+    host_->focus_main_window();
     refresh_widgets();
 }
 
 void PlatewiseApp::process_source()
 {
+    const WaitCursor wait;
     model_->process_source();
     refresh_widgets();
 }

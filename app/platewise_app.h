@@ -6,6 +6,7 @@
 // so tests find them without reaching into this class.
 #pragma once
 #include "app/menu_bar.h"
+#include "app/remembering_prompts.h"
 #include "core/prompts.h"
 #include "help/help_actions.h"
 #include "help/resource_folder.h"
@@ -17,8 +18,10 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QCheckBox;
+class QSettings;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -49,7 +52,22 @@ struct PlatewiseAppOptions
     help::DesktopOpener* opener = nullptr;
     // Builds the menu bar of this platform instead of the one the program runs on (tests).
     std::optional<MenuPlatform> menu_platform;
+    // Keeps the last-used folders and the window's size and position in this file instead of
+    // the user's settings (tests).
+    std::optional<std::filesystem::path> settings_file;
 };
+
+// Where a dropped file goes: workbooks are tracking lists, everything else is a source.
+enum class DroppedKind
+{
+    tracking_list,
+    source,
+};
+DroppedKind dropped_kind(const std::filesystem::path& file);
+
+inline constexpr const char* drop_title = "Drop Files";
+inline constexpr const char* drop_too_many_text =
+    "Drop one tracking list (.xlsx, .xls) and one source file (.edl, .aaf, .txt) at most.";
 
 class PlatewiseApp : public QObject
 {
@@ -79,6 +97,8 @@ public:
     void open_documentation();
     void install_resolve_scripts();
     void open_bug_report();
+    // Files dropped on the window: each chosen as its chooser would choose it.
+    void open_dropped_files(const std::vector<std::filesystem::path>& files);
 
     // Builds the Analysis section inside `parent` and gives it back for the layout to place.
     QGroupBox* _create_analysis_frame(QWidget* parent);
@@ -95,9 +115,13 @@ private:
     QWidget* build_pull_section(QWidget* parent);
     QWidget* build_export_section(QWidget* parent);
     void connect_widgets();
+    // Gives the handle line the height its wrapped text needs at its present width.
+    void fit_handle_label();
 
     QMainWindow& root_;
+    std::unique_ptr<QSettings> settings_;
     std::unique_ptr<Prompts> own_prompts_;
+    std::unique_ptr<RememberingPrompts> remembering_;
     Prompts* prompts_ = nullptr;
     std::unique_ptr<Host> host_;
     std::unique_ptr<prefs::PreferencesManager> prefs_manager_;

@@ -1,7 +1,9 @@
 #include "app/qt_prompts.h"
 
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStringList>
 
 namespace platewise::app {
@@ -18,17 +20,51 @@ std::filesystem::path to_path(const QString& text)
     return std::filesystem::path(text.toStdString());
 }
 
+// The arrow pointer while a box or chooser waits for the user, when an operation around it set
+// the wait cursor; the operation's cursor returns with the box's answer.
+class NormalCursor
+{
+public:
+    NormalCursor()
+        : active_(QGuiApplication::overrideCursor() != nullptr)
+    {
+        if (active_) {
+            QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
+        }
+    }
+    ~NormalCursor()
+    {
+        if (active_) {
+            QGuiApplication::restoreOverrideCursor();
+        }
+    }
+    NormalCursor(const NormalCursor&) = delete;
+    NormalCursor& operator=(const NormalCursor&) = delete;
+
+private:
+    bool active_;
+};
+
 } // namespace
 
 std::optional<std::filesystem::path> QtPrompts::choose_open_file(
     const std::string& title, const std::vector<FileFilter>& filters)
 {
+    return choose_open_file_in(title, filters, {});
+}
+
+std::optional<std::filesystem::path> QtPrompts::choose_open_file_in(
+    const std::string& title,
+    const std::vector<FileFilter>& filters,
+    const std::filesystem::path& initial_folder)
+{
+    const NormalCursor arrow;
     QStringList names;
     for (const FileFilter& filter : filters) {
         names << q(filter.name + " (" + filter.patterns + ")");
     }
-    const QString chosen = QFileDialog::getOpenFileName(parent_, q(title), QString(),
-                                                        names.join(QStringLiteral(";;")));
+    const QString chosen = QFileDialog::getOpenFileName(
+        parent_, q(title), q(initial_folder.string()), names.join(QStringLiteral(";;")));
     if (chosen.isEmpty()) {
         return std::nullopt;
     }
@@ -48,27 +84,49 @@ std::optional<std::filesystem::path> QtPrompts::choose_folder(
 
 void QtPrompts::show_info(const std::string& title, const std::string& text)
 {
+    const NormalCursor arrow;
     QMessageBox::information(parent_, q(title), q(text));
 }
 
 void QtPrompts::show_warning(const std::string& title, const std::string& text)
 {
+    const NormalCursor arrow;
     QMessageBox::warning(parent_, q(title), q(text));
 }
 
 void QtPrompts::show_error(const std::string& title, const std::string& text)
 {
+    const NormalCursor arrow;
     QMessageBox::critical(parent_, q(title), q(text));
+}
+
+bool QtPrompts::show_info_with_action(const std::string& title,
+                                      const std::string& text,
+                                      const std::string& informative_text,
+                                      const std::string& action_text)
+{
+    const NormalCursor arrow;
+    QMessageBox box(QMessageBox::Information, q(title), q(text), QMessageBox::Ok, parent_);
+    box.setInformativeText(q(informative_text));
+    QPushButton* action = nullptr;
+    if (!action_text.empty()) {
+        action = box.addButton(q(action_text), QMessageBox::ActionRole);
+    }
+    box.setDefaultButton(QMessageBox::Ok);
+    box.exec();
+    return action != nullptr && box.clickedButton() == action;
 }
 
 bool QtPrompts::ask_yes_no(const std::string& title, const std::string& text)
 {
+    const NormalCursor arrow;
     return QMessageBox::question(parent_, q(title), q(text), QMessageBox::Yes | QMessageBox::No,
                                  QMessageBox::Yes) == QMessageBox::Yes;
 }
 
 bool QtPrompts::ask_ok_cancel(const std::string& title, const std::string& text)
 {
+    const NormalCursor arrow;
     return QMessageBox::question(parent_, q(title), q(text), QMessageBox::Ok | QMessageBox::Cancel,
                                  QMessageBox::Ok) == QMessageBox::Ok;
 }

@@ -25,6 +25,17 @@ public:
     virtual std::optional<std::filesystem::path> choose_open_file(
         const std::string& title, const std::vector<FileFilter>& filters) = 0;
 
+    // The same chooser opening in initial_folder (an empty path: wherever the platform likes).
+    // Prompts that show no real chooser may ignore the folder, as this default does.
+    virtual std::optional<std::filesystem::path> choose_open_file_in(
+        const std::string& title,
+        const std::vector<FileFilter>& filters,
+        const std::filesystem::path& initial_folder)
+    {
+        (void)initial_folder;
+        return choose_open_file(title, filters);
+    }
+
     // Folder chooser opening in initial_folder. Empty on cancel.
     virtual std::optional<std::filesystem::path> choose_folder(
         const std::string& title, const std::filesystem::path& initial_folder) = 0;
@@ -33,6 +44,21 @@ public:
     virtual void show_info(const std::string& title, const std::string& text) = 0;
     virtual void show_warning(const std::string& title, const std::string& text) = 0;
     virtual void show_error(const std::string& title, const std::string& text) = 0;
+
+    // An information box with a second, smaller text below the main one and, unless
+    // action_text is empty, a button with that text beside OK. True when that button closed
+    // the box. Prompts that cannot offer the button show a plain information box with the main
+    // text, as this default does, and answer false.
+    virtual bool show_info_with_action(const std::string& title,
+                                       const std::string& text,
+                                       const std::string& informative_text,
+                                       const std::string& action_text)
+    {
+        (void)informative_text;
+        (void)action_text;
+        show_info(title, text);
+        return false;
+    }
 
     // Questions: true for Yes / OK, false for No / Cancel (and for closing the box).
     virtual bool ask_yes_no(const std::string& title, const std::string& text) = 0;

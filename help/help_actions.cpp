@@ -46,6 +46,12 @@ constexpr const char* complete_text_after_count =
     " item(s) to DaVinci Resolve.\n\n"
     "Platewise scripts are now available in Resolve under:\n"
     "Workspace → Scripts → Utility → Platewise";
+// Below the fixed text, smaller: Resolve lists the scripts whatever Python there is, but runs
+// them only with a Python 3 installed for all users.
+constexpr const char* complete_python_note =
+    "DaVinci Resolve runs these scripts with a Python 3 installed for all users of this "
+    "computer (from python.org on macOS and Windows, the system's python3 on Linux). Choose "
+    "them in Resolve from Workspace → Scripts → Utility → Platewise.";
 constexpr const char* nothing_title = "No Files Found";
 constexpr const char* nothing_text = "No files were found to install.";
 constexpr const char* install_failed_title = "Installation Error";
@@ -128,8 +134,10 @@ void install_resolve_scripts(const fs::path& resource_folder,
         }
         const std::size_t count = copy_folder_entries(shipped, target);
         if (count > 0) {
-            prompts.show_info(complete_title, complete_text_before_count + std::to_string(count) +
-                                                  complete_text_after_count);
+            prompts.show_info_with_action(complete_title,
+                                          complete_text_before_count + std::to_string(count) +
+                                              complete_text_after_count,
+                                          complete_python_note, std::string());
         } else {
             prompts.show_warning(nothing_title, nothing_text);
         }

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, and only those missing.
 # Safe to run again: with everything present it only asks dpkg.
+# Usage: scripts/install-deps.sh [screenshot]
+#   screenshot   also what `make screenshot` needs: an X server, a window manager and the tools
+#                that drive the window and photograph the screen (the tests do not need them)
 set -euo pipefail
 
 packages=(
@@ -11,6 +14,9 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev libxlsxwriter-dev
     python3
 )
+if [[ "${1:-}" == screenshot ]]; then
+    packages=(xvfb openbox imagemagick xdotool x11-utils)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -92,8 +92,7 @@ void AppModel::select_source_file()
     const std::optional<std::filesystem::path> path =
         prompts_.choose_open_file(source_chooser_title, source_file_filters());
     if (path) {
-        source_file_chosen(*path);
-        host_.schedule(delayed_call_delay, [this] { prompt_secondary_import(); });
+        files_chosen(*path, std::nullopt);
     }
     host_.focus_main_window();
 }
@@ -105,7 +104,21 @@ void AppModel::select_excel_file()
     if (!path) {
         return;
     }
-    excel_file_chosen(*path);
+    files_chosen(std::nullopt, *path);
+}
+
+void AppModel::files_chosen(const std::optional<std::filesystem::path>& source,
+                            const std::optional<std::filesystem::path>& tracking_list)
+{
+    if (!source && !tracking_list) {
+        return;
+    }
+    if (source) {
+        source_file_chosen(*source);
+    }
+    if (tracking_list) {
+        excel_file_chosen(*tracking_list);
+    }
     host_.schedule(delayed_call_delay, [this] { prompt_secondary_import(); });
 }
 
@@ -135,6 +148,14 @@ void AppModel::excel_field_edited(const std::string& text)
 void AppModel::process_excel_file_selection()
 {
     const std::filesystem::path file(state_.excel_file);
+    // Best effort by design: this read only tells whether the list can be read at all (the
+    // steps below report their own failures); the cache answers the steps' own reads.
+    bool readable = true;
+    try {
+        load_table_(file, std::nullopt);
+    } catch (const std::exception&) {
+        readable = false;
+    }
     // Each step reads what the earlier ones stored: keep this order.
     if (state_.auto_detect_prefix) {
         read_prefix(file);
@@ -146,6 +167,13 @@ void AppModel::process_excel_file_selection()
     toggle_resolve_options(state_);
     read_pull_dates(file);
     rebuild_analysis();
+    if (!readable) {
+        // Nothing of the previous list may stay on show as if it belonged to this one: its
+        // prefix and its info line ("Total plates: 10") go with it.
+        state_.prefix_entry.clear();
+        state_.prefix_column.reset();
+        state_.analysis.show_rebuild({}, {false, false});
+    }
 }
 
 void AppModel::prompt_secondary_import()
@@ -431,8 +459,12 @@ ExportOutcome AppModel::run_export()
 
     const std::string message =
         "Export completed!\n\n- SubCap" + exporting::marker_success_lines(run.flags, log_written);
-    prompts_.show_info("Success", message);
+    const bool show_folder = prompts_.show_info_with_action(
+        success_title, message, output_dir.string(), show_in_folder_text);
     set_status(status_ready);
+    if (show_folder) {
+        host_.show_folder(output_dir);
+    }
     return ExportOutcome::succeeded;
 }
 

@@ -35,6 +35,10 @@ public:
     virtual void state_changed() = 0;
     // A line the application writes to standard output.
     virtual void write_console_line(const std::string& line) = 0;
+    // Shows the folder in the desktop's file manager ("Show in Folder" of the success box).
+    // Only asked when the prompts offered that button; hosts whose prompts cannot (a batch
+    // run) are never asked, hence the empty default.
+    virtual void show_folder(const std::filesystem::path& folder) { (void)folder; }
 };
 
 inline constexpr std::chrono::milliseconds delayed_call_delay{100};
@@ -42,6 +46,8 @@ inline constexpr std::chrono::milliseconds delayed_call_delay{100};
 inline constexpr const char* source_chooser_title = "Select Source File";
 inline constexpr const char* tracking_chooser_title = "Select Tracking List File";
 inline constexpr const char* output_chooser_title = "Select Output Directory";
+inline constexpr const char* success_title = "Success";
+inline constexpr const char* show_in_folder_text = "Show in Folder";
 
 std::vector<FileFilter> source_file_filters();
 std::vector<FileFilter> tracking_file_filters();
@@ -104,6 +110,11 @@ public:
     // The tracking-list chooser: on a chosen path, excel_file_chosen and, after it, the
     // second-import prompt 100 ms later.
     void select_excel_file();
+    // What either chooser does with a chosen path, for one or both inputs at once (files dropped
+    // on the window): the source first, then the tracking list with its sequence, then one
+    // second-import prompt 100 ms later. Nothing happens when both are empty.
+    void files_chosen(const std::optional<std::filesystem::path>& source,
+                      const std::optional<std::filesystem::path>& tracking_list);
     void source_file_chosen(const std::filesystem::path& path);
     // Runs the tracking-list sequence, in its fixed order: prefix, handles, marker check box,
     // rule A, pull dates, analysis rebuild.

@@ -11,10 +11,12 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QScreen>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <exception>
 #include <fstream>
@@ -35,6 +37,8 @@ constexpr const char* info_text = "Platewise\nA tool for processing subtitle and
 constexpr const char* credit_line =
     "Made for assistant editors who would rather cut than copy shot names by hand.";
 constexpr int fallback_icon_space = 15;
+constexpr int inner_margin = 10;
+constexpr const char* blank_title = " ";
 // An icon file is a few megabytes at most; refuse to read anything wildly larger.
 constexpr std::uintmax_t max_icon_file_size = 64 * 1024 * 1024;
 
@@ -101,9 +105,16 @@ QTextEdit* make_text(QWidget* parent,
     area->document()->setDocumentMargin(0);
     area->setPlainText(text);
     area->setAlignment(Qt::AlignHCenter);
-    // Sized like a text widget measured in lines and characters.
+    // Sized like a text widget measured in lines and characters; the height is what the
+    // document itself takes for that many lines, which is a pixel more than the font's line
+    // spacing says.
     const QFontMetrics metrics(font);
-    area->setFixedSize(metrics.averageCharWidth() * characters, metrics.lineSpacing() * lines);
+    QTextDocument measure;
+    measure.setDefaultFont(font);
+    measure.setDocumentMargin(0);
+    measure.setPlainText(QString(lines - 1, QLatin1Char('\n')));
+    area->setFixedSize(metrics.averageCharWidth() * characters,
+                       static_cast<int>(std::ceil(measure.size().height())));
     return area;
 }
 
@@ -164,7 +175,8 @@ AboutWindow::AboutWindow(QWidget* parent, const std::string& version, std::optio
     : QWidget(parent, Qt::Dialog)
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QString());
+    // Blank, not empty: the X11 platform of Qt puts the program's name into a title left empty.
+    setWindowTitle(QString::fromUtf8(blank_title));
     setWindowModality(Qt::ApplicationModal);
     setFixedSize(about_width, about_height);
     setAutoFillBackground(true);
@@ -182,39 +194,49 @@ AboutWindow::AboutWindow(QWidget* parent, const std::string& version, std::optio
     // Whole-number halves, as the window has always been placed.
     move(screen.width() / 2 - about_width / 2, screen.height() / 2 - about_height / 2);
 
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(10, 10, 10, 10);
+    // The elements are stacked from the top at their natural heights and the window's fixed
+    // size clips whatever does not fit at the bottom. A layout fitted to the window would
+    // instead squeeze them into each other, hiding the icon's lower half behind the name.
     auto* area = new QWidget(this);
     area->setObjectName("about_area");
     area->setAutoFillBackground(true);
     area->setPalette(colours);
-    outer->addWidget(area);
+    area->setGeometry(inner_margin, inner_margin, about_width - 2 * inner_margin,
+                      about_height - 2 * inner_margin);
+    auto* content = new QWidget(area);
+    content->setObjectName("about_content");
 
-    auto* stack = new QVBoxLayout(area);
+    auto* stack = new QVBoxLayout(content);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
     if (icon) {
-        icon_label_ = new QLabel(area);
+        icon_label_ = new QLabel(content);
         icon_label_->setPixmap(QPixmap::fromImage(icon->image));
         icon_label_->setFixedSize(icon->image.size());
         stack->addWidget(icon_label_, 0, Qt::AlignHCenter);
         stack->addSpacing(icon->space_below);
     }
 
-    QFont name_font("Arial", 18);
+    // Points counted as pixels, as on the Mac the window was sized for (72 points to the inch):
+    // at the 96 dots per inch of most Linux desktops, 18 and 12 true points need a third more
+    // height than the fixed 215 pixels leave below an 80-pixel icon.
+    QFont name_font("Arial");
+    name_font.setPixelSize(18);
     name_font.setBold(true);
-    const QFont body_font("Arial", 12);
-    name_text_ = make_text(area, "Platewise", name_font, "white", 1, 15, false);
-    version_text_ = make_text(area, QString("Version %1").arg(QString::fromStdString(version)),
+    QFont body_font("Arial");
+    body_font.setPixelSize(12);
+    name_text_ = make_text(content, "Platewise", name_font, "white", 1, 15, false);
+    version_text_ = make_text(content, QString("Version %1").arg(QString::fromStdString(version)),
                               body_font, version_colour, 1, 20, false);
-    credit_text_ = make_text(area, credit_line, body_font, "white", 3, 35, true);
+    credit_text_ = make_text(content, credit_line, body_font, "white", 3, 35, true);
     stack->addWidget(name_text_, 0, Qt::AlignHCenter);
     stack->addSpacing(5);
     stack->addWidget(version_text_, 0, Qt::AlignHCenter);
     stack->addSpacing(15);
     stack->addWidget(credit_text_, 0, Qt::AlignHCenter);
     stack->addSpacing(20);
-    stack->addStretch(1);
+    // The area's full width, and the natural height even where it runs past the area's edge.
+    content->setGeometry(0, 0, area->width(), stack->sizeHint().height());
 
     // The text areas never take the focus, so every key pressed in the window reaches it.
     setFocusPolicy(Qt::StrongFocus);

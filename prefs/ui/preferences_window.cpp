@@ -60,7 +60,9 @@ PreferencesWindow::PreferencesWindow(const PreferencesManager& store,
                                      std::string marker_color,
                                      const PromptsFactory& make_prompts,
                                      QWidget* main_window)
-    : QWidget(main_window, Qt::Window)
+    // A dialog, not a plain window: Qt gives the window manager the transient-for hint (kept
+    // above the main window, no task-bar entry of its own) only for dialogs.
+    : QWidget(main_window, Qt::Dialog)
     , store_(store)
     , live_(live)
     , temp_default_color_(std::move(marker_color))

@@ -70,9 +70,10 @@ protected:
     QAction* menu_action(const QString& menu_title, const QString& entry)
     {
         for (QAction* menu_action : root.menuBar()->actions()) {
-            if (menu_action->menu() != nullptr && menu_action->text() == menu_title) {
+            if (menu_action->menu() != nullptr &&
+                QString(menu_action->text()).remove('&') == menu_title) {
                 for (QAction* action : menu_action->menu()->actions()) {
-                    if (action->text() == entry) {
+                    if (QString(action->text()).remove('&') == entry) {
                         return action;
                     }
                 }

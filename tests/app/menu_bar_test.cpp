@@ -18,6 +18,12 @@ namespace {
 
 constexpr const char* separator = "---";
 
+// A menu text as shown: without the "&" that marks its keyboard mnemonic.
+std::string shown(const QString& text)
+{
+    return QString(text).remove(QLatin1Char('&')).toStdString();
+}
+
 struct Menu
 {
     std::string title;
@@ -64,10 +70,9 @@ protected:
     {
         std::vector<Menu> result;
         for (QAction* top : window.menuBar()->actions()) {
-            Menu menu{top->text().toStdString(), {}};
+            Menu menu{shown(top->text()), {}};
             for (QAction* entry : top->menu()->actions()) {
-                menu.entries.push_back(entry->isSeparator() ? separator
-                                                            : entry->text().toStdString());
+                menu.entries.push_back(entry->isSeparator() ? separator : shown(entry->text()));
             }
             result.push_back(menu);
         }
@@ -78,7 +83,7 @@ protected:
     {
         for (QAction* top : window.menuBar()->actions()) {
             for (QAction* action : top->menu()->actions()) {
-                if (action->text().toStdString() == text) {
+                if (shown(action->text()) == text) {
                     return action;
                 }
             }
@@ -200,6 +205,30 @@ TEST_F(MenuBarTest, OtherLayoutIsReducedAndHasNoShortcuts)
         for (QAction* action : top->menu()->actions()) {
             EXPECT_TRUE(action->shortcuts().isEmpty()) << action->text().toStdString();
         }
+    }
+}
+
+// Alt and the marked letter open a menu; inside it the entry's letter runs it. macOS has no
+// mnemonics.
+TEST_F(MenuBarTest, OtherLayoutHasMnemonicsOnEveryMenuAndEntry)
+{
+    build(MenuPlatform::other);
+    std::vector<std::string> texts;
+    for (QAction* top : window.menuBar()->actions()) {
+        texts.push_back(top->text().toStdString());
+        for (QAction* action : top->menu()->actions()) {
+            if (!action->isSeparator()) {
+                texts.push_back(action->text().toStdString());
+            }
+        }
+    }
+    const std::vector<std::string> expected = {
+        "&Platewise", "&About Platewise", "&Preferences...", "E&xit", "&Help", "&Report a Bug"};
+    EXPECT_EQ(texts, expected);
+
+    build(MenuPlatform::mac);
+    for (QAction* top : window.menuBar()->actions()) {
+        EXPECT_FALSE(top->text().contains('&')) << top->text().toStdString();
     }
 }
 

@@ -40,6 +40,8 @@ protected:
         PlatewiseAppOptions result;
         result.prompts = &prompts;
         result.home = home.path();
+        // No window place kept from an earlier test.
+        result.settings_file = home.path() / "settings.ini";
         return result;
     }
 

@@ -101,6 +101,11 @@ TEST_F(InstallerTest, FreshInstallCopiesFolderAsOneItem)
     EXPECT_EQ(last().text, "Successfully installed 1 item(s) to DaVinci Resolve.\n\nPlatewise "
                            "scripts are now available in Resolve under:\nWorkspace → Scripts → "
                            "Utility → Platewise");
+    EXPECT_EQ(last().informative_text,
+              "DaVinci Resolve runs these scripts with a Python 3 installed for all users of this "
+              "computer (from python.org on macOS and Windows, the system's python3 on Linux). "
+              "Choose them in Resolve from Workspace → Scripts → Utility → Platewise.");
+    EXPECT_EQ(last().action_text, ""); // no button besides OK
     EXPECT_EQ(read(target / "Platewise" / "Import Markers.py"), "print('import')\n");
     EXPECT_EQ(read(target / "Platewise" / "lib" / "helpers.py"), "X = 1\n");
 }

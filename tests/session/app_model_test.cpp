@@ -39,6 +39,10 @@ public:
     void focus_main_window() override { ++focus_calls; }
     void state_changed() override {}
     void write_console_line(const std::string& line) override { console.push_back(line); }
+    void show_folder(const std::filesystem::path& folder) override
+    {
+        shown_folders.push_back(folder);
+    }
 
     void run_scheduled()
     {
@@ -55,6 +59,7 @@ public:
     std::vector<std::function<void()>> scheduled;
     int focus_calls = 0;
     std::vector<std::string> console;
+    std::vector<std::filesystem::path> shown_folders;
 };
 
 std::string subcap_source(int cues)
@@ -283,6 +288,21 @@ TEST_F(ModelTest, PlainExportWritesTheSubcapFile)
     EXPECT_EQ(read_all(out_dir() / "cut_SubCap.txt"),
               expected_subcap(3, {"abc_010_0010", "abc_010_0020", "abc_010_0030"}));
     EXPECT_EQ(model.last_export().written, std::vector<std::string>{"cut_SubCap.txt"});
+    // The output folder below the text, and a button to open it, here left alone.
+    EXPECT_EQ(last_record().informative_text, out_dir().string());
+    EXPECT_EQ(last_record().action_text, "Show in Folder");
+    EXPECT_TRUE(host.shown_folders.empty());
+}
+
+TEST_F(ModelTest, ShowInFolderOpensTheOutputFolder)
+{
+    ready("cut.txt", subcap_source(3));
+    model.state().prefix_entry = "abc";
+    prompts.expect_folder(out_dir());
+    prompts.expect_info_action(true);
+    EXPECT_EQ(model.process_source(), ExportOutcome::succeeded);
+    EXPECT_EQ(host.shown_folders, std::vector<std::filesystem::path>{out_dir()});
+    EXPECT_EQ(model.state().status_var, "Ready");
 }
 
 TEST_F(ModelTest, CountMismatchQuestions)

@@ -40,6 +40,11 @@ void ScriptedPrompts::expect_message(PromptKind kind)
     answers_.push_back({kind, std::nullopt, false});
 }
 
+void ScriptedPrompts::expect_info_action(bool press)
+{
+    answers_.push_back({PromptKind::info, std::nullopt, press});
+}
+
 void ScriptedPrompts::expect_question(PromptKind kind, bool answer)
 {
     answers_.push_back({kind, std::nullopt, answer});
@@ -69,43 +74,64 @@ std::optional<std::filesystem::path> ScriptedPrompts::choose_open_file(
     const std::string& title, const std::vector<FileFilter>& filters)
 {
     const auto answer =
-        next_answer(PromptKind::open_file, {PromptKind::open_file, title, {}, filters, {}});
+        next_answer(PromptKind::open_file, {PromptKind::open_file, title, {}, filters, {}, {}, {}});
     return answer ? answer->path : std::nullopt;
+}
+
+std::optional<std::filesystem::path> ScriptedPrompts::choose_open_file_in(
+    const std::string& title,
+    const std::vector<FileFilter>& filters,
+    const std::filesystem::path& initial_folder)
+{
+    const auto answer = next_answer(
+        PromptKind::open_file, {PromptKind::open_file, title, {}, filters, initial_folder, {}, {}});
+    return answer ? answer->path : std::nullopt;
+}
+
+bool ScriptedPrompts::show_info_with_action(const std::string& title,
+                                            const std::string& text,
+                                            const std::string& informative_text,
+                                            const std::string& action_text)
+{
+    const auto answer = next_answer(
+        PromptKind::info, {PromptKind::info, title, text, {}, {}, informative_text, action_text});
+    return answer && answer->yes;
 }
 
 std::optional<std::filesystem::path> ScriptedPrompts::choose_folder(
     const std::string& title, const std::filesystem::path& initial_folder)
 {
-    const auto answer =
-        next_answer(PromptKind::folder, {PromptKind::folder, title, {}, {}, initial_folder});
+    const auto answer = next_answer(PromptKind::folder,
+                                    {PromptKind::folder, title, {}, {}, initial_folder, {}, {}});
     return answer ? answer->path : std::nullopt;
 }
 
 void ScriptedPrompts::show_info(const std::string& title, const std::string& text)
 {
-    next_answer(PromptKind::info, {PromptKind::info, title, text, {}, {}});
+    next_answer(PromptKind::info, {PromptKind::info, title, text, {}, {}, {}, {}});
 }
 
 void ScriptedPrompts::show_warning(const std::string& title, const std::string& text)
 {
-    next_answer(PromptKind::warning, {PromptKind::warning, title, text, {}, {}});
+    next_answer(PromptKind::warning, {PromptKind::warning, title, text, {}, {}, {}, {}});
 }
 
 void ScriptedPrompts::show_error(const std::string& title, const std::string& text)
 {
-    next_answer(PromptKind::error, {PromptKind::error, title, text, {}, {}});
+    next_answer(PromptKind::error, {PromptKind::error, title, text, {}, {}, {}, {}});
 }
 
 bool ScriptedPrompts::ask_yes_no(const std::string& title, const std::string& text)
 {
-    const auto answer = next_answer(PromptKind::yes_no, {PromptKind::yes_no, title, text, {}, {}});
+    const auto answer =
+        next_answer(PromptKind::yes_no, {PromptKind::yes_no, title, text, {}, {}, {}, {}});
     return answer && answer->yes;
 }
 
 bool ScriptedPrompts::ask_ok_cancel(const std::string& title, const std::string& text)
 {
     const auto answer =
-        next_answer(PromptKind::ok_cancel, {PromptKind::ok_cancel, title, text, {}, {}});
+        next_answer(PromptKind::ok_cancel, {PromptKind::ok_cancel, title, text, {}, {}, {}, {}});
     return answer && answer->yes;
 }
 

@@ -32,7 +32,9 @@ struct PromptRecord
     std::string title;
     std::string text;                  // message text; empty for choosers
     std::vector<FileFilter> filters;   // open_file only
-    std::filesystem::path initial_dir; // folder only
+    std::filesystem::path initial_dir; // folder, and open_file when it was given one
+    std::string informative_text;      // info with an action only
+    std::string action_text;           // info with an action only
 };
 
 class ScriptedPrompts : public Prompts
@@ -43,6 +45,9 @@ public:
     void expect_folder(std::optional<std::filesystem::path> answer);
     void expect_message(PromptKind kind); // info, warning or error: just acknowledged
     void expect_question(PromptKind kind, bool answer);
+    // An information box that offers a button besides OK: `press` says which closes it. A
+    // plain expect_message(PromptKind::info) answers it with OK.
+    void expect_info_action(bool press);
 
     const std::vector<PromptRecord>& records() const { return records_; }
     std::size_t pending_answers() const { return answers_.size(); }
@@ -50,8 +55,16 @@ public:
 
     std::optional<std::filesystem::path> choose_open_file(
         const std::string& title, const std::vector<FileFilter>& filters) override;
+    std::optional<std::filesystem::path> choose_open_file_in(
+        const std::string& title,
+        const std::vector<FileFilter>& filters,
+        const std::filesystem::path& initial_folder) override;
     std::optional<std::filesystem::path> choose_folder(
         const std::string& title, const std::filesystem::path& initial_folder) override;
+    bool show_info_with_action(const std::string& title,
+                               const std::string& text,
+                               const std::string& informative_text,
+                               const std::string& action_text) override;
     void show_info(const std::string& title, const std::string& text) override;
     void show_warning(const std::string& title, const std::string& text) override;
     void show_error(const std::string& title, const std::string& text) override;

@@ -59,6 +59,9 @@ AnalysisFrame::AnalysisFrame(const AnalysisList& list, SearchAction search, QWid
     for (int column = 0; column < AnalysisModel::column_count; ++column) {
         tree_->setColumnWidth(column, column_widths[column]);
     }
+    // The plate ID takes whatever width the window gives beyond the two narrow columns, so the
+    // rows' colour bands run the full width of the list.
+    tree_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     tree_->setMinimumHeight(tree_->header()->sizeHint().height() +
                             visible_rows * tree_->fontMetrics().height() + 2 * tree_->frameWidth());
     auto* list_row = new QHBoxLayout();

@@ -2,7 +2,9 @@
 """Import Platewise Markers: put the markers of a Platewise marker EDL on the current timeline.
 
 Run it from DaVinci Resolve (Workspace > Scripts > Utility > Platewise) with the timeline open
-that the EDL was made for. It asks for a "..._ResolveMarkers....edl" file written by Platewise
+that the EDL was made for. Resolve runs it with the Python 3 installed on the computer for all
+users (python.org's installer on macOS and Windows, the distribution's python3 on Linux); with
+no such Python, Resolve lists the script but nothing happens when it is chosen. It asks for a "..._ResolveMarkers....edl" file written by Platewise
 and adds one marker per event: at the event's record-in timecode, in the colour, with the shot
 name and the handle-group note written in the file. Markers already on the timeline at the same
 frame are left alone and counted as skipped.
@@ -16,7 +18,10 @@ line per marker):
     001  001      V     C        01:00:02:12 01:00:02:12 01:00:02:12 01:00:02:12
     Handle Group: 8+8 |C:ResolveColorGreen |M:ABC_010_0010 |D:1
 
-Works with Python 3.6 and newer, as Resolve ships it; needs nothing beyond the standard library.
+Drop-frame timecodes may be written with ";" (01:00:02;12) as well as with ":".
+
+Works with Python 3.6 and newer; needs nothing beyond the standard library. Resolve's embedded
+interpreter may run it without sys.argv and without __file__: neither is required.
 """
 
 import os
@@ -52,7 +57,8 @@ class Marker(object):
 
 
 def parse_timecode(text, line_number):
-    parts = text.split(":")
+    # Drop-frame timecodes are often written with ";" before the frames (or throughout).
+    parts = text.replace(";", ":").split(":")
     if len(parts) != 4 or not all(part.isdigit() for part in parts):
         raise MarkerFileError("line %d: %r is not a timecode HH:MM:SS:FF" % (line_number, text))
     return tuple(int(part) for part in parts)
@@ -141,10 +147,11 @@ def timeline_frame_rate(project, timeline):
             value = source.GetSetting("timelineFrameRate")
         except Exception:  # older Resolve versions lack the per-timeline setting
             value = None
+        # A number (24, 23.976) or a text such as "25" or "29.97 DF".
         if value:
             try:
                 return float(str(value).split()[0])
-            except ValueError:
+            except (ValueError, IndexError):
                 pass
     return 25.0
 
@@ -186,8 +193,10 @@ def import_markers(resolve, edl_text, log=print):
 def ask_for_file(fusion_app):
     """A marker EDL chosen by the user, or None. Uses Resolve's own file requester when the
     script runs inside Resolve, the command line otherwise."""
-    if len(sys.argv) > 1 and os.path.isfile(sys.argv[1]):
-        return sys.argv[1]
+    # Resolve's embedded interpreter may have no sys.argv at all.
+    arguments = getattr(sys, "argv", None) or []
+    if len(arguments) > 1 and os.path.isfile(arguments[1]):
+        return arguments[1]
     if fusion_app is not None:
         try:
             chosen = fusion_app.RequestFile(os.path.expanduser("~"), "", {

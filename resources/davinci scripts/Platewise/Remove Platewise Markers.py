@@ -5,7 +5,9 @@ Useful before importing a newer marker EDL of the same reel: it asks for the mar
 was imported and deletes each timeline marker that sits on one of its frames and carries the
 same shot name. Markers placed by hand, or renamed since, stay.
 
-Shares its EDL reading with "Import Platewise Markers.py" in this folder.
+Shares its EDL reading with "Import Platewise Markers.py" in this folder. Like that script it
+runs in DaVinci Resolve (Workspace > Scripts > Utility > Platewise) with the Python 3 installed
+on the computer for all users.
 """
 
 import importlib.util
@@ -13,9 +15,42 @@ import os
 import sys
 
 
+IMPORTER_NAME = "Import Platewise Markers.py"
+
+# Where Resolve keeps its per-user and all-users "Utility" scripts on each system, for when the
+# interpreter gives this script no __file__ to find its neighbour by.
+UTILITY_FOLDERS = (
+    "~/Library/Application Support/Blackmagic Design/DaVinci Resolve/Fusion/Scripts/Utility",
+    "/Library/Application Support/Blackmagic Design/DaVinci Resolve/Fusion/Scripts/Utility",
+    "~/.local/share/DaVinciResolve/Fusion/Scripts/Utility",
+    "/opt/resolve/Fusion/Scripts/Utility",
+    os.path.join(os.environ.get("APPDATA", ""),
+                 "Blackmagic Design/DaVinci Resolve/Support/Fusion/Scripts/Utility"),
+    os.path.join(os.environ.get("PROGRAMDATA", ""),
+                 "Blackmagic Design/DaVinci Resolve/Fusion/Scripts/Utility"),
+)
+
+
+def script_folder():
+    """The folder this script lies in: from __file__, from the code object's file name (which
+    Resolve's interpreter sets even where it leaves out __file__), or Resolve's script folders."""
+    candidates = []
+    here = globals().get("__file__")
+    if here:
+        candidates.append(os.path.dirname(os.path.abspath(here)))
+    code_file = script_folder.__code__.co_filename
+    if code_file and not code_file.startswith("<"):
+        candidates.append(os.path.dirname(os.path.abspath(code_file)))
+    for folder in UTILITY_FOLDERS:
+        candidates.append(os.path.join(os.path.expanduser(folder), "Platewise"))
+    for folder in candidates:
+        if os.path.isfile(os.path.join(folder, IMPORTER_NAME)):
+            return folder
+    raise RuntimeError("%r was not found beside this script." % IMPORTER_NAME)
+
+
 def load_importer():
-    here = os.path.dirname(os.path.abspath(__file__))
-    path = os.path.join(here, "Import Platewise Markers.py")
+    path = os.path.join(script_folder(), IMPORTER_NAME)
     # No __pycache__ folder inside Resolve's script menu.
     sys.dont_write_bytecode = True
     module_spec = importlib.util.spec_from_file_location("platewise_import_markers", path)
@@ -50,7 +85,11 @@ def remove_markers(resolve, edl_text, importer, log=print):
 
 
 def main():
-    importer = load_importer()
+    try:
+        importer = load_importer()
+    except RuntimeError as error:
+        print(error)
+        return 1
     resolve = globals().get("resolve") or importer.find_resolve()
     if not resolve:
         print("DaVinci Resolve is not reachable: run this script from Workspace > Scripts.")

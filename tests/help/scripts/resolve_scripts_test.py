@@ -196,6 +196,65 @@ class ImportMarkers(unittest.TestCase):
         self.assertEqual(sorted(timeline.markers), [62, 250])
 
 
+# The same markers as a drop-frame file writes them, with ";" before the frames.
+DROP_FRAME_EDL = (
+    "TITLE: Reel1\n"
+    "FCM: DROP FRAME\n"
+    "\n"
+    "001  001      V     C        00:01:00;02 00:01:00;02 00:01:00;02 00:01:00;02\n"
+    "|C:ResolveColorRed |M:ABC_010_0010 |D:1\n"
+)
+
+
+class ResolveQuirks(unittest.TestCase):
+    """What Resolve's own interpreter and settings hand the scripts."""
+
+    def test_semicolon_timecodes_are_read_as_drop_frame(self):
+        drop_frame, markers = importer.parse_marker_edl(DROP_FRAME_EDL)
+        self.assertTrue(drop_frame)
+        self.assertEqual(importer.timecode_to_frame(markers[0].timecode, 29.97, drop_frame), 1800)
+        self.assertEqual(importer.timecode_to_frame("00:01:00;02", 29.97, True),
+                         importer.timecode_to_frame("00:01:00:02", 29.97, True))
+
+    def test_timeline_rate_may_be_a_number_or_a_text_with_df(self):
+        cases = [
+            (30, DROP_FRAME_EDL, 1800),  # numeric setting
+            (29.97, DROP_FRAME_EDL, 1800),
+            ("29.97 DF", DROP_FRAME_EDL, 1800),  # text with the drop-frame mark
+            ("25", GROUPED_EDL, 90062),
+        ]
+        for rate, text, expected_frame in cases:
+            with self.subTest(rate=rate):
+                timeline = FakeTimeline(start_frame=0, end_frame=10 ** 7, frame_rate=rate)
+                added, _ = importer.import_markers(FakeResolve(timeline), text, lambda _: None)
+                self.assertGreaterEqual(added, 1)
+                self.assertIn(expected_frame, timeline.markers)
+
+    def test_interpreter_without_argv_asks_resolve_for_the_file(self):
+        class Fusion(object):
+            def RequestFile(self, folder, name, options):
+                return "/chosen/Reel1_ResolveMarkers+.edl"
+
+        saved_argv = sys.argv
+        del sys.argv
+        try:
+            self.assertEqual(importer.ask_for_file(Fusion()), "/chosen/Reel1_ResolveMarkers+.edl")
+        finally:
+            sys.argv = saved_argv
+
+    def test_remover_finds_the_importer_without_file(self):
+        # Run the way an embedded interpreter may run it: compiled from its text under its
+        # path, executed without __file__ in its globals.
+        path = os.path.join(SCRIPTS, "Remove Platewise Markers.py")
+        with open(path, encoding="utf-8") as handle:
+            code = compile(handle.read(), path, "exec")
+        namespace = {"__name__": "resolve_script"}
+        exec(code, namespace)
+        self.assertNotIn("__file__", namespace)
+        loaded = namespace["load_importer"]()
+        self.assertEqual(loaded.parse_marker_edl(GROUPED_EDL)[1][0].name, "ABC_010_0010")
+
+
 class RemoveMarkers(unittest.TestCase):
     def test_removes_only_matching_markers(self):
         timeline = FakeTimeline(start_frame=90000, end_frame=95000)

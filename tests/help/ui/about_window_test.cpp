@@ -131,7 +131,10 @@ TEST(ShowAbout, DevelopmentBuildShowsVersionUnknownInAFixedCentredWindow)
     EXPECT_TRUE(window->isWindow());
     EXPECT_EQ(window->parentWidget(), &main_window);
     EXPECT_EQ(window->windowModality(), Qt::ApplicationModal);
-    EXPECT_TRUE(window->windowTitle().isEmpty());
+    // Shows no title, yet is not empty: Qt's X11 platform names an untitled window after the
+    // program.
+    EXPECT_FALSE(window->windowTitle().isEmpty());
+    EXPECT_TRUE(window->windowTitle().trimmed().isEmpty());
     EXPECT_EQ(window->size(), QSize(320, 215));
     EXPECT_EQ(window->minimumSize(), window->maximumSize());
     const QSize screen = main_window.screen()->size();
@@ -143,8 +146,9 @@ TEST(ShowAbout, DevelopmentBuildShowsVersionUnknownInAFixedCentredWindow)
     EXPECT_EQ(window->version_text()->toPlainText(), "Version Unknown");
     EXPECT_FALSE(window->credit_text()->toPlainText().isEmpty());
     EXPECT_TRUE(window->name_text()->font().bold());
-    EXPECT_EQ(window->name_text()->font().pointSize(), 18);
-    EXPECT_EQ(window->version_text()->font().pointSize(), 12);
+    // Points as the Mac counts them, one to the pixel, whatever the screen's resolution.
+    EXPECT_EQ(window->name_text()->font().pixelSize(), 18);
+    EXPECT_EQ(window->version_text()->font().pixelSize(), 12);
     for (QTextEdit* text : {window->name_text(), window->version_text(), window->credit_text()}) {
         EXPECT_TRUE(text->isReadOnly());
         EXPECT_EQ(text->focusPolicy(), Qt::NoFocus);

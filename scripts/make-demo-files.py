@@ -1,0 +1,129 @@
+#!/usr/bin/env python3
+"""Writes a small made-up tracking list and the EDL it belongs to, for screenshots and for
+trying the program out:
+
+    scripts/make-demo-files.py FOLDER    ->  FOLDER/Demo Tracking List.xlsx, FOLDER/Reel1.edl
+
+The workbook is the least an .xlsx reader accepts: one sheet, inline strings, real dates
+(a number in a date style). Nothing but Python's standard library is needed.
+"""
+
+import datetime
+import os
+import sys
+import zipfile
+
+PLATES = [
+    # shot name, pull date, handles
+    ("DMO_010_0010", datetime.date(2026, 3, 2), "8+8"),
+    ("DMO_010_0020", datetime.date(2026, 3, 2), "8+8"),
+    ("DMO_010_0030", datetime.date(2026, 3, 2), "12+12"),
+    ("DMO_020_0010", datetime.date(2026, 3, 2), "8+8"),
+    ("DMO_020_0020", datetime.date(2026, 3, 9), "16+16"),
+    ("DMO_020_0030", datetime.date(2026, 3, 9), "8+8"),
+    ("DMO_030_0010", datetime.date(2026, 3, 9), "12+12"),
+    ("DMO_030_0020", datetime.date(2026, 3, 9), "8+8"),
+]
+
+CONTENT_TYPES = """<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">
+<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>
+<Default Extension="xml" ContentType="application/xml"/>
+<Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/>
+<Override PartName="/xl/worksheets/sheet1.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/>
+<Override PartName="/xl/styles.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml"/>
+</Types>
+"""
+
+ROOT_RELS = """<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">
+<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/>
+</Relationships>
+"""
+
+WORKBOOK = """<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">
+<sheets><sheet name="Pulls" sheetId="1" r:id="rId1"/></sheets>
+</workbook>
+"""
+
+WORKBOOK_RELS = """<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">
+<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>
+<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/>
+</Relationships>
+"""
+
+# Style 1 shows a number as a date (built-in format 14).
+STYLES = """<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">
+<fonts count="1"><font><sz val="11"/><name val="Calibri"/></font></fonts>
+<fills count="1"><fill><patternFill patternType="none"/></fill></fills>
+<borders count="1"><border/></borders>
+<cellStyleXfs count="1"><xf numFmtId="0"/></cellStyleXfs>
+<cellXfs count="2"><xf numFmtId="0"/><xf numFmtId="14" applyNumberFormat="1"/></cellXfs>
+</styleSheet>
+"""
+
+
+def text_cell(ref, text):
+    return '<c r="%s" t="inlineStr"><is><t>%s</t></is></c>' % (ref, text)
+
+
+def date_cell(ref, date):
+    serial = (date - datetime.date(1899, 12, 30)).days
+    return '<c r="%s" s="1"><v>%d</v></c>' % (ref, serial)
+
+
+def sheet_xml():
+    rows = ['<row r="1">%s%s%s</row>' % (text_cell("A1", "Shot"), text_cell("B1", "Pull Date"),
+                                         text_cell("C1", "Handles"))]
+    for number, (shot, date, handles) in enumerate(PLATES, start=2):
+        rows.append('<row r="%d">%s%s%s</row>' % (
+            number, text_cell("A%d" % number, shot), date_cell("B%d" % number, date),
+            text_cell("C%d" % number, handles)))
+    return ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
+            '<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">'
+            '<sheetData>%s</sheetData></worksheet>\n' % "".join(rows))
+
+
+def timecode(frames, rate=25):
+    return "%02d:%02d:%02d:%02d" % (frames // (3600 * rate), frames // (60 * rate) % 60,
+                                    frames // rate % 60, frames % rate)
+
+
+def edl_text():
+    lines = ["TITLE: Reel1", "FCM: NON-DROP FRAME", ""]
+    record = 3600 * 25
+    for number in range(1, len(PLATES) + 1):
+        length = 50 + 25 * (number % 3)
+        source = 3600 * 25 * 10 + number * 1000
+        lines.append("%03d  A%03d     V     C        %s %s %s %s" % (
+            number, number, timecode(source), timecode(source + length), timecode(record),
+            timecode(record + length)))
+        lines.append("")
+        record += length
+    return "\n".join(lines)
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.stderr.write("usage: make-demo-files.py FOLDER\n")
+        return 2
+    folder = sys.argv[1]
+    os.makedirs(folder, exist_ok=True)
+    with zipfile.ZipFile(os.path.join(folder, "Demo Tracking List.xlsx"), "w",
+                         zipfile.ZIP_DEFLATED) as workbook:
+        workbook.writestr("[Content_Types].xml", CONTENT_TYPES)
+        workbook.writestr("_rels/.rels", ROOT_RELS)
+        workbook.writestr("xl/workbook.xml", WORKBOOK)
+        workbook.writestr("xl/_rels/workbook.xml.rels", WORKBOOK_RELS)
+        workbook.writestr("xl/styles.xml", STYLES)
+        workbook.writestr("xl/worksheets/sheet1.xml", sheet_xml())
+    with open(os.path.join(folder, "Reel1.edl"), "w", encoding="utf-8", newline="\n") as edl:
+        edl.write(edl_text() + "\n")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
