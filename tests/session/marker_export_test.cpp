@@ -1,9 +1,9 @@
 // The export command with the marker outputs on: scripted answers, real files in a temporary
 // folder, compared byte for byte.
 #include "export/resolve_markers.h"
+#include "fixtures/quiet_host.h"
 #include "session/app_model.h"
 #include "tests/support/files.h"
-#include "tests/support/quiet_host.h"
 #include "tests/support/scripted_prompts.h"
 #include "tests/support/testdata.h"
 
@@ -13,9 +13,9 @@
 namespace platewise::session {
 namespace {
 
+using platewise::fixtures::QuietHost;
 using platewise::testing::folder_entries;
 using platewise::testing::PromptKind;
-using platewise::testing::QuietHost;
 using platewise::testing::read_all;
 using platewise::testing::ScriptedPrompts;
 using platewise::testing::TempDir;
