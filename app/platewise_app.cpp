@@ -367,7 +367,7 @@ void PlatewiseApp::setup_ui()
         field->setAcceptDrops(false);
     }
     connect_widgets();
-    // The model already evaluated rule A and disabled the dependent check boxes.
+    // The model already ran the marker enabling rules and disabled the dependent check boxes.
     refresh_widgets();
 }
 

@@ -1,4 +1,4 @@
-// app/core/atomic_file.h: output files are written whole or not at all.
+// core/atomic_file.h: output files are written whole or not at all.
 // The content goes to a temporary file in the target's folder, is flushed, and is then renamed
 // over the target, so a failure never leaves a half-written or truncated file where the
 // user's file was.

@@ -1,4 +1,4 @@
-// app/core/error.h: the one exception family of the product.
+// core/error.h: the one exception family of the product.
 // what() is the text the user reads in "An error occurred:\n{detail}", so it names the file,
 // the line and the offending text where there is one.
 #pragma once

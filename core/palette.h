@@ -1,4 +1,4 @@
-// app/core/palette.h: the 16 marker colours, in the fixed order in which the colour drop-down
+// core/palette.h: the 16 marker colours, in the fixed order in which the colour drop-down
 // lists them and the handle colour groups hand them out (position i mod 16).
 #pragma once
 #include <iterator>

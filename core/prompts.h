@@ -1,4 +1,4 @@
-// app/core/prompts.h: every modal question, message box and file chooser goes through here,
+// core/prompts.h: every modal question, message box and file chooser goes through here,
 // so GUI flows run headless in tests with scripted answers (tests/support/scripted_prompts.h).
 // The Qt implementation (QtPrompts, app/) owns the parent window.
 #pragma once

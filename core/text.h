@@ -1,4 +1,4 @@
-// app/core/text.h: the product's one notion of Unicode text rules.
+// core/text.h: the product's one notion of Unicode text rules.
 // "White space" everywhere means the characters with Unicode's White_Space property (one table
 // here: utf8proc has no such property and iswspace misses the no-break spaces). Lower-casing is
 // Unicode's simple lower-case mapping. Letters, decimal digits and "_" are word characters.

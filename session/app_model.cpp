@@ -80,7 +80,8 @@ AppModel::AppModel(Prompts& prompts, AppHost& host, const StartupPreferences& pr
     state_.auto_enable_date_filter = preferences.auto_enable_date_filter;
     state_.auto_detect_prefix = preferences.auto_detect_prefix;
     state_.marker_color = preferences.default_marker_color;
-    // The end of the layout: rule A once, then the three dependent check boxes start disabled.
+    // The end of the layout: the marker enabling rules once, then the three dependent check boxes
+    // start disabled.
     toggle_resolve_options(state_);
     state_.enabled.handle_suffix_check = false;
     state_.enabled.group_handles_check = false;

@@ -117,7 +117,7 @@ public:
                       const std::optional<std::filesystem::path>& tracking_list);
     void source_file_chosen(const std::filesystem::path& path);
     // Runs the tracking-list sequence, in its fixed order: prefix, handles, marker check box,
-    // rule A, pull dates, analysis rebuild.
+    // the marker enabling rules, pull dates, analysis rebuild.
     void excel_file_chosen(const std::filesystem::path& path);
     // The path fields' texts are shown only; nothing reads them back as paths.
     void source_field_edited(const std::string& text);

@@ -86,12 +86,12 @@ struct AppState
     std::string status_var = status_ready;
 };
 
-// Rule A, evaluated after the layout, on a click of the marker check box, in the tracking-list
-// sequence, after an analysis rebuild and after a date pick. Changes only enabled states and
-// group_handle_colors.
+// The marker enabling rules, evaluated after the layout, on a click of the marker check box, in
+// the tracking-list sequence, after an analysis rebuild and after a date pick. Changes only
+// enabled states and group_handle_colors.
 void toggle_resolve_options(AppState& state);
 
-// Rule B, on a click of the group check box and from rule A.
+// The grouping rule, on a click of the group check box and from the marker enabling rules.
 void toggle_group_handles(AppState& state);
 
 } // namespace platewise::session

@@ -33,7 +33,7 @@ TEST(EnablingRules, FollowRulesAAndB)
         // marker check box off: the dependants are disabled, the group value is left alone
         {"markers off", 0, false, true, 3, 1, 1, false, false, false},
         {"markers off, group off", 0, false, true, 3, 0, 0, false, false, false},
-        // several groups: grouping is forced on, then rule B disables the colour
+        // several groups: grouping is forced on, then the grouping rule disables the colour
         {"several groups", 1, false, true, 2, 0, 1, true, true, false},
         // every other case: grouping off and disabled, the colour enabled
         {"one group", 1, false, true, 1, 1, 0, false, false, true},
@@ -66,7 +66,7 @@ TEST(EnablingRules, FollowRulesAAndB)
         EXPECT_TRUE(state.generate_handle_log);
     }
 
-    // Rule B alone: turning grouping off enables the colour and disables the log.
+    // The grouping rule alone: turning grouping off enables the colour and disables the log.
     AppState state;
     state.group_handle_colors = false;
     toggle_group_handles(state);
