@@ -1,6 +1,6 @@
 # Two commands for a new machine: `make run` and `make test`.
 # Both install missing system packages first (apt-get on Debian; see README for macOS).
-.PHONY: run test test-sanitize build build-asan deps format format-check bench screenshot package clean
+.PHONY: run test test-sanitize build build-asan deps fuzz-deps fuzz fuzz-smoke format format-check bench screenshot package clean
 
 UNAME := $(shell uname -s)
 JOBS ?= $(shell nproc 2>/dev/null || sysctl -n hw.ncpu 2>/dev/null || echo 2)
@@ -32,6 +32,23 @@ build-asan: deps build/asan/build.ninja
 
 test-sanitize: build-asan
 	ctest --preset dev-asan -j $(JOBS)
+
+# libFuzzer targets (clang-14 with ASan and UBSan), one per parser: build/fuzz/fuzz/fuzz_*.
+fuzz-deps: deps
+ifeq ($(UNAME),Linux)
+	@./scripts/install-deps.sh --fuzz
+endif
+
+build/fuzz/build.ninja: | fuzz-deps
+	cmake --preset fuzz
+
+fuzz: fuzz-deps build/fuzz/build.ninja
+	cmake --build --preset fuzz -j $(JOBS)
+
+# Every target over its seeds, then FUZZ_SECONDS (60) of new inputs each, two at a time.
+FUZZ_SECONDS ?= 60
+fuzz-smoke: fuzz
+	fuzz/smoke.sh build/fuzz $(FUZZ_SECONDS)
 
 bench: deps
 	cmake --preset release

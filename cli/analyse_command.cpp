@@ -200,7 +200,9 @@ int run_analyse(const std::vector<std::string>& args, std::ostream& out, std::os
     host.run_scheduled();
 
     if (parsed.json) {
-        out << result_json(model, prompts, host).dump(2) << '\n';
+        out << result_json(model, prompts, host)
+                   .dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
+            << '\n';
     } else {
         print_for_people(out, model, prompts, host);
     }

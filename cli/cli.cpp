@@ -1,5 +1,7 @@
 #include "cli/cli.h"
 
+#include "core/text.h"
+
 #include <exception>
 
 namespace platewise::cli {
@@ -25,19 +27,25 @@ constexpr const char* usage_text =
 
 std::string one_line(std::string_view message)
 {
+    // Messages name files, and a file name may hold bytes that are not UTF-8: each such byte
+    // becomes U+FFFD so that what is printed is always valid UTF-8.
     std::string out;
     out.reserve(message.size());
-    for (std::size_t i = 0; i < message.size(); ++i) {
+    for (std::size_t i = 0; i < message.size();) {
         const char c = message[i];
         if (c == '\r') {
-            if (i + 1 < message.size() && message[i + 1] == '\n') {
-                ++i;
-            }
+            i += i + 1 < message.size() && message[i + 1] == '\n' ? 2 : 1;
             out.push_back(' ');
         } else if (c == '\n') {
+            ++i;
             out.push_back(' ');
-        } else {
+        } else if (static_cast<unsigned char>(c) < 0x80) {
+            ++i;
             out.push_back(c);
+        } else {
+            const text::DecodedChar decoded = text::decode_at(message, i);
+            text::append_utf8(out, decoded.code_point);
+            i += decoded.length;
         }
     }
     return out;
@@ -83,7 +91,7 @@ int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         }
         throw UsageError("unknown command: " + command);
     } catch (const UsageError& e) {
-        err << "platewise-cli: " << e.what() << "\n" << usage_text;
+        err << "platewise-cli: " << one_line(e.what()) << "\n" << usage_text;
         return exit_usage;
     } catch (const std::exception& e) {
         // The commands report their own failures; this is the last guard for a command that

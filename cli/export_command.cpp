@@ -224,7 +224,8 @@ int run_export(const std::vector<std::string>& args, std::ostream& out, std::ost
               {"generate_log", json_flag(flags.generate_log)},
               {"add_handle_suffix", json_flag(state.add_handle_suffix)}}},
         };
-        out << document.dump(2) << '\n';
+        out << document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
+            << '\n';
     } else if (outcome == session::ExportOutcome::succeeded && prompts.success_text) {
         out << *prompts.success_text << '\n';
     }

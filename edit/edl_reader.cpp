@@ -21,6 +21,7 @@
 // times, so a file of one endless line or of binary junk costs no more than a tidy one.
 #include "edit/edl_reader.h"
 
+#include "core/file_read.h"
 #include "core/text.h"
 
 #include <algorithm>
@@ -840,48 +841,15 @@ bool detect_drop_frame(const std::filesystem::path& path)
 
 std::string read_edl_file(const std::filesystem::path& path)
 {
-    namespace fs = std::filesystem;
     const std::string name = path.string();
-    std::error_code ec;
-    const fs::file_status status = fs::status(path, ec);
-    if (ec || !fs::exists(status)) {
-        throw Error("Cannot open \"" + name +
-                    "\": " + (ec ? ec.message() : std::string("no such file")));
-    }
-    if (fs::is_directory(status)) {
-        throw Error("Cannot open \"" + name + "\": it is a folder, not a file");
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        throw Error("Cannot open \"" + name + "\": " + std::strerror(errno));
-    }
-    std::string bytes;
-    if (fs::is_regular_file(status)) {
-        const std::uintmax_t size = fs::file_size(path, ec);
-        if (!ec && size > max_edl_file_size) {
+    try {
+        return read_regular_file(path, max_edl_file_size);
+    } catch (const FileReadError& e) {
+        if (e.kind == FileReadError::Kind::too_large) {
             throw Error(too_large_message(name));
         }
-        if (!ec) {
-            bytes.resize(static_cast<std::size_t>(size));
-            in.read(bytes.data(), static_cast<std::streamsize>(size));
-            bytes.resize(static_cast<std::size_t>(in.gcount()));
-        }
+        throw Error("Cannot open \"" + name + "\": " + e.what());
     }
-    // The rest in blocks up to the bound: a file that grows while we read, or a device that
-    // never ends, stops at the bound instead of filling the memory.
-    std::array<char, 1 << 16> block{};
-    while (in) {
-        in.read(block.data(), block.size());
-        const auto got = static_cast<std::size_t>(in.gcount());
-        if (bytes.size() + got > max_edl_file_size) {
-            throw Error(too_large_message(name));
-        }
-        bytes.append(block.data(), got);
-    }
-    if (in.bad()) {
-        throw Error("Cannot read \"" + name + "\"");
-    }
-    return bytes;
 }
 
 } // namespace platewise::edit

@@ -11,6 +11,7 @@
 // On reading only the cue lines count; every other line (texts included) is passed over.
 #include "edit/subcap_reader.h"
 
+#include "core/file_read.h"
 #include "core/text.h"
 
 #include <iconv.h>
@@ -81,48 +82,26 @@ std::vector<std::string> split_words(std::string_view text)
     return words;
 }
 
-// Reads the whole file, or its first `limit` bytes. A folder is refused by name; a file larger
-// than max_subcap_file_size, or a device that never ends, stops at the bound with its own
-// message instead of filling the memory.
+// Reads the whole file, or its first `limit` bytes. Only a regular file is read: a folder, a
+// pipe or a device is refused at once, and a file larger than max_subcap_file_size stops at the
+// bound with its own message instead of filling the memory.
 std::string read_bytes(const std::filesystem::path& file_path, std::optional<std::size_t> limit)
 {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    if (fs::is_directory(file_path, ec)) {
-        throw Error("Cannot open the source file " + file_path.string() +
-                    ": it is a folder, not a file");
-    }
-    std::ifstream in(file_path, std::ios::binary);
-    if (!in) {
-        throw Error("Cannot open the source file " + file_path.string());
-    }
-    const std::size_t bound = limit.value_or(max_subcap_file_size);
-    const auto too_large = [&] {
-        return Error("The source file " + file_path.string() + " is larger than " +
-                     std::to_string(max_subcap_file_size / (1024 * 1024)) +
-                     " MiB, too large for a SubCap file");
-    };
-    if (!limit && fs::is_regular_file(file_path, ec) &&
-        fs::file_size(file_path, ec) > max_subcap_file_size && !ec) {
-        throw too_large();
-    }
-    std::string bytes;
-    std::array<char, 1 << 16> block{};
-    while (in && bytes.size() <= bound) {
-        in.read(block.data(), static_cast<std::streamsize>(block.size()));
-        bytes.append(block.data(), static_cast<std::size_t>(in.gcount()));
-    }
-    if (in.bad()) {
-        throw Error("Cannot read the source file " + file_path.string());
-    }
-    if (bytes.size() > bound) {
-        if (limit) {
-            bytes.resize(bound);
-        } else {
-            throw too_large();
+    try {
+        const RegularFile file = RegularFile::open(file_path);
+        return limit ? file.read_head(*limit) : file.read_all(max_subcap_file_size);
+    } catch (const FileReadError& e) {
+        switch (e.kind) {
+        case FileReadError::Kind::too_large:
+            throw Error("The source file " + file_path.string() + " is larger than " +
+                        std::to_string(max_subcap_file_size / (1024 * 1024)) +
+                        " MiB, too large for a SubCap file");
+        case FileReadError::Kind::cannot_read:
+            throw Error("Cannot read the source file " + file_path.string() + ": " + e.what());
+        default:
+            throw Error("Cannot open the source file " + file_path.string() + ": " + e.what());
         }
     }
-    return bytes;
 }
 
 struct IconvCloser

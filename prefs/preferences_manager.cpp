@@ -14,6 +14,7 @@
 
 #include "core/atomic_file.h"
 #include "core/error.h"
+#include "core/file_read.h"
 #include "core/home_folder.h"
 
 #include <fstream>
@@ -30,22 +31,18 @@ constexpr int max_nesting = 1000;
 
 std::string read_text(const std::filesystem::path& file)
 {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        throw Error("Cannot open " + file.string());
-    }
-    std::string text;
-    char buffer[8192];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        text.append(buffer, static_cast<std::size_t>(in.gcount()));
-        if (text.size() > max_file_size) {
+    try {
+        return read_regular_file(file, max_file_size);
+    } catch (const FileReadError& e) {
+        switch (e.kind) {
+        case FileReadError::Kind::too_large:
             throw Error(file.string() + " is larger than a preferences file can be");
+        case FileReadError::Kind::cannot_read:
+            throw Error("Cannot read " + file.string() + ": " + e.what());
+        default:
+            throw Error("Cannot open " + file.string() + ": " + e.what());
         }
     }
-    if (in.bad()) {
-        throw Error("Cannot read " + file.string());
-    }
-    return text;
 }
 
 // Brackets outside strings, counted before parsing so that no later step recurses deeper

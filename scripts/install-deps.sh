@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, and only those missing.
 # Safe to run again: with everything present it only asks dpkg.
-# Usage: scripts/install-deps.sh [screenshot]
+# Usage: scripts/install-deps.sh [screenshot | --fuzz]
 #   screenshot   also what `make screenshot` needs: an X server, a window manager and the tools
 #                that drive the window and photograph the screen (the tests do not need them)
+#   --fuzz       the packages of `make fuzz` instead: the compiler and runtime of the fuzz targets
 set -euo pipefail
 
 packages=(
@@ -16,6 +17,8 @@ packages=(
 )
 if [[ "${1:-}" == screenshot ]]; then
     packages=(xvfb openbox imagemagick xdotool x11-utils)
+elif [ "${1:-}" = "--fuzz" ]; then
+    packages=(clang-14 libfuzzer-14-dev libclang-rt-14-dev)
 fi
 
 missing=()

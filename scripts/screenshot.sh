@@ -5,6 +5,7 @@
 #                     (window.png: the window alone, the picture in docs/images/)
 #   about.png         the About window over it
 #   preferences.png   the Preferences window over it
+#   success.png       the message at the end of an export into a temporary folder
 # then runs the check that no label's text is cut on that same X server.
 # Usage: scripts/screenshot.sh [build-dir] [output-dir]   (defaults build/dev, build/dev/screenshots)
 # Needs xvfb, openbox, imagemagick, xdotool and x11-utils (`scripts/install-deps.sh screenshot`).
@@ -84,7 +85,24 @@ fi
 xdotool key Escape
 sleep 0.5
 
+# An export: "Export Files" (clicked where the window's fixed layout puts it), the count question
+# answered, the folder typed into the folder chooser, and the Success box with its folder and
+# "Show in Folder".
+mkdir -p "$work/out"
+xdotool mousemove --window "$main" 283 768 click 1
+sleep 1
+# The made-up list's latest pull has 4 plates for the EDL's 8 events: OK to the question.
+xdotool key Return
+sleep 1
+xdotool type --delay 20 "$work/out"
+xdotool key Return
+sleep 1
+import -window root "$out/success.png"
+xdotool key Return
+sleep 0.5
+[[ -f "$work/out/Reel1_SubCap.txt" ]] || { echo "screenshot: the export wrote nothing" >&2; exit 1; }
+
 # The labels checked on this X server, with its fonts.
 "$build/tests/app/pw_app_tests" --gtest_filter='WindowTextTest.*' --gtest_brief=1
 
-echo "Screenshots: $out/main_window.png $out/about.png $out/preferences.png"
+echo "Screenshots: $out/main_window.png $out/about.png $out/preferences.png $out/success.png"

@@ -1,11 +1,12 @@
 #include "tracking/workbook.h"
 
+#include "core/file_read.h"
 #include "core/text.h"
+#include "tracking/workbook_cache.h"
 #include "tracking/workbook_format.h"
 
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <iterator>
 #include <system_error>
 #include <unordered_map>
@@ -32,26 +33,6 @@ bool starts_with_bytes(const std::string& head, const unsigned char (&magic)[N])
         }
     }
     return true;
-}
-
-std::string read_file_bytes(const std::filesystem::path& path, std::uint64_t max_bytes)
-{
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec) {
-        throw workbook_error(path, "the file cannot be opened (" + ec.message() + ")");
-    }
-    if (size > max_bytes) {
-        throw workbook_error(path, "the file is too large (" + std::to_string(size) + " bytes)");
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        throw workbook_error(path, "the file cannot be opened");
-    }
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(size));
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    return bytes;
 }
 
 // Pads every row to `width` values, refusing grids beyond the cell bound (one far-off cell
@@ -199,29 +180,73 @@ Workbook::Workbook(std::filesystem::path path,
 
 Workbook Workbook::open(const std::filesystem::path& path, const ReadLimits& limits)
 {
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) {
-        throw workbook_error(path, "the file does not exist");
+    const std::optional<FileStamp> before = stamp_of(path);
+    const failed_reads::Extent extent{std::nullopt, 0, limits};
+    if (const auto message = failed_reads::find(path, before, extent)) {
+        throw Error(*message);
     }
-    if (!std::filesystem::is_regular_file(path, ec)) {
-        throw workbook_error(path, "it is not a file");
+    try {
+        return open_uncached(path, limits);
+    } catch (const Error& e) {
+        failed_reads::remember(path, before, extent, e.what());
+        throw;
+    }
+}
+
+std::vector<CellRow> Workbook::read_sheet(std::size_t sheet, std::size_t max_rows) const
+{
+    const std::optional<FileStamp> before = stamp_of(path_);
+    const failed_reads::Extent extent{sheet, max_rows, limits_};
+    if (const auto message = failed_reads::find(path_, before, extent)) {
+        throw Error(*message);
+    }
+    try {
+        return format_->read_sheet(sheet, max_rows);
+    } catch (const Error& e) {
+        failed_reads::remember(path_, before, extent, e.what());
+        throw;
+    }
+}
+
+Workbook Workbook::open_uncached(const std::filesystem::path& path, const ReadLimits& limits)
+{
+    // One descriptor for the whole open: the file judged a regular file is the file read, and a
+    // pipe or a device is refused before a byte is read from it.
+    std::optional<RegularFile> file;
+    try {
+        file.emplace(RegularFile::open(path));
+    } catch (const FileReadError& e) {
+        switch (e.kind) {
+        case FileReadError::Kind::missing:
+            throw workbook_error(path, "the file does not exist");
+        case FileReadError::Kind::folder:
+        case FileReadError::Kind::not_regular:
+            throw workbook_error(path, e.what());
+        default:
+            throw workbook_error(path, "the file cannot be opened (" + std::string(e.what()) + ")");
+        }
     }
     std::string head;
-    {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) {
-            throw workbook_error(path, "the file cannot be opened");
-        }
-        head.resize(8);
-        in.read(head.data(), 8);
-        head.resize(static_cast<std::size_t>(in.gcount()));
+    try {
+        head = file->read_head(8);
+    } catch (const FileReadError& e) {
+        throw workbook_error(path, "the file cannot be read (" + std::string(e.what()) + ")");
     }
     if (starts_with_bytes(head, zip_magic) || starts_with_bytes(head, empty_zip_magic)) {
-        return Workbook(path, open_xlsx(path, read_file_bytes(path, limits.max_part_bytes), limits),
-                        limits);
+        std::string bytes;
+        try {
+            bytes = file->read_all(limits.max_part_bytes);
+        } catch (const FileReadError& e) {
+            if (e.kind == FileReadError::Kind::too_large) {
+                throw workbook_error(path, "the file is too large (more than " +
+                                               std::to_string(limits.max_part_bytes) + " bytes)");
+            }
+            throw workbook_error(path, "the file cannot be read (" + std::string(e.what()) + ")");
+        }
+        return Workbook(path, open_xlsx(path, std::move(bytes), limits), limits);
     }
     if (starts_with_bytes(head, ole2_magic)) {
-        return Workbook(path, open_xls(path, limits), limits);
+        return Workbook(path, open_xls(path, *file, limits), limits);
     }
     throw workbook_error(path, "it is neither an .xlsx nor an .xls workbook");
 }
@@ -237,7 +262,7 @@ CellGrid Workbook::read_rows(std::size_t sheet, std::size_t max_rows) const
         throw workbook_error(path_, "there is no sheet " + std::to_string(sheet + 1));
     }
     CellGrid grid;
-    grid.rows = format_->read_sheet(sheet, max_rows);
+    grid.rows = read_sheet(sheet, max_rows);
     grid.width = widest(grid.rows, 0);
     pad_rows(grid.rows, grid.width, path_, limits_);
     return grid;
@@ -251,7 +276,7 @@ SheetTable Workbook::read_table(std::size_t sheet, std::optional<int> header_row
     if (header_row && *header_row < 1) {
         throw workbook_error(path_, "there is no row " + std::to_string(*header_row));
     }
-    std::vector<CellRow> rows = format_->read_sheet(sheet, max_sheet_rows);
+    std::vector<CellRow> rows = read_sheet(sheet, max_sheet_rows);
     SheetTable table;
     if (header_row) {
         const std::size_t header_index = static_cast<std::size_t>(*header_row - 1);

@@ -35,9 +35,21 @@ struct ReadLimits
     std::uint64_t ratio_floor_bytes = std::uint64_t{16} << 20;
     std::uint64_t max_ratio = 200;
     std::uint64_t max_small_part_bytes = std::uint64_t{64} << 20; // workbook, rels, styles
-    // Rows x columns of one read, and the number of shared strings.
-    std::uint64_t max_cells = 10'000'000;
+    // Rows x columns of one read, and the number of shared strings: about 416,000 rows of 12
+    // columns, the most that the tracking-list sequence reads, detects and tables within 10 s
+    // and well under 1 GiB. A sheet whose dimension record already claims more is refused
+    // before its rows are read; without one, the count stops the read when it passes.
+    std::uint64_t max_cells = 5'000'000;
+    // Text one read may decode: the shared strings it reaches plus every text cell it returns
+    // (a cell refers to a shared string, but each cell returned holds its own copy, so a
+    // million cells naming one long string would otherwise cost a million copies).
+    std::uint64_t max_text_bytes = std::uint64_t{128} << 20;
+    // One XML token (a comment, a text run, an attribute value, a processing instruction) of a
+    // streamed part. expat rescans an unfinished token on every chunk it is fed, so one huge
+    // token costs time quadratic in its size; no real workbook part comes near this.
+    std::uint64_t max_xml_token_bytes = std::uint64_t{4} << 20;
     int max_xml_depth = 64;
+    bool operator==(const ReadLimits&) const = default;
 };
 
 using CellRow = std::vector<CellValue>;
@@ -62,7 +74,9 @@ class Workbook
 {
 public:
     // Opens a workbook by its content (zip: Office Open XML; OLE2 compound file: legacy .xls).
-    // Throws platewise::Error for a missing file, another format or a damaged workbook.
+    // Throws platewise::Error for a missing file, another format or a damaged workbook. A
+    // failure of an open or a read is remembered for the unchanged file (see
+    // workbook_cache.h), so asking again fails at once with the same message.
     static Workbook open(const std::filesystem::path& path, const ReadLimits& limits = {});
 
     const std::filesystem::path& path() const { return path_; }
@@ -86,6 +100,8 @@ private:
     Workbook(std::filesystem::path path,
              std::shared_ptr<const WorkbookFormat> format,
              const ReadLimits& limits);
+    static Workbook open_uncached(const std::filesystem::path& path, const ReadLimits& limits);
+    std::vector<CellRow> read_sheet(std::size_t sheet, std::size_t max_rows) const;
 
     std::filesystem::path path_;
     std::shared_ptr<const WorkbookFormat> format_;

@@ -2,6 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <deque>
+#include <mutex>
+
 namespace platewise::tracking {
 
 namespace {
@@ -62,6 +65,85 @@ std::shared_ptr<const TrackingTable> WorkbookCache::load_table(
     }
     return table;
 }
+
+namespace failed_reads {
+
+namespace {
+
+struct Entry
+{
+    std::filesystem::path path;
+    FileStamp stamp;
+    Extent extent;
+    std::string message;
+};
+
+constexpr std::size_t kept_entries = 8;
+
+std::mutex& guard()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::deque<Entry>& entries()
+{
+    static std::deque<Entry> kept;
+    return kept;
+}
+
+bool covers(const Extent& failed, const Extent& asked)
+{
+    if (!(failed.limits == asked.limits)) {
+        return false;
+    }
+    if (!failed.sheet) {
+        return !asked.sheet; // a failed open fails every open
+    }
+    return asked.sheet == failed.sheet && asked.rows >= failed.rows;
+}
+
+} // namespace
+
+std::optional<std::string> find(const std::filesystem::path& path,
+                                const std::optional<FileStamp>& stamp,
+                                const Extent& extent)
+{
+    if (!stamp) {
+        return std::nullopt;
+    }
+    const std::lock_guard lock(guard());
+    for (const Entry& e : entries()) {
+        if (e.path == path && e.stamp == *stamp && covers(e.extent, extent)) {
+            return e.message;
+        }
+    }
+    return std::nullopt;
+}
+
+void remember(const std::filesystem::path& path,
+              const std::optional<FileStamp>& before,
+              const Extent& extent,
+              const std::string& message)
+{
+    if (!keepable(before, stamp_of(path))) {
+        return;
+    }
+    const std::lock_guard lock(guard());
+    std::deque<Entry>& kept = entries();
+    kept.push_front({path, *before, extent, message});
+    if (kept.size() > kept_entries) {
+        kept.pop_back();
+    }
+}
+
+void clear()
+{
+    const std::lock_guard lock(guard());
+    entries().clear();
+}
+
+} // namespace failed_reads
 
 void WorkbookCache::clear()
 {

@@ -11,12 +11,14 @@
 // because a second write within the timestamp's granularity could leave all three unchanged.
 #pragma once
 #include "tracking/tracking_table.h"
+#include "tracking/workbook.h"
 
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace platewise::tracking {
 
@@ -32,6 +34,39 @@ struct FileStamp
 
 // The stamp of the file at `path`, or none when it cannot be examined (then nothing is reused).
 std::optional<FileStamp> stamp_of(const std::filesystem::path& path);
+
+// Failed workbook reads, remembered by file identity so that a slow failure (a bomb, a sheet
+// that ends in damage after a million rows) is paid once per file version and not once per
+// step of the tracking-list sequence and the export. Like the table cache, an entry counts only
+// while the file's stamp is unchanged, and reads of a file modified within settle_time are not
+// remembered. Thread-safe; a handful of entries are kept.
+namespace failed_reads {
+
+// What a read covers: the open itself (sheet none), or sheet rows 1 to `rows`, under `limits`.
+struct Extent
+{
+    std::optional<std::size_t> sheet;
+    std::size_t rows = 0;
+    ReadLimits limits;
+};
+
+// The message of a remembered failure of a read that the given read covers (the same sheet and
+// at least as many rows), or none.
+std::optional<std::string> find(const std::filesystem::path& path,
+                                const std::optional<FileStamp>& stamp,
+                                const Extent& extent);
+
+// Remembers `message` for the read, when the stamps taken before and after it agree and the
+// file has settled.
+void remember(const std::filesystem::path& path,
+              const std::optional<FileStamp>& before,
+              const Extent& extent,
+              const std::string& message);
+
+// Forgets everything (for tests).
+void clear();
+
+} // namespace failed_reads
 
 class WorkbookCache
 {

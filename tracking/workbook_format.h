@@ -3,6 +3,7 @@
 // tables. Readers throw platewise::Error built by workbook_error, so every message names the file.
 #pragma once
 #include "core/error.h"
+#include "core/file_read.h"
 #include "tracking/workbook.h"
 
 #include <cstddef>
@@ -35,7 +36,10 @@ Error workbook_error(const std::filesystem::path& path, std::string_view reason)
 std::shared_ptr<const WorkbookFormat> open_xlsx(const std::filesystem::path& path,
                                                 std::string bytes,
                                                 const ReadLimits& limits);
+// Checks the compound-file container and the records FreeXL would trust, then opens the
+// workbook through FreeXL on the already opened file.
 std::shared_ptr<const WorkbookFormat> open_xls(const std::filesystem::path& path,
+                                               const RegularFile& file,
                                                const ReadLimits& limits);
 
 // Gathers cells into ragged rows as a reader meets them, in any order. Missing values never

@@ -14,12 +14,28 @@
 //     FREEXL_CELL_NULL                            -> missing
 //
 // FreeXL applies the workbook's date system itself. Booleans reach us as the numbers 1 and 0.
+//
+// FreeXL trusts the file: it follows directory names and shared-string lengths without checking
+// them against their records. Before it sees a file, the container is opened with our own
+// bounded compound-file reader, and the "Workbook" stream's records are walked:
+//
+//   record    uint16 type, uint16 length, then `length` bytes
+//   0x0085    BOUNDSHEET: one per sheet (their number is bounded)
+//   0x00FC    SST: uint32 total, uint32 unique count, then strings, continued in CONTINUE
+//   0x003C    records; a string is uint16 characters, uint8 flags (bit 0: two bytes per
+//             character, bit 2: extended data follows, bit 3: rich-text runs follow),
+//             [uint16 runs], [uint32 extended size], characters, runs x 4 bytes, extended
+//             bytes. Characters split by a CONTINUE restart with a new flags byte.
+#include "core/compound_file.h"
 #include "tracking/workbook_format.h"
 
 #include <freexl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
+#include <span>
 
 namespace platewise::tracking {
 
@@ -47,15 +63,206 @@ std::string freexl_reason(int code)
     }
 }
 
-FreexlPtr open_handle(const std::filesystem::path& path)
+FreexlPtr open_handle(const std::filesystem::path& path, const std::filesystem::path& source)
 {
     const void* handle = nullptr;
-    const int rc = freexl_open(path.c_str(), &handle);
+    const int rc = freexl_open(source.c_str(), &handle);
     FreexlPtr owned(handle);
     if (rc != FREEXL_OK) {
         throw workbook_error(path, freexl_reason(rc));
     }
     return owned;
+}
+
+constexpr std::uint16_t record_boundsheet = 0x0085;
+constexpr std::uint16_t record_sst = 0x00FC;
+constexpr std::uint16_t record_continue = 0x003C;
+// Far more sheets than any tracking workbook has; a file claiming tens of thousands is damage
+// that would otherwise cost FreeXL seconds to parse.
+constexpr std::size_t max_xls_sheets = 4096;
+
+struct BiffRecord
+{
+    std::uint16_t type;
+    std::span<const std::uint8_t> data;
+};
+
+// Reads the shared-string table spread over an SST record and its CONTINUE records.
+class SstWalk
+{
+public:
+    explicit SstWalk(std::vector<std::span<const std::uint8_t>> pieces)
+        : pieces_(std::move(pieces))
+    {}
+
+    // Throws Error, whose text is the bare reason, on the first string whose declared lengths do
+    // not fit.
+    void check()
+    {
+        skip(8, "the shared-string table is truncated"); // total and unique counts
+        const std::uint32_t unique = unique_count();
+        for (std::uint32_t k = 0; k < unique && !at_end(); ++k) {
+            const std::uint16_t characters = u16();
+            const std::uint8_t flags = u8();
+            const std::uint16_t runs = (flags & 0x08) != 0 ? u16() : 0;
+            const std::uint32_t extended = (flags & 0x04) != 0 ? u32() : 0;
+            bool wide = (flags & 0x01) != 0;
+            std::uint32_t remaining = characters;
+            while (remaining > 0) {
+                const std::size_t available = pieces_[piece_].size() - offset_;
+                if (available == 0) {
+                    if (piece_ + 1 >= pieces_.size()) {
+                        fail(k, characters);
+                    }
+                    ++piece_;
+                    offset_ = 0;
+                    wide = (u8() & 0x01) != 0; // the split characters restate their width
+                    continue;
+                }
+                const std::size_t per = wide ? 2 : 1;
+                const std::size_t take = std::min<std::size_t>(remaining, available / per);
+                if (take == 0) {
+                    fail(k, characters); // half a character before the record ends
+                }
+                offset_ += take * per;
+                remaining -= static_cast<std::uint32_t>(take);
+            }
+            skip(std::uint64_t{runs} * 4 + extended,
+                 "shared string " + std::to_string(k) + " is longer than its record");
+        }
+    }
+
+private:
+    [[noreturn]] static void fail(std::uint32_t index, std::uint16_t characters)
+    {
+        throw Error("shared string " + std::to_string(index) + " claims " +
+                    std::to_string(characters) + " characters but its record holds fewer");
+    }
+
+    std::uint32_t unique_count()
+    {
+        const auto& first = pieces_.front();
+        return static_cast<std::uint32_t>(first[4]) | (static_cast<std::uint32_t>(first[5]) << 8) |
+               (static_cast<std::uint32_t>(first[6]) << 16) |
+               (static_cast<std::uint32_t>(first[7]) << 24);
+    }
+
+    bool at_end()
+    {
+        while (piece_ < pieces_.size() && offset_ == pieces_[piece_].size()) {
+            if (piece_ + 1 == pieces_.size()) {
+                return true;
+            }
+            ++piece_;
+            offset_ = 0;
+        }
+        return piece_ >= pieces_.size();
+    }
+
+    // Plain bytes (string headers, runs, extended data), which continue without a flags byte.
+    void skip(std::uint64_t count, const std::string& reason)
+    {
+        while (count > 0) {
+            if (at_end()) {
+                throw Error(reason);
+            }
+            const std::size_t n = static_cast<std::size_t>(
+                std::min<std::uint64_t>(count, pieces_[piece_].size() - offset_));
+            offset_ += n;
+            count -= n;
+        }
+    }
+
+    std::uint8_t u8()
+    {
+        if (at_end()) {
+            throw Error("the shared-string table is truncated");
+        }
+        return pieces_[piece_][offset_++];
+    }
+    std::uint16_t u16()
+    {
+        const std::uint16_t low = u8();
+        return static_cast<std::uint16_t>(low | (u8() << 8));
+    }
+    std::uint32_t u32()
+    {
+        const std::uint32_t low = u16();
+        return low | (static_cast<std::uint32_t>(u16()) << 16);
+    }
+
+    std::vector<std::span<const std::uint8_t>> pieces_;
+    std::size_t piece_ = 0;
+    std::size_t offset_ = 0;
+};
+
+// The checks described at the top of this file. Throws a workbook error naming what is wrong.
+void check_container(const std::filesystem::path& path,
+                     const RegularFile& file,
+                     const ReadLimits& limits)
+{
+    const auto damaged = [&](const std::string& reason) {
+        return workbook_error(path, "the .xls file is damaged (" + reason + ")");
+    };
+    std::vector<std::uint8_t> bytes;
+    try {
+        const std::string content = file.read_all(limits.max_part_bytes);
+        bytes.assign(content.begin(), content.end());
+    } catch (const FileReadError& e) {
+        if (e.kind == FileReadError::Kind::too_large) {
+            throw workbook_error(path, "the file is too large (more than " +
+                                           std::to_string(limits.max_part_bytes) + " bytes)");
+        }
+        throw workbook_error(path, "the file cannot be read (" + std::string(e.what()) + ")");
+    }
+    std::vector<std::uint8_t> stream;
+    try {
+        const CompoundFile container(std::move(bytes), path.filename().string());
+        container.check_directory_names();
+        std::optional<CompoundFile::EntryId> book =
+            container.child(CompoundFile::root_entry, u"Workbook");
+        if (!book) {
+            book = container.child(CompoundFile::root_entry, u"Book");
+        }
+        if (!book || !container.is_stream(*book)) {
+            throw workbook_error(path, freexl_reason(FREEXL_BIFF_WORKBOOK_NOT_FOUND));
+        }
+        stream = container.read_stream(*book);
+    } catch (const CompoundFileError& e) {
+        throw damaged(e.reason);
+    }
+
+    std::vector<BiffRecord> records;
+    std::size_t sheets = 0;
+    for (std::size_t at = 0; at + 4 <= stream.size();) {
+        const auto type = static_cast<std::uint16_t>(stream[at] | (stream[at + 1] << 8));
+        const std::size_t length = static_cast<std::size_t>(stream[at + 2] | (stream[at + 3] << 8));
+        if (length > stream.size() - at - 4) {
+            throw damaged("a record runs past the end of the workbook stream");
+        }
+        records.push_back({type, std::span<const std::uint8_t>(stream).subspan(at + 4, length)});
+        if (type == record_boundsheet && ++sheets > max_xls_sheets) {
+            throw damaged("it declares more than " + std::to_string(max_xls_sheets) + " sheets");
+        }
+        at += 4 + length;
+    }
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (records[i].type != record_sst) {
+            continue;
+        }
+        if (records[i].data.size() < 8) {
+            throw damaged("the shared-string table is truncated");
+        }
+        std::vector<std::span<const std::uint8_t>> pieces{records[i].data};
+        for (std::size_t k = i + 1; k < records.size() && records[k].type == record_continue; ++k) {
+            pieces.push_back(records[k].data);
+        }
+        try {
+            SstWalk(std::move(pieces)).check();
+        } catch (const Error& e) {
+            throw damaged(e.what());
+        }
+    }
 }
 
 int digits(std::string_view text, std::size_t pos, std::size_t count)
@@ -127,18 +334,26 @@ CellValue convert(const FreeXL_CellValue& cell)
 class XlsFormat : public WorkbookFormat
 {
 public:
-    XlsFormat(const std::filesystem::path& path, const ReadLimits& limits)
+    XlsFormat(const std::filesystem::path& path, const RegularFile& file, const ReadLimits& limits)
         : path_(path)
         , limits_(limits)
     {
-        const FreexlPtr handle = open_handle(path_);
+        // FreeXL parses the whole workbook when it opens it; one handle serves every read.
+        // It opens by name: the descriptor's own name keeps it on the file that was checked.
+        std::filesystem::path source = file.descriptor_path();
+        std::error_code ec;
+        if (!std::filesystem::exists(source, ec)) {
+            source = path;
+        }
+        handle_ = open_handle(path_, source);
+        const void* handle = handle_.get();
         unsigned int count = 0;
-        if (freexl_get_info(handle.get(), FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK) {
+        if (freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK) {
             throw workbook_error(path_, "the sheet list cannot be read");
         }
         for (unsigned short i = 0; i < count; ++i) {
             const char* name = nullptr;
-            if (freexl_get_worksheet_name(handle.get(), i, &name) != FREEXL_OK) {
+            if (freexl_get_worksheet_name(handle, i, &name) != FREEXL_OK) {
                 throw workbook_error(path_, "the sheet list cannot be read");
             }
             names_.emplace_back(name != nullptr ? name : "");
@@ -152,15 +367,15 @@ public:
 
     std::vector<CellRow> read_sheet(std::size_t sheet, std::size_t max_rows) const override
     {
-        const FreexlPtr handle = open_handle(path_);
-        if (freexl_select_active_worksheet(handle.get(), static_cast<unsigned short>(sheet)) !=
+        const void* handle = handle_.get();
+        if (freexl_select_active_worksheet(handle, static_cast<unsigned short>(sheet)) !=
             FREEXL_OK) {
             throw workbook_error(path_,
                                  "the sheet \"" + names_.at(sheet) + "\" cannot be selected");
         }
         unsigned int rows = 0;
         unsigned short columns = 0;
-        if (freexl_worksheet_dimensions(handle.get(), &rows, &columns) != FREEXL_OK) {
+        if (freexl_worksheet_dimensions(handle, &rows, &columns) != FREEXL_OK) {
             throw workbook_error(path_, "the sheet \"" + names_[sheet] + "\" cannot be read");
         }
         RowCollector out(path_, limits_.max_cells);
@@ -168,7 +383,7 @@ public:
         for (std::size_t r = 0; r < last; ++r) {
             for (unsigned short c = 0; c < columns; ++c) {
                 FreeXL_CellValue cell;
-                if (freexl_get_cell_value(handle.get(), static_cast<unsigned int>(r), c, &cell) !=
+                if (freexl_get_cell_value(handle, static_cast<unsigned int>(r), c, &cell) !=
                     FREEXL_OK) {
                     throw workbook_error(path_, "a cell of sheet \"" + names_[sheet] +
                                                     "\" cannot be read");
@@ -182,15 +397,18 @@ public:
 private:
     std::filesystem::path path_;
     ReadLimits limits_;
+    FreexlPtr handle_;
     std::vector<std::string> names_;
 };
 
 } // namespace
 
 std::shared_ptr<const WorkbookFormat> open_xls(const std::filesystem::path& path,
+                                               const RegularFile& file,
                                                const ReadLimits& limits)
 {
-    return std::make_shared<XlsFormat>(path, limits);
+    check_container(path, file, limits);
+    return std::make_shared<XlsFormat>(path, file, limits);
 }
 
 } // namespace platewise::tracking

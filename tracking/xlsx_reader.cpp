@@ -385,6 +385,9 @@ public:
         XML_SetElementHandler(parser_, &XmlStream::start_thunk, &XmlStream::end_thunk);
         XML_SetCharacterDataHandler(parser_, &XmlStream::text_thunk);
         XML_SetStartDoctypeDeclHandler(parser_, &XmlStream::doctype_thunk);
+        // Only so that every finished token is seen: see fed_since_callback_.
+        XML_SetCommentHandler(parser_, &XmlStream::comment_thunk);
+        XML_SetProcessingInstructionHandler(parser_, &XmlStream::instruction_thunk);
     }
     ~XmlStream() { XML_ParserFree(parser_); }
     XmlStream(const XmlStream&) = delete;
@@ -402,6 +405,17 @@ public:
         }
         const std::size_t n = in_.read(static_cast<char*>(buffer), read_chunk);
         const bool final = n == 0;
+        // Every token reaches a callback once it is complete (text also in pieces), so bytes fed
+        // without one are a single unfinished token.
+        fed_since_callback_ += n;
+        if (fed_since_callback_ > book_.limits.max_xml_token_bytes) {
+            done_ = true;
+            throw workbook_error(
+                book_.path, "the part " + in_.name() +
+                                " holds an XML token (a comment, text "
+                                "or attribute value) larger than " +
+                                std::to_string(book_.limits.max_xml_token_bytes >> 20) + " MiB");
+        }
         if (XML_ParseBuffer(parser_, static_cast<int>(n), final) == XML_STATUS_ERROR) {
             done_ = true;
             if (thrown_) {
@@ -472,6 +486,7 @@ private:
     static void XMLCALL start_thunk(void* data, const XML_Char* name, const XML_Char** atts)
     {
         auto* self = static_cast<XmlStream*>(data);
+        self->fed_since_callback_ = 0;
         if (self->stopped_) {
             return;
         }
@@ -494,6 +509,7 @@ private:
     static void XMLCALL end_thunk(void* data, const XML_Char* name)
     {
         auto* self = static_cast<XmlStream*>(data);
+        self->fed_since_callback_ = 0;
         --self->depth_;
         if (!self->stopped_) {
             try {
@@ -507,9 +523,20 @@ private:
     static void XMLCALL text_thunk(void* data, const XML_Char* text, int length)
     {
         auto* self = static_cast<XmlStream*>(data);
+        self->fed_since_callback_ = 0;
         if (!self->stopped_) {
             static_cast<Derived*>(self)->on_text(text, static_cast<std::size_t>(length));
         }
+    }
+
+    static void XMLCALL comment_thunk(void* data, const XML_Char*)
+    {
+        static_cast<XmlStream*>(data)->fed_since_callback_ = 0;
+    }
+
+    static void XMLCALL instruction_thunk(void* data, const XML_Char*, const XML_Char*)
+    {
+        static_cast<XmlStream*>(data)->fed_since_callback_ = 0;
     }
 
     static void XMLCALL
@@ -522,6 +549,7 @@ private:
     const XlsxBook& book_;
     XML_Parser parser_;
     int depth_ = 0;
+    std::uint64_t fed_since_callback_ = 0;
     std::string prefix_; // "x:" when the root element is <x:worksheet>
     bool stopped_ = false;
     bool done_ = false;
@@ -539,12 +567,40 @@ template <std::size_t N> const XML_Char* attribute(const XML_Char** atts, const 
     return nullptr;
 }
 
+// The text one read decodes, shared strings and cell values together (ReadLimits::
+// max_text_bytes).
+class TextBudget
+{
+public:
+    explicit TextBudget(std::uint64_t max_bytes)
+        : max_bytes_(max_bytes)
+    {}
+
+    // False once the read has decoded more than the bound.
+    bool spend(std::size_t bytes)
+    {
+        used_ += bytes;
+        return used_ <= max_bytes_;
+    }
+
+    std::string exceeded() const
+    {
+        return "decodes more than " + std::to_string(max_bytes_ >> 20) +
+               " MiB of text in one read (cells and shared strings together)";
+    }
+
+private:
+    std::uint64_t max_bytes_;
+    std::uint64_t used_ = 0;
+};
+
 // The shared-string table, decoded only as far as the highest index asked for so far.
 class SharedStrings : public XmlStream<SharedStrings>
 {
 public:
-    SharedStrings(PartStream&& in, const XlsxBook& book)
+    SharedStrings(PartStream&& in, const XlsxBook& book, TextBudget& budget)
         : XmlStream(std::move(in), book)
+        , budget_(budget)
     {}
 
     const std::string& at(std::uint64_t index)
@@ -601,11 +657,16 @@ public:
     void on_text(const char* text, std::size_t length)
     {
         if (in_text_) {
+            if (!budget_.spend(length)) {
+                fail(budget_.exceeded());
+                return;
+            }
             current_.append(text, length);
         }
     }
 
 private:
+    TextBudget& budget_;
     std::vector<std::string> strings_;
     std::string current_;
     bool in_item_ = false;
@@ -686,12 +747,16 @@ public:
         , archive_(archive)
         , max_rows_(max_rows)
         , out_(out)
+        , budget_(book.limits.max_text_bytes)
     {}
 
     void on_start(const char* name, const XML_Char** atts)
     {
         if (!in_sheet_data_) {
             in_sheet_data_ = name_is(name, "sheetData");
+            if (name_is(name, "dimension")) {
+                check_dimension(attribute(atts, "ref"));
+            }
             return;
         }
         if (in_cell_) {
@@ -740,11 +805,39 @@ public:
     void on_text(const char* text, std::size_t length)
     {
         if (in_value_ || in_text_) {
+            if (!budget_.spend(length)) {
+                fail(budget_.exceeded());
+                return;
+            }
             text_.append(text, length);
         }
     }
 
 private:
+    // <dimension ref="A1:L1048576"/>: the writer's statement of the used range. A read that would
+    // hold more cells than the bound is refused before any row is parsed, instead of after
+    // seconds of parsing; a sheet without the record is still bounded cell by cell.
+    void check_dimension(const XML_Char* ref)
+    {
+        if (ref == nullptr) {
+            return;
+        }
+        const std::string_view text(ref);
+        const std::size_t colon = text.find(':');
+        const auto last =
+            parse_cell_ref(colon == std::string_view::npos ? text : text.substr(colon + 1));
+        if (!last) {
+            return; // a statement we cannot read states nothing
+        }
+        const std::uint64_t rows = std::min<std::uint64_t>(last->row, max_rows_);
+        const std::uint64_t columns = last->column + 1;
+        if (rows * columns > book().limits.max_cells) {
+            fail("declares " + std::to_string(last->row) + " rows by " + std::to_string(columns) +
+                 " columns, more than the " + std::to_string(book().limits.max_cells) +
+                 " cells a list may have");
+        }
+    }
+
     void start_row(const XML_Char** atts)
     {
         if (const XML_Char* r = attribute(atts, "r")) {
@@ -860,6 +953,10 @@ private:
                 throw SharedStrings::out_of_range(book(), *index, 0);
             }
             const std::string& text = strings->at(*index);
+            if (!budget_.spend(text.size())) {
+                throw workbook_error(book().path, "the part " + book().shared_strings_part + " " +
+                                                      budget_.exceeded());
+            }
             return text.empty() ? CellValue(Missing{}) : CellValue(text);
         }
         case 'i':
@@ -915,7 +1012,7 @@ private:
             }
             shared_strings_.emplace(PartStream(archive_, book(), book().shared_strings_part,
                                                book().limits.max_part_bytes),
-                                    book());
+                                    book(), budget_);
         }
         return &*shared_strings_;
     }
@@ -923,6 +1020,7 @@ private:
     zip_t* archive_;
     std::size_t max_rows_;
     RowCollector& out_;
+    TextBudget budget_;
     std::optional<SharedStrings> shared_strings_; // opened at the first shared-string cell
 
     bool in_sheet_data_ = false;

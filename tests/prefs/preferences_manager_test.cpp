@@ -4,6 +4,7 @@
 #include "tests/support/testdata.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 
@@ -134,6 +135,31 @@ TEST_F(PreferencesStore, InvalidFileGivesDefaultsAndIsNeverWritten)
         EXPECT_FALSE(store.set_preference(key_auto_detect_prefix, false));
         EXPECT_EQ(store.get_preference(key_auto_detect_prefix), Json(true));
         EXPECT_EQ(read_all(file()), c.text);
+    }
+}
+
+// A pipe in the file's place would block a reader that opens it for reading (nobody writes to
+// it), and a folder cannot be read: both give the defaults at once and are never replaced.
+TEST_F(PreferencesStore, SomethingOtherThanAFileGivesDefaultsAtOnce)
+{
+    struct Case
+    {
+        const char* name;
+        void (*make)(const fs::path&);
+    };
+    const Case cases[] = {
+        {"named pipe", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+        {"folder", [](const fs::path& p) { fs::create_directory(p); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(file());
+        c.make(file());
+
+        EXPECT_EQ(store.load_preferences(), store.defaults());
+        EXPECT_FALSE(store.save_preferences(store.defaults()));
+        EXPECT_EQ(fs::symlink_status(file()).type(),
+                  std::string(c.name) == "folder" ? fs::file_type::directory : fs::file_type::fifo);
     }
 }
 

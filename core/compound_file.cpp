@@ -1,4 +1,4 @@
-// edit/aaf/compound_file.cpp: the compound-file container.
+// core/compound_file.cpp: the compound-file container.
 //
 // Layout, as far as it is used here (all integers little-endian):
 //
@@ -16,7 +16,9 @@
 // Sector n starts at byte (n + 1) * sector size. The FAT links sectors into chains; the
 // directory is a chain of 128-byte entries (name, type, left/right sibling, child, class id,
 // first sector, size). A storage's children form a binary tree through the sibling links.
-#include "edit/aaf/compound_file.h"
+#include "core/compound_file.h"
+
+#include "core/file_read.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -27,9 +29,10 @@
 #include <cerrno>
 #include <cstring>
 #include <deque>
+#include <optional>
 #include <unordered_map>
 
-namespace platewise::edit::aaf {
+namespace platewise {
 
 namespace {
 
@@ -98,9 +101,9 @@ public:
     bool has_repeats() const
     {
         if (count_ <= inline_size) {
-            return aaf::has_repeats(std::span<const std::uint32_t>(inline_.data(), count_));
+            return platewise::has_repeats(std::span<const std::uint32_t>(inline_.data(), count_));
         }
-        return aaf::has_repeats(overflow_);
+        return platewise::has_repeats(overflow_);
     }
 
 private:
@@ -164,17 +167,18 @@ CompoundFile::CompoundFile(const std::filesystem::path& path)
     : mapping_(std::make_unique<Mapping>())
     , display_name_(path.filename().string())
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        fail(std::string("cannot open the file (") + std::strerror(errno) + ")");
+    // Opened without blocking and judged on the descriptor: a named pipe or a device fails here
+    // instead of hanging the reader or mapping something that is not a file.
+    std::optional<RegularFile> file;
+    try {
+        file.emplace(RegularFile::open(path));
+    } catch (const FileReadError& e) {
+        if (e.kind == FileReadError::Kind::folder || e.kind == FileReadError::Kind::not_regular) {
+            fail("not a regular file (" + std::string(e.what()) + ")");
+        }
+        fail("cannot open the file (" + std::string(e.what()) + ")");
     }
-    struct stat info
-    {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        fail("not a regular file");
-    }
-    const auto size = static_cast<std::size_t>(info.st_size);
+    const auto size = static_cast<std::size_t>(file->size());
     if (size >= header_size) {
         int flags = MAP_PRIVATE;
 #ifdef MAP_POPULATE
@@ -182,17 +186,14 @@ CompoundFile::CompoundFile(const std::filesystem::path& path)
         // directory and property sectors spread over the whole file.
         flags |= MAP_POPULATE;
 #endif
-        void* address = ::mmap(nullptr, size, PROT_READ, flags, fd, 0);
+        void* address = ::mmap(nullptr, size, PROT_READ, flags, file->descriptor(), 0);
         if (address == MAP_FAILED) {
-            const int error = errno;
-            ::close(fd);
-            fail(std::string("cannot read the file (") + std::strerror(error) + ")");
+            fail(std::string("cannot read the file (") + std::strerror(errno) + ")");
         }
         mapping_->address = address;
         mapping_->size = size;
         data_ = std::span<const std::uint8_t>(static_cast<const std::uint8_t*>(address), size);
     }
-    ::close(fd);
     load_header();
 }
 
@@ -214,7 +215,26 @@ std::string CompoundFile::describe(std::string_view what) const
 
 void CompoundFile::fail(std::string_view what) const
 {
-    throw Error(describe(what));
+    throw CompoundFileError(describe(what), std::string(what));
+}
+
+void CompoundFile::check_directory_names() const
+{
+    const std::uint32_t per_sector = sector_size_ / dir_entry_size;
+    for (std::size_t id = 0; id < entries_.size(); ++id) {
+        const auto raw = sector(directory_sectors_[id / per_sector])
+                             .subspan((id % per_sector) * dir_entry_size, dir_entry_size);
+        if (raw[0x42] == 0) {
+            continue; // an unused slot: all zeros in every real file
+        }
+        // The length counts the terminating NUL, in bytes: 2 to 64, even, the last unit 0.
+        const std::uint16_t name_bytes = get_u16(raw, 0x40);
+        if (name_bytes < 2 || name_bytes > 64 || name_bytes % 2 != 0 ||
+            get_u16(raw, name_bytes - 2) != 0) {
+            fail("directory entry " + std::to_string(id) + " has a name of invalid length (" +
+                 std::to_string(name_bytes) + " bytes)");
+        }
+    }
 }
 
 std::span<const std::uint8_t> CompoundFile::bytes(std::uint64_t offset, std::uint64_t size) const
@@ -607,4 +627,4 @@ void CompoundFile::read_stream_into(EntryId id, std::span<std::uint8_t> out) con
     }
 }
 
-} // namespace platewise::edit::aaf
+} // namespace platewise

@@ -1,0 +1,81 @@
+#!/usr/bin/env python3
+"""Writes the seed corpus of every fuzz target: files from ../shared/testdata (when it is there)
+and small inputs written here. Usage: make_seeds.py CORPUS_DIR TESTDATA_DIR"""
+import pathlib
+import sys
+import zipfile
+
+corpus = pathlib.Path(sys.argv[1])
+testdata = pathlib.Path(sys.argv[2])
+max_seed = 512 * 1024  # larger seeds only slow each run down
+
+
+def put(target, name, data):
+    folder = corpus / target
+    folder.mkdir(parents=True, exist_ok=True)
+    (folder / name).write_bytes(data if isinstance(data, bytes) else data.encode())
+
+
+def copy_files(target, folder, pattern, limit=max_seed):
+    if folder.is_dir():
+        for path in sorted(folder.rglob(pattern)):
+            if path.is_file() and path.stat().st_size <= limit:
+                put(target, path.name, path.read_bytes())
+
+
+copy_files("fuzz_workbook", testdata / "xlsx", "*.xlsx")
+copy_files("fuzz_xls", testdata / "xls-damaged", "*.xls")
+# Text parsers run far more inputs a second on small files; their large samples add little.
+copy_files("fuzz_edl", testdata / "edl", "*.edl", 32 * 1024)
+copy_files("fuzz_aaf", testdata / "aaf", "*.aaf")
+copy_files("fuzz_compound_file", testdata / "aaf", "*.aaf")
+copy_files("fuzz_compound_file", testdata / "xls-damaged", "*.xls")
+
+# Each part fuzzer starts from that part of every test workbook.
+parts = {
+    "fuzz_part_rels": "_rels/.rels",
+    "fuzz_part_workbook": "xl/workbook.xml",
+    "fuzz_part_workbook_rels": "xl/_rels/workbook.xml.rels",
+    "fuzz_part_styles": "xl/styles.xml",
+    "fuzz_part_shared_strings": "xl/sharedStrings.xml",
+    "fuzz_part_sheet": "xl/worksheets/sheet1.xml",
+}
+if (testdata / "xlsx").is_dir():
+    for book in sorted((testdata / "xlsx").glob("*.xlsx")):
+        with zipfile.ZipFile(book) as archive:
+            names = archive.namelist()
+            for target, part in parts.items():
+                if part in names:
+                    put(target, book.stem + ".xml", archive.read(part))
+for target in parts:
+    put(target, "minimal.xml", "<x/>")
+put("fuzz_part_sheet", "inline.xml",
+    '<worksheet><dimension ref="A1:B2"/><sheetData><row r="1"><c r="A1" t="inlineStr"><is><t>'
+    'Shot</t></is></c><c r="B1" t="b"><v>1</v></c></row><row><c t="e"><v>#N/A</v></c>'
+    '<c t="d"><v>2024-06-03T14:30:00</v></c></row></sheetData></worksheet>')
+
+put("fuzz_workbook", "empty.xlsx", b"PK\x05\x06" + b"\0" * 18)
+put("fuzz_subcap", "cues.sub",
+    "00:00:00:00 00:00:05:00\r\nab_010\r\n\r\n00:00:05:00 00:00:07:12\r\nab_020\r\n")
+put("fuzz_subcap", "latin1.sub", "00:00:00:00 00:00:05:00\nd\xe9j\xe0\n".encode("latin-1"))
+put("fuzz_subcap", "utf16.sub", "\ufeff00:00:00:00 00:00:05:00\nab\n".encode("utf-16-le"))
+put("fuzz_edl", "two.edl",
+    "TITLE: CUT\r\nFCM: DROP FRAME\r\n"
+    "001  AX  V  C  00:00:00:00 00:00:05:00 01:00:00:00 01:00:05:00\r\n"
+    "* FROM CLIP NAME: ab_010\r\n")
+put("fuzz_preferences", "defaults.json",
+    '{"auto_prompt_secondary": false, "auto_enable_date_filter": true, '
+    '"auto_detect_prefix": true, "default_marker_color": "Blue"}')
+put("fuzz_preferences", "nested.json", '{"a": [[[{"b": null}]]], "c": "\\u00e9"}')
+put("fuzz_version", "info.plist",
+    '<?xml version="1.0" encoding="UTF-8"?>\n<plist version="1.0"><dict>'
+    "<key>CFBundleShortVersionString</key><string>1.0.0</string></dict></plist>\n")
+put("fuzz_version", "binary.plist", b"bplist00\xd1\x01\x02QaQb\x08\x0b\x0d\x00\x00\x00\x00\x00"
+    b"\x00\x01\x01\x00\x00\x00\x00\x00\x00\x00\x03\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"
+    b"\x00\x00\x00\x00\x0f")
+png = (b"\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR\x00\x00\x00\x10\x00\x00\x00\x10\x08\x06\x00\x00"
+       b"\x00\x1f\xf3\xffa")
+entry = b"ic04" + (8 + len(png)).to_bytes(4, "big") + png
+put("fuzz_icns", "one_png.icns", b"icns" + (8 + len(entry)).to_bytes(4, "big") + entry)
+put("fuzz_timecode", "mid.txt", "01:00:00:00|01:00:05:01|25")
+put("fuzz_timecode", "drop.txt", "00:59:59;29|01:00:00;02|29.97")
