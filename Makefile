@@ -22,7 +22,7 @@ run: build
 	./build/dev/app/platewise
 
 test: build
-	cd build/dev && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	ctest --preset dev -j $(JOBS)
 
 build/asan/build.ninja: | deps
 	cmake --preset dev-asan
@@ -31,10 +31,7 @@ build-asan: deps build/asan/build.ninja
 	cmake --build --preset dev-asan -j $(JOBS)
 
 test-sanitize: build-asan
-	cd build/asan && QT_QPA_PLATFORM=offscreen \
-	  ASAN_OPTIONS=halt_on_error=1:detect_leaks=0 \
-	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-	  ctest --output-on-failure -j $(JOBS)
+	ctest --preset dev-asan -j $(JOBS)
 
 # libFuzzer targets (clang-14 with ASan and UBSan), one per parser: build/fuzz/fuzz/fuzz_*.
 fuzz-deps: deps

@@ -1,6 +1,7 @@
 #include "app/platewise_app.h"
 
 #include "app/qt_prompts.h"
+#include "core/home_folder.h"
 #include "core/palette.h"
 #include "help/ui/about_window.h"
 #include "help/ui/qt_desktop_opener.h"
@@ -10,7 +11,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QEvent>
@@ -280,7 +280,7 @@ PlatewiseApp::PlatewiseApp(QMainWindow& root, PlatewiseAppOptions options)
         session::startup_preferences(prefs_manager_->load_preferences());
     model_ = std::make_unique<session::AppModel>(*prompts_, *host_, startup);
 
-    home_ = options.home.value_or(std::filesystem::path(QDir::homePath().toStdString()));
+    home_ = options.home.value_or(home_folder());
     resources_ = options.resources.value_or(help::locate_resource_folder(
         std::filesystem::path(QCoreApplication::applicationFilePath().toStdString())));
     if (options.opener != nullptr) {
@@ -367,7 +367,7 @@ void PlatewiseApp::setup_ui()
         field->setAcceptDrops(false);
     }
     connect_widgets();
-    // The model already evaluated rule A and disabled the dependent check boxes.
+    // The model already ran the marker enabling rules and disabled the dependent check boxes.
     refresh_widgets();
 }
 
@@ -450,7 +450,8 @@ QWidget* PlatewiseApp::build_pull_section(QWidget* parent)
 QGroupBox* PlatewiseApp::_create_analysis_frame(QWidget* parent)
 {
     analysis_view_ = tracking::ui::_create_analysis_frame(
-        parent, model_->state().analysis, [this] { return model_->analysis_context(); });
+        parent, model_->state().analysis,
+        [this](const std::string& text) { model_->on_search_changed(text); });
     return analysis_view_;
 }
 
@@ -500,41 +501,36 @@ QWidget* PlatewiseApp::build_export_section(QWidget* parent)
 
 void PlatewiseApp::connect_widgets()
 {
-    session::AppState& state = model_->state();
-    // The path fields can be edited but nothing reads them back as paths.
+    session::AppModel& model = *model_;
     connect(source_entry_, &QLineEdit::textEdited, this,
-            [&state](const QString& text) { state.source_entry = text.toStdString(); });
+            [&model](const QString& text) { model.source_field_edited(text.toStdString()); });
     connect(excel_entry_, &QLineEdit::textEdited, this,
-            [&state](const QString& text) { state.excel_entry = text.toStdString(); });
+            [&model](const QString& text) { model.excel_field_edited(text.toStdString()); });
     connect(prefix_entry_, &QLineEdit::textChanged, this,
-            [&state](const QString& text) { state.prefix_entry = text.toStdString(); });
-    connect(date_check_, &QCheckBox::clicked, this, [this, &state](bool on) {
-        state.date_filter_var = on ? 1 : 0;
-        model_->toggle_date_fields();
+            [&model](const QString& text) { model.prefix_edited(text.toStdString()); });
+    connect(date_check_, &QCheckBox::clicked, this, [this](bool on) {
+        model_->date_filter_clicked(on);
         refresh_widgets();
     });
-    connect(date_dropdown_, &QComboBox::activated, this, [this, &state](int) {
-        state.date_dropdown_text = date_dropdown_->currentText().toStdString();
-        model_->on_date_selected();
+    connect(date_dropdown_, &QComboBox::activated, this, [this](int) {
+        model_->date_picked(date_dropdown_->currentText().toStdString());
         refresh_widgets();
     });
     connect(handle_suffix_check_, &QCheckBox::clicked, this,
-            [&state](bool on) { state.add_handle_suffix = on ? 1 : 0; });
-    connect(resolve_check_, &QCheckBox::clicked, this, [this, &state](bool on) {
-        state.generate_resolve_markers = on ? 1 : 0;
-        model_->toggle_resolve_options();
+            [&model](bool on) { model.handle_suffix_clicked(on); });
+    connect(resolve_check_, &QCheckBox::clicked, this, [this](bool on) {
+        model_->resolve_markers_clicked(on);
         refresh_widgets();
     });
-    connect(color_dropdown_, &QComboBox::activated, this, [this, &state](int) {
-        state.marker_color = color_dropdown_->currentText().toStdString();
+    connect(color_dropdown_, &QComboBox::activated, this, [this](int) {
+        model_->marker_color_picked(color_dropdown_->currentText().toStdString());
     });
-    connect(group_handles_check_, &QCheckBox::clicked, this, [this, &state](bool on) {
-        state.group_handle_colors = on ? 1 : 0;
-        model_->toggle_group_handles();
+    connect(group_handles_check_, &QCheckBox::clicked, this, [this](bool on) {
+        model_->group_handles_clicked(on);
         refresh_widgets();
     });
     connect(generate_log_check_, &QCheckBox::clicked, this,
-            [&state](bool on) { state.generate_handle_log = on ? 1 : 0; });
+            [&model](bool on) { model.generate_log_clicked(on); });
 }
 
 bool PlatewiseApp::eventFilter(QObject* watched, QEvent* event)
@@ -600,17 +596,17 @@ void PlatewiseApp::refresh_widgets()
     show_text(prefix_entry_, state.prefix_entry);
     handle_label_->setText(breakable(q(state.handle_info)));
     fit_handle_label();
-    date_check_->setChecked(state.date_filter_var == 1);
+    date_check_->setChecked(state.date_filter_var);
     show_dropdown(date_dropdown_, state.date_choices, state.date_dropdown_text);
-    handle_suffix_check_->setChecked(state.add_handle_suffix == 1);
-    resolve_check_->setChecked(state.generate_resolve_markers == 1);
+    handle_suffix_check_->setChecked(state.add_handle_suffix);
+    resolve_check_->setChecked(state.generate_resolve_markers);
     std::vector<std::string> colour_names;
-    for (const auto& entry : state.marker_colors) {
-        colour_names.push_back(entry.first);
+    for (const PaletteEntry& entry : marker_palette) {
+        colour_names.emplace_back(entry.name);
     }
     show_dropdown(color_dropdown_, colour_names, state.marker_color);
-    group_handles_check_->setChecked(state.group_handle_colors == 1);
-    generate_log_check_->setChecked(state.generate_handle_log == 1);
+    group_handles_check_->setChecked(state.group_handle_colors);
+    generate_log_check_->setChecked(state.generate_handle_log);
     status_label_->setText(q(state.status_var));
     analysis_view_->refresh();
 

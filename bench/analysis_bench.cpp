@@ -1,9 +1,9 @@
 // The tracking-list analysis on generated lists of 10,000 and 100,000 plates with five pulls and
 // five handle lengths: the whole sequence when a list is chosen, one rebuild as a key release in
 // the prefix field triggers it (colour groups, rows, search, list model), and one search keystroke.
+#include "fixtures/quiet_host.h"
+#include "fixtures/workbook_writer.h"
 #include "session/app_model.h"
-#include "tests/support/quiet_host.h"
-#include "tests/support/workbook_writer.h"
 #include "tracking/ui/analysis_model.h"
 
 #include <benchmark/benchmark.h>
@@ -63,11 +63,11 @@ const std::filesystem::path& tracking_list(int plates)
     static const ListFolder folder;
     const std::filesystem::path path = folder.path / ("list_" + std::to_string(plates) + ".xlsx");
 
-    using testing::cell;
-    const testing::DateCell pulls[] = {
+    using fixtures::cell;
+    const fixtures::DateCell pulls[] = {
         {2024, 1, 5}, {2024, 1, 12}, {2024, 1, 19}, {2024, 2, 2}, {2024, 2, 9}};
     const char* handles[] = {"8", "10", "12", "16", "8+8"};
-    std::vector<testing::WorkbookRow> rows;
+    std::vector<fixtures::WorkbookRow> rows;
     rows.reserve(static_cast<std::size_t>(plates) + 3);
     rows.push_back({cell("Example Show - VFX pulls")});
     rows.push_back({});
@@ -80,7 +80,7 @@ const std::filesystem::path& tracking_list(int plates)
         rows.push_back({cell(name), pulls[(i / 7) % 5], cell(handles[(i / 3) % 5]),
                         cell(i % 2 == 0 ? "Vendor A" : "Vendor B"), cell("plate")});
     }
-    testing::write_workbook(path, {{"Pulls", rows}}, true);
+    fixtures::write_workbook(path, {{"Pulls", rows}}, true);
     std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() -
                                                std::chrono::minutes(10));
     return written.emplace(plates, path).first->second;
@@ -89,7 +89,7 @@ const std::filesystem::path& tracking_list(int plates)
 struct Session
 {
     QuietPrompts prompts;
-    testing::QuietHost host;
+    fixtures::QuietHost host;
     session::AppModel model{prompts, host, session::StartupPreferences{}};
     tracking::ui::AnalysisModel list_model;
 };
@@ -114,9 +114,8 @@ void BM_AnalysisRebuild(benchmark::State& state)
     bool upper = false;
     for (auto _ : state) {
         // Typing flips the prefix between two spellings that select the same plates.
-        session.model.state().prefix_entry = upper ? "ABC" : "abc";
+        session.model.prefix_entered(upper ? "ABC" : "abc");
         upper = !upper;
-        session.model.populate_analysis_tree();
         session.list_model.show(session.model.state().analysis);
         benchmark::DoNotOptimize(session.list_model.rowCount());
     }
@@ -128,7 +127,7 @@ void BM_SearchKeystroke(benchmark::State& state)
 {
     const std::filesystem::path& path = tracking_list(static_cast<int>(state.range(0)));
     Session session;
-    session.model.state().auto_enable_date_filter = 0; // every plate kept and active
+    session.model.state().auto_enable_date_filter = false; // every plate kept and active
     session.model.excel_file_chosen(path);
     bool longer = false;
     for (auto _ : state) {

@@ -86,13 +86,13 @@ Json result_json(const session::AppModel& model,
     out["console"] = host.console();
     out["handle_info"] = state.handle_info;
     out["detected_handle_spec"] = optional_text(state.detected_handle_spec);
-    out["add_handle_suffix"] = state.add_handle_suffix;
+    out["add_handle_suffix"] = json_flag(state.add_handle_suffix);
     out["handle_suffix_enabled"] = state.enabled.handle_suffix_check;
     out["handle_data"] = pairs_json(state.handle_data);
     out["handle_groups"] = pairs_json(state.handle_groups);
     out["filtered_handle_groups"] = pairs_json(state.filtered_handle_groups);
     out["pull_dates"] = state.date_choices;
-    out["date_filter"] = state.date_filter_var;
+    out["date_filter"] = json_flag(state.date_filter_var);
     out["date_filter_enabled"] = state.enabled.date_check;
     out["filter_date"] =
         state.filter_date ? Json(tracking::format_date_dmy(*state.filter_date)) : Json(nullptr);

@@ -180,35 +180,33 @@ int run_export(const std::vector<std::string>& args, std::ostream& out, std::ost
     BatchHost host(err);
     session::AppModel model(prompts, host,
                             session_preferences(parsed.detect_prefix, parsed.auto_date_filter));
-    session::AppState& state = model.state();
+    const session::AppState& state = model.state();
 
     // The window actions, in the order a user would take them.
     model.source_file_chosen(parsed.source);
     model.excel_file_chosen(parsed.tracking);
     apply_prefix_and_date(model, parsed.prefix, parsed.date);
     if (parsed.handle_suffix && state.enabled.handle_suffix_check) {
-        state.add_handle_suffix = *parsed.handle_suffix ? 1 : 0;
+        model.handle_suffix_clicked(*parsed.handle_suffix);
     }
     // The marker options as the window's clicks: ticking the marker box runs the enabling
     // rules, which decide whether grouping is on; the group and log boxes count only when
     // those rules left them enabled.
     if (parsed.markers) {
-        state.marker_color = *parsed.markers;
-        state.generate_resolve_markers = 1;
-        model.toggle_resolve_options();
+        model.marker_color_picked(*parsed.markers);
+        model.resolve_markers_clicked(true);
     }
     if (parsed.no_group && state.enabled.group_handles_check) {
-        state.group_handle_colors = 0;
-        model.toggle_group_handles();
+        model.group_handles_clicked(false);
     }
     if (parsed.log && state.enabled.generate_log_check) {
-        state.generate_handle_log = 1;
+        model.generate_log_clicked(true);
     }
 
     const session::ExportOutcome outcome = model.process_source();
 
     if (parsed.json) {
-        const session::ExportFlags flags = model.compute_export_flags();
+        const session::ExportFlags flags = session::compute_export_flags(state);
         Json written = Json::array();
         for (const std::string& name : model.last_export().written) {
             written.push_back(name);
@@ -220,11 +218,11 @@ int run_export(const std::vector<std::string>& args, std::ostream& out, std::ost
             {"vfx_shotnames", model.last_export().vfx_shotnames},
             {"filtered_handle_groups", pairs_json(state.filtered_handle_groups)},
             {"flags",
-             {{"generate_markers", flags.generate_markers},
+             {{"generate_markers", json_flag(flags.generate_markers)},
               {"marker_color", flags.marker_color},
-              {"group_handles", flags.group_handles},
-              {"generate_log", flags.generate_log},
-              {"add_handle_suffix", state.add_handle_suffix}}},
+              {"group_handles", json_flag(flags.group_handles)},
+              {"generate_log", json_flag(flags.generate_log)},
+              {"add_handle_suffix", json_flag(state.add_handle_suffix)}}},
         };
         out << document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
             << '\n';

@@ -18,8 +18,8 @@ bool is_dmy_argument(const std::string& text)
 session::StartupPreferences session_preferences(bool detect_prefix, bool auto_date_filter)
 {
     session::StartupPreferences preferences;
-    preferences.auto_detect_prefix = detect_prefix ? 1 : 0;
-    preferences.auto_enable_date_filter = auto_date_filter ? 1 : 0;
+    preferences.auto_detect_prefix = detect_prefix;
+    preferences.auto_enable_date_filter = auto_date_filter;
     return preferences;
 }
 
@@ -27,23 +27,19 @@ void apply_prefix_and_date(session::AppModel& model,
                            const std::optional<std::string>& prefix,
                            const std::optional<std::string>& date)
 {
-    session::AppState& state = model.state();
+    const session::AppState& state = model.state();
     if (prefix && *prefix != state.prefix_entry) {
-        state.prefix_entry = *prefix;
-        model.populate_analysis_tree();
+        model.prefix_entered(*prefix);
     }
     if (date == "all") {
-        if (state.date_filter_var == 1) {
-            state.date_filter_var = 0;
-            model.toggle_date_fields();
+        if (state.date_filter_var) {
+            model.date_filter_clicked(false);
         }
     } else if (date) {
-        if (state.date_filter_var == 0) {
-            state.date_filter_var = 1;
-            model.toggle_date_fields();
+        if (!state.date_filter_var) {
+            model.date_filter_clicked(true);
         }
-        state.date_dropdown_text = *date;
-        model.on_date_selected();
+        model.date_picked(*date);
     }
 }
 

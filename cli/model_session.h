@@ -104,6 +104,12 @@ private:
 // True for exactly two digits, "-", two digits, "-", four digits.
 bool is_dmy_argument(const std::string& text);
 
+// A check-box value as the JSON reports print it: 1 on, 0 off.
+inline int json_flag(bool on)
+{
+    return on ? 1 : 0;
+}
+
 // The preferences a model-driving command starts from: the two start-up detections on or off.
 session::StartupPreferences session_preferences(bool detect_prefix, bool auto_date_filter);
 

@@ -237,16 +237,16 @@ void generate_handle_groups_log(const std::filesystem::path& output_dir,
                                current_local_date_time());
 }
 
-MarkerFlags compute_marker_flags(int marker_check,
+MarkerFlags compute_marker_flags(bool marker_check,
                                  std::string colour_text,
-                                 int group_check,
-                                 int log_check)
+                                 bool group_check,
+                                 bool log_check)
 {
     MarkerFlags flags;
     flags.generate_markers = marker_check;
     flags.marker_color = std::move(colour_text);
-    flags.group_handles = flags.generate_markers ? group_check : 0;
-    flags.generate_log = flags.group_handles ? log_check : 0;
+    flags.group_handles = flags.generate_markers && group_check;
+    flags.generate_log = flags.group_handles && log_check;
     return flags;
 }
 

@@ -120,20 +120,20 @@ void generate_handle_groups_log(const std::filesystem::path& output_dir,
 // The marker options at the moment of export. Check-box values are 0 or 1.
 struct MarkerFlags
 {
-    int generate_markers = 0;
+    bool generate_markers = false;
     std::string marker_color; // the colour drop-down's text, used unchanged
-    int group_handles = 0;
-    int generate_log = 0;
+    bool group_handles = false;
+    bool generate_log = false;
 
     bool operator==(const MarkerFlags&) const = default;
 };
 
 // Grouping counts only with markers on, the log only with grouping on. The values of disabled
 // check boxes are passed as they are: this chain is what ignores them.
-MarkerFlags compute_marker_flags(int marker_check,
+MarkerFlags compute_marker_flags(bool marker_check,
                                  std::string colour_text,
-                                 int group_check,
-                                 int log_check);
+                                 bool group_check,
+                                 bool log_check);
 
 // "{base_name}_ResolveMarkers+.edl" and "{base_name}_ResolveMarkers+.log".
 std::string grouped_markers_name(std::string_view base_name);

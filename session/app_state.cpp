@@ -4,12 +4,12 @@ namespace platewise::session {
 
 namespace {
 
-int flag_of(const prefs::Json& loaded, const char* key, bool fallback)
+bool flag_of(const prefs::Json& loaded, const char* key, bool fallback)
 {
     if (!loaded.is_object() || !loaded.contains(key)) {
-        return fallback ? 1 : 0;
+        return fallback;
     }
-    return prefs::is_truthy(loaded.at(key)) ? 1 : 0;
+    return prefs::is_truthy(loaded.at(key));
 }
 
 } // namespace
@@ -29,28 +29,10 @@ StartupPreferences startup_preferences(const prefs::Json& loaded)
     return result;
 }
 
-OrderedMap palette_marker_colors()
-{
-    OrderedMap colours;
-    for (const PaletteEntry& entry : marker_palette) {
-        colours.emplace_back(entry.name, entry.name);
-    }
-    return colours;
-}
-
-OrderedMap palette_analysis_colors()
-{
-    OrderedMap colours;
-    for (const PaletteEntry& entry : marker_palette) {
-        colours.emplace_back(entry.name, entry.display_color);
-    }
-    return colours;
-}
-
 void toggle_resolve_options(AppState& state)
 {
     ControlStates& enabled = state.enabled;
-    if (state.generate_resolve_markers == 0) {
+    if (!state.generate_resolve_markers) {
         enabled.group_handles_check = false;
         enabled.generate_log_check = false;
         enabled.color_label = false;
@@ -62,12 +44,12 @@ void toggle_resolve_options(AppState& state)
     if (several_groups) {
         // Every evaluation turns grouping back on, also after the user turned it off.
         enabled.group_handles_check = true;
-        state.group_handle_colors = 1;
+        state.group_handle_colors = true;
         toggle_group_handles(state);
         return;
     }
     enabled.group_handles_check = false;
-    state.group_handle_colors = 0;
+    state.group_handle_colors = false;
     enabled.generate_log_check = false;
     enabled.color_label = true;
     enabled.color_dropdown = true;
@@ -75,7 +57,7 @@ void toggle_resolve_options(AppState& state)
 
 void toggle_group_handles(AppState& state)
 {
-    const bool grouped = state.group_handle_colors == 1;
+    const bool grouped = state.group_handle_colors;
     state.enabled.color_label = !grouped;
     state.enabled.color_dropdown = !grouped;
     state.enabled.generate_log_check = grouped;

@@ -1,6 +1,6 @@
 // session/app_state.h: the application state that the main window shows and edits, as plain
-// values, so the window and platewise-cli drive the same operations. Check-box values are the
-// whole numbers 0 and 1; maps that keep insertion order are vectors of pairs.
+// values, so the window and platewise-cli drive the same operations. Check-box values are
+// bools; maps that keep insertion order are vectors of pairs.
 #pragma once
 #include "core/ordered_map.h"
 #include "core/palette.h"
@@ -42,18 +42,15 @@ struct ControlStates
 // The values that start-up derives from the loaded preferences.
 struct StartupPreferences
 {
-    int auto_prompt_secondary = 0;
-    int auto_enable_date_filter = 1;
-    int auto_detect_prefix = 1;
+    bool auto_prompt_secondary = false;
+    bool auto_enable_date_filter = true;
+    bool auto_detect_prefix = true;
     std::string default_marker_color = "Blue";
 };
 
-// Missing keys take their defaults; the three switches are 1 when the stored value is truthy;
+// Missing keys take their defaults; the three switches are on when the stored value is truthy;
 // the colour is taken unchanged when it is a text.
 StartupPreferences startup_preferences(const prefs::Json& loaded);
-
-OrderedMap palette_marker_colors();   // each palette name to itself, in palette order
-OrderedMap palette_analysis_colors(); // each palette name to its display colour
 
 struct AppState
 {
@@ -62,41 +59,39 @@ struct AppState
     std::optional<tracking::CalendarDate> filter_date;
     std::optional<int> prefix_column;
     std::string prefix; // as last validated for an export: trimmed, ends with "_"
-    int generate_resolve_markers = 0;
+    bool generate_resolve_markers = false;
     std::string marker_color = "Blue";
     std::string handle_info = initial_handle_info;
-    int add_handle_suffix = 0;
-    int group_handle_colors = 0;
-    int generate_handle_log = 0;
+    bool add_handle_suffix = false;
+    bool group_handle_colors = false;
+    bool generate_handle_log = false;
     std::optional<std::string> detected_handle_spec;
     OrderedMap handle_data;            // shot name -> handle text
     OrderedMap handle_groups;          // handle text -> marker colour name
     OrderedMap filtered_handle_groups; // likewise, for the entries that pass the filters
     // all_tree_items, search_var, the rows the list shows and analysis_info.
     tracking::AnalysisList analysis;
-    OrderedMap analysis_colors = palette_analysis_colors();
-    int auto_prompt_secondary = 0;
-    int auto_enable_date_filter = 1;
-    int auto_detect_prefix = 1;
-    OrderedMap marker_colors = palette_marker_colors();
+    bool auto_prompt_secondary = false;
+    bool auto_enable_date_filter = true;
+    bool auto_detect_prefix = true;
 
     // Texts and values of the window's controls.
     std::string source_entry; // path field texts; shown only, never read back
     std::string excel_entry;
     std::string prefix_entry; // the prefix field
-    int date_filter_var = 0;
+    bool date_filter_var = false;
     std::vector<std::string> date_choices; // the date drop-down's list, DD-MM-YYYY
     std::string date_dropdown_text;        // its shown text
     ControlStates enabled;
     std::string status_var = status_ready;
 };
 
-// Rule A, evaluated after the layout, on a click of the marker check box, in the tracking-list
-// sequence, after an analysis rebuild and after a date pick. Changes only enabled states and
-// group_handle_colors.
+// The marker enabling rules, evaluated after the layout, on a click of the marker check box, in
+// the tracking-list sequence, after an analysis rebuild and after a date pick. Changes only
+// enabled states and group_handle_colors.
 void toggle_resolve_options(AppState& state);
 
-// Rule B, on a click of the group check box and from rule A.
+// The grouping rule, on a click of the group check box and from the marker enabling rules.
 void toggle_group_handles(AppState& state);
 
 } // namespace platewise::session

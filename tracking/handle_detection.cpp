@@ -387,7 +387,7 @@ HandleDetection detect_handles_in_sheet(const SheetRows& sheet, bool pulls_sheet
         }
         result.handle_info += handle_list[i];
     }
-    result.add_handle_suffix = 1;
+    result.add_handle_suffix = true;
     result.handle_suffix_enabled = true;
     // Two values with one text form (8 and "8") leave one entry, with the later colour.
     OrderedMap groups;

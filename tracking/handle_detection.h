@@ -32,7 +32,7 @@ struct HandleDetection
     Outcome outcome = Outcome::no_handle_column;
     std::string handle_info;                         // the handle line
     std::optional<std::string> detected_handle_spec; // set only for a common length
-    int add_handle_suffix = 0;                       // the handle-suffix check box value
+    bool add_handle_suffix = false;                  // the handle-suffix check box value
     bool handle_suffix_enabled = false;              // whether that check box is enabled
     OrderedMap handle_data;                          // shot name -> handle text (replaces the old)
     std::optional<OrderedMap> handle_groups;         // set only when built anew (several lengths)

@@ -27,8 +27,8 @@ enum class DropdownState
 
 struct DateControls
 {
-    int date_filter_var = 0;    // the check box value, 1 on, 0 off
-    bool check_enabled = false; // whether the check box is enabled
+    bool date_filter_var = false; // the check box value
+    bool check_enabled = false;   // whether the check box is enabled
     DropdownState dropdown = DropdownState::disabled;
     std::vector<std::string> choices;        // DD-MM-YYYY texts, newest first
     std::string shown_text;                  // the drop-down's shown text
@@ -36,15 +36,11 @@ struct DateControls
     bool operator==(const DateControls&) const = default;
 };
 
-// Reads a shown text as a DD-MM-YYYY date (one- or two-digit day and month, four-digit year, a
-// real calendar date); anything else gives none.
-std::optional<CalendarDate> parse_dmy_date(std::string_view text);
-
 // The controls after a tracking list with these pull dates was chosen: several dates enable the
-// check box, which starts on when auto_enable_date_filter is 1 (filtering on the newest date);
+// check box, which starts on when auto_enable_date_filter is set (filtering on the newest date);
 // one date is shown in the disabled drop-down; none empties it. Nothing carries over.
 DateControls populate_date_dropdown(const std::vector<CalendarDate>& pull_dates,
-                                    int auto_enable_date_filter);
+                                    bool auto_enable_date_filter);
 
 // A pick in the drop-down whose shown text is now `controls.shown_text`: sets filter_date from it.
 DateControls on_date_selected(DateControls controls);

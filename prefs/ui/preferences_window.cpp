@@ -35,12 +35,11 @@ QGroupBox* add_frame(QVBoxLayout& outer, const char* caption)
 }
 
 // A left-aligned check box that writes the live value it is bound to on every click.
-QCheckBox* add_check(QGroupBox& frame, const char* text, int& live_value)
+QCheckBox* add_check(QGroupBox& frame, const char* text, bool& live_value)
 {
     auto* check = new QCheckBox(QString::fromUtf8(text));
-    check->setChecked(live_value != 0);
-    QObject::connect(check, &QCheckBox::toggled,
-                     [&live_value](bool on) { live_value = on ? 1 : 0; });
+    check->setChecked(live_value);
+    QObject::connect(check, &QCheckBox::toggled, [&live_value](bool on) { live_value = on; });
     auto* row = new QHBoxLayout;
     row->setContentsMargins(5, 2, 5, 2);
     row->addWidget(check);
@@ -151,9 +150,9 @@ PreferencesWindow::~PreferencesWindow() = default;
 void PreferencesWindow::save_preferences()
 {
     Json preferences = Json::object();
-    preferences[key_auto_prompt_secondary] = live_.auto_prompt_secondary != 0;
-    preferences[key_auto_enable_date_filter] = live_.auto_enable_date_filter != 0;
-    preferences[key_auto_detect_prefix] = live_.auto_detect_prefix != 0;
+    preferences[key_auto_prompt_secondary] = live_.auto_prompt_secondary;
+    preferences[key_auto_enable_date_filter] = live_.auto_enable_date_filter;
+    preferences[key_auto_detect_prefix] = live_.auto_detect_prefix;
     preferences[key_default_marker_color] = temp_default_color_;
     if (store_.save_preferences(preferences)) {
         close_preferences();

@@ -31,9 +31,9 @@ inline constexpr const char* save_failed_text = "Failed to save preferences";
 // every window that is given them.
 struct LiveOptions
 {
-    int& auto_prompt_secondary;
-    int& auto_enable_date_filter;
-    int& auto_detect_prefix;
+    bool& auto_prompt_secondary;
+    bool& auto_enable_date_filter;
+    bool& auto_detect_prefix;
 };
 
 // Gives the Prompts (never null) through which a window shows its own messages, parented to

@@ -1,7 +1,7 @@
 #include "app/platewise_app.h"
+#include "fixtures/workbook_writer.h"
 #include "tests/support/scripted_prompts.h"
 #include "tests/support/testdata.h"
-#include "tests/support/workbook_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +18,8 @@
 namespace platewise::app {
 namespace {
 
-using platewise::testing::cell;
-using platewise::testing::DateCell;
+using platewise::fixtures::cell;
+using platewise::fixtures::DateCell;
 using platewise::testing::PromptKind;
 using platewise::testing::ScriptedPrompts;
 using platewise::testing::TempDir;
@@ -34,13 +34,13 @@ protected:
     {
         const DateCell jan12{2024, 1, 12};
         const DateCell jan05{2024, 1, 5};
-        testing::write_workbook(list, {{"Pulls",
-                                        {{cell("Shot Name"), cell("Pull Date"), cell("Handles")},
-                                         {cell("abc_010_0010"), jan12, cell(8)},
-                                         {cell("abc_010_0020"), jan12, cell(12)},
-                                         {cell("abc_020_0010"), jan05, cell(8)},
-                                         {cell("abc_020_0020"), jan05, cell(10)},
-                                         {cell("xyz_010_0010"), jan05, cell(8)}}}});
+        fixtures::write_workbook(list, {{"Pulls",
+                                         {{cell("Shot Name"), cell("Pull Date"), cell("Handles")},
+                                          {cell("abc_010_0010"), jan12, cell(8)},
+                                          {cell("abc_010_0020"), jan12, cell(12)},
+                                          {cell("abc_020_0010"), jan05, cell(8)},
+                                          {cell("abc_020_0020"), jan05, cell(10)},
+                                          {cell("xyz_010_0010"), jan05, cell(8)}}}});
         root.show();
     }
 

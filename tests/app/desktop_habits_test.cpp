@@ -2,9 +2,9 @@
 // choosers that open where the last file came from, the window's place kept across restarts,
 // the wait cursor, Tab along the rows, and no leftovers of a list that could not be read.
 #include "app/platewise_app.h"
+#include "fixtures/workbook_writer.h"
 #include "tests/support/scripted_prompts.h"
 #include "tests/support/testdata.h"
-#include "tests/support/workbook_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,7 @@
 namespace platewise::app {
 namespace {
 
-using platewise::testing::cell;
+using platewise::fixtures::cell;
 using platewise::testing::PromptKind;
 using platewise::testing::PromptRecord;
 using platewise::testing::ScriptedPrompts;
@@ -39,10 +39,10 @@ protected:
     {
         std::filesystem::create_directories(lists());
         std::filesystem::create_directories(cuts());
-        testing::write_workbook(lists() / "list.xlsx", {{"Pulls",
-                                                         {{cell("Shot"), cell("Handles")},
-                                                          {cell("abc_010_0010"), cell("8")},
-                                                          {cell("abc_010_0020"), cell("8")}}}});
+        fixtures::write_workbook(lists() / "list.xlsx", {{"Pulls",
+                                                          {{cell("Shot"), cell("Handles")},
+                                                           {cell("abc_010_0010"), cell("8")},
+                                                           {cell("abc_010_0020"), cell("8")}}}});
         std::ofstream(lists() / "broken.xlsx") << "not a workbook";
         std::ofstream(cuts() / "cut.edl") << "TITLE: cut\n";
         start();
@@ -117,8 +117,9 @@ TEST_F(DesktopHabitsTest, DroppedFilesAreChosenAsTheChoosersChooseThem)
     EXPECT_EQ(chosen.size(), 2u); // the two choosers
 
     // A list without a prefix asks the same question whichever way it came.
-    testing::write_workbook(lists() / "plain.xlsx",
-                            {{"Pulls", {{cell("Shot"), cell("Handles")}, {cell("x"), cell("8")}}}});
+    fixtures::write_workbook(
+        lists() / "plain.xlsx",
+        {{"Pulls", {{cell("Shot"), cell("Handles")}, {cell("x"), cell("8")}}}});
     prompts.expect_open_file(lists() / "plain.xlsx");
     prompts.expect_message(PromptKind::info);
     app->select_excel_file();
@@ -242,7 +243,7 @@ TEST_F(DesktopHabitsTest, WaitCursorWhileTheTrackingListIsRead)
     app->model().set_table_loader([&](const std::filesystem::path&, std::optional<int>) {
         const QCursor* cursor = QGuiApplication::overrideCursor();
         waiting.push_back(cursor != nullptr && cursor->shape() == Qt::WaitCursor);
-        return tracking::TrackingTable{};
+        return std::make_shared<const tracking::TrackingTable>();
     });
     prompts.expect_open_file(lists() / "list.xlsx");
     app->select_excel_file();

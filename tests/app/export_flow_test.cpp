@@ -2,9 +2,9 @@
 // marker check boxes, "Export Files" and the questions that follow, with the written files
 // compared byte for byte against texts worked out by hand.
 #include "app/platewise_app.h"
+#include "fixtures/workbook_writer.h"
 #include "tests/support/scripted_prompts.h"
 #include "tests/support/testdata.h"
-#include "tests/support/workbook_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -24,8 +24,8 @@
 namespace platewise::app {
 namespace {
 
-using platewise::testing::cell;
-using platewise::testing::DateCell;
+using platewise::fixtures::cell;
+using platewise::fixtures::DateCell;
 using platewise::testing::PromptKind;
 using platewise::testing::PromptRecord;
 using platewise::testing::ScriptedPrompts;
@@ -71,7 +71,7 @@ bool is_log_stamp(const std::string& line)
 
 // Three plates of the 12-01-2024 pull with two handle lengths, an older pull and a plate of
 // another show, so both filters have something to drop.
-const std::vector<testing::WorkbookRow> tracking_rows = {
+const std::vector<fixtures::WorkbookRow> tracking_rows = {
     {cell("Shot"), cell("Pull Date"), cell("Handles")},
     {cell("abc_010_0010"), DateCell{2024, 1, 12}, cell("8+8")},
     {cell("abc_010_0020"), DateCell{2024, 1, 12}, cell("12+12")},
@@ -118,7 +118,7 @@ protected:
     {
         std::filesystem::create_directory(cuts());
         std::filesystem::create_directory(out());
-        testing::write_workbook(list(), {{"Pulls", tracking_rows}});
+        fixtures::write_workbook(list(), {{"Pulls", tracking_rows}});
         root.show();
     }
 
@@ -349,12 +349,12 @@ TEST_F(ExportFlowTest, OneHandleListWithATypedPrefixMarksASubcapSourceInOneColou
 {
     // No prefix holds 70 % of the names, every plate has the same handles, no date column.
     const std::filesystem::path one_handle = dir.path() / "one_handle.xlsx";
-    testing::write_workbook(one_handle, {{"Pulls",
-                                          {{cell("Shot"), cell("Handles")},
-                                           {cell("abc_010_0010"), cell("8+8")},
-                                           {cell("xyz_010_0010"), cell("8+8")},
-                                           {cell("abc_010_0020"), cell("8+8")},
-                                           {cell("def_010_0010"), cell("8+8")}}}});
+    fixtures::write_workbook(one_handle, {{"Pulls",
+                                           {{cell("Shot"), cell("Handles")},
+                                            {cell("abc_010_0010"), cell("8+8")},
+                                            {cell("xyz_010_0010"), cell("8+8")},
+                                            {cell("abc_010_0020"), cell("8+8")},
+                                            {cell("def_010_0010"), cell("8+8")}}}});
     const std::filesystem::path source = cuts() / "cut.txt";
     write_all(source, "01:00:00:00 01:00:05:00\nfirst\n\n"
                       "01:00:05:00 01:00:06:00\nsecond\n\n"

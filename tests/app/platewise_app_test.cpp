@@ -159,7 +159,7 @@ TEST_F(MainWindowTest, TrackingListEnablesTheMarkerOptions)
     EXPECT_FALSE(widget<QComboBox>("color_dropdown")->isEnabled());
 
     QTest::mouseClick(markers, Qt::LeftButton);
-    EXPECT_EQ(app.model().state().generate_resolve_markers, 1);
+    EXPECT_TRUE(app.model().state().generate_resolve_markers);
     EXPECT_TRUE(widget<QComboBox>("color_dropdown")->isEnabled());
     EXPECT_TRUE(widget<QLabel>("color_label")->isEnabled());
     EXPECT_FALSE(widget<QCheckBox>("group_handles_check")->isEnabled());
@@ -171,7 +171,7 @@ TEST_F(MainWindowTest, TrackingListEnablesTheMarkerOptions)
 
 TEST_F(MainWindowTest, SecondImportPromptOpensAfterADelay)
 {
-    app.model().state().auto_prompt_secondary = 1;
+    app.model().state().auto_prompt_secondary = true;
     prompts.expect_open_file(home.path() / "cut.edl");
     click("source_browse");
     EXPECT_EQ(prompts.records().size(), 1u); // not at once

@@ -1,6 +1,6 @@
 #include "cli/cli.h"
+#include "fixtures/workbook_writer.h"
 #include "tests/support/testdata.h"
-#include "tests/support/workbook_writer.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -10,9 +10,9 @@
 namespace platewise::cli {
 namespace {
 
-using testing::cell;
-using testing::DateCell;
-using testing::WorkbookRow;
+using fixtures::cell;
+using fixtures::DateCell;
+using fixtures::WorkbookRow;
 using Json = nlohmann::ordered_json; // keeps the printed key order
 
 class AnalyseCommand : public ::testing::Test
@@ -32,7 +32,7 @@ protected:
             {cell("abc_020_0020"), jan05, cell("10")},
             {cell("xyz_010_0010"), jan05, cell(8)},
         };
-        testing::write_workbook(workbook, {{"Pulls", rows}});
+        fixtures::write_workbook(workbook, {{"Pulls", rows}});
     }
 
     Json run_json(std::vector<std::string> args)

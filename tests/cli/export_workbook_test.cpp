@@ -1,10 +1,10 @@
 // platewise-cli export end to end: a real workbook (written here with libxlsxwriter) and a
 // SubCap source, as a pipeline script would run it.
 #include "cli/cli.h"
+#include "fixtures/workbook_writer.h"
 #include "tests/cli/cli_run.h"
 #include "tests/support/files.h"
 #include "tests/support/testdata.h"
-#include "tests/support/workbook_writer.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -31,13 +31,13 @@ class ExportWorkbook : public ::testing::Test
 protected:
     ExportWorkbook()
     {
-        using testing::cell;
-        testing::write_workbook(tracking(), {{"Sheet1",
-                                              {{cell("Shot Name"), cell("Pull Date")},
-                                               {cell("abc_010_0010"), cell("12-01-2024")},
-                                               {cell("abc_010_0020"), cell("05-01-2024")},
-                                               {cell("xyz_010_0010"), cell("12-01-2024")},
-                                               {cell("abc_010_0030"), cell("12-01-2024")}}}});
+        using fixtures::cell;
+        fixtures::write_workbook(tracking(), {{"Sheet1",
+                                               {{cell("Shot Name"), cell("Pull Date")},
+                                                {cell("abc_010_0010"), cell("12-01-2024")},
+                                                {cell("abc_010_0020"), cell("05-01-2024")},
+                                                {cell("xyz_010_0010"), cell("12-01-2024")},
+                                                {cell("abc_010_0030"), cell("12-01-2024")}}}});
         std::filesystem::create_directory(out_dir());
     }
 

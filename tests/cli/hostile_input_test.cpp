@@ -2,9 +2,9 @@
 // one clear line, and every document it prints is valid UTF-8.
 #include "cli/cli.h"
 #include "core/text.h"
+#include "fixtures/workbook_writer.h"
 #include "tests/cli/cli_run.h"
 #include "tests/support/testdata.h"
-#include "tests/support/workbook_writer.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -13,7 +13,7 @@
 namespace platewise::cli {
 namespace {
 
-using testing::cell;
+using fixtures::cell;
 
 TEST(HostileInput, SourcesThatAreNotFilesFailAtOnce)
 {
@@ -48,7 +48,7 @@ TEST(HostileInput, NamesThatAreNotUtf8PrintValidUtf8)
     testing::TempDir dir;
     const std::string bad_name = "list\xff\xfe.xlsx";
     const auto workbook = dir.path() / bad_name;
-    testing::write_workbook(
+    fixtures::write_workbook(
         workbook,
         {{"Pulls", {{cell("Shot Name"), cell("Pull Date")}, {cell("abc_010_0010"), cell("x")}}}});
 

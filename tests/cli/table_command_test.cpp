@@ -1,7 +1,7 @@
 #include "cli/cli.h"
+#include "fixtures/workbook_writer.h"
 #include "tests/cli/cli_run.h"
 #include "tests/support/testdata.h"
-#include "tests/support/workbook_writer.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -12,14 +12,14 @@ namespace {
 // Header in row 2 under a title row; a date cell, a placeholder name and a date text.
 void write_list(const std::filesystem::path& path)
 {
-    using testing::cell;
-    testing::write_workbook(path, {{"Notes", {}},
-                                   {"Pulls",
-                                    {{cell("Show: Example")},
-                                     {cell("Shot"), cell("Pull Date"), cell("Handles")},
-                                     {cell("ab_010"), testing::DateCell{2024, 3, 5}, cell(8)},
-                                     {cell(" N/A ")},
-                                     {cell("ab_020 "), cell("06-03-2024")}}}});
+    using fixtures::cell;
+    fixtures::write_workbook(path, {{"Notes", {}},
+                                    {"Pulls",
+                                     {{cell("Show: Example")},
+                                      {cell("Shot"), cell("Pull Date"), cell("Handles")},
+                                      {cell("ab_010"), fixtures::DateCell{2024, 3, 5}, cell(8)},
+                                      {cell(" N/A ")},
+                                      {cell("ab_020 "), cell("06-03-2024")}}}});
 }
 
 TEST(TableCommand, PrintsTheLoadedTableAsJson)

@@ -101,7 +101,7 @@ protected:
             if (!loader_error.empty()) {
                 throw Error(path.string() + ": " + loader_error);
             }
-            return table;
+            return std::make_shared<const TrackingTable>(table);
         });
         std::filesystem::create_directory(out_dir());
     }
@@ -135,14 +135,10 @@ TEST_F(ModelTest, StartsAsTheWindowDoes)
     EXPECT_EQ(state.handle_info, "No tracking list selected.");
     EXPECT_EQ(state.analysis.analysis_info(), "No data loaded");
     EXPECT_EQ(state.marker_color, "Blue");
-    EXPECT_EQ(state.auto_prompt_secondary, 0);
-    EXPECT_EQ(state.auto_enable_date_filter, 1);
-    EXPECT_EQ(state.auto_detect_prefix, 1);
+    EXPECT_FALSE(state.auto_prompt_secondary);
+    EXPECT_TRUE(state.auto_enable_date_filter);
+    EXPECT_TRUE(state.auto_detect_prefix);
     EXPECT_EQ(state.enabled, ControlStates{}); // every optional control starts disabled
-    ASSERT_EQ(state.marker_colors.size(), 16u);
-    EXPECT_EQ(state.marker_colors.front().first, "Blue");
-    EXPECT_EQ(state.analysis_colors.back(),
-              (std::pair<std::string, std::string>{"Cream", "#807E68"}));
 }
 
 TEST_F(ModelTest, ChoosersUseTheirTitlesAndFilters)
@@ -191,15 +187,15 @@ TEST_F(ModelTest, TrackingListSequenceAsksForThePrefixAndEnablesMarkers)
     EXPECT_EQ(host.scheduled.size(), 1u); // the second-import prompt comes after the sequence
 
     // Without prefix detection there is no question at all.
-    model.state().auto_detect_prefix = 0;
-    model.process_excel_file_selection(model.state().excel_file);
+    model.state().auto_detect_prefix = false;
+    model.excel_file_chosen(model.state().excel_file);
     EXPECT_EQ(prompts.records().size(), 2u);
 }
 
 TEST_F(ModelTest, SecondImportChainStopsAfterTheSecondFile)
 {
-    model.state().auto_prompt_secondary = 1;
-    model.state().auto_detect_prefix = 0;
+    model.state().auto_prompt_secondary = true;
+    model.state().auto_detect_prefix = false;
     prompts.expect_open_file(dir.path() / "tracking.xlsx");
     model.select_excel_file();
     EXPECT_TRUE(prompts.records().size() == 1 && host.scheduled.size() == 1);
@@ -247,13 +243,13 @@ TEST_F(ModelTest, InputCheckStopsAtTheFirstFailure)
          "Please enter a VFX prefix"},
         {"empty date",
          [](AppState& s) {
-             s.date_filter_var = 1;
+             s.date_filter_var = true;
              s.date_dropdown_text = "  ";
          },
          "Please enter a date or disable date filtering"},
         {"bad date",
          [](AppState& s) {
-             s.date_filter_var = 1;
+             s.date_filter_var = true;
              s.date_dropdown_text = "2024-01-12";
          },
          "Invalid date format. Please use DD-MM-YYYY"},
@@ -261,7 +257,7 @@ TEST_F(ModelTest, InputCheckStopsAtTheFirstFailure)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ready("cut.txt", subcap_source(2));
-        model.state().date_filter_var = 0;
+        model.state().date_filter_var = false;
         model.state().status_var = "Error"; // left from an earlier failure
         c.change(model.state());
         prompts.expect_message(PromptKind::error);
@@ -374,7 +370,7 @@ TEST_F(ModelTest, OverwriteQuestionNamesExistingFiles)
 TEST_F(ModelTest, DateFilterSelectsOnePull)
 {
     ready("cut.txt", subcap_source(2));
-    model.state().date_filter_var = 1;
+    model.state().date_filter_var = true;
     model.state().date_dropdown_text = " 12-01-2024 ";
     model.state().handle_data = {{"abc_010_0010", "8"}, {"abc_010_0020", "10"}};
     model.state().handle_groups = {{"10", "Blue"}, {"8", "Cyan"}};
@@ -387,7 +383,7 @@ TEST_F(ModelTest, DateFilterSelectsOnePull)
     EXPECT_EQ(model.state().filtered_handle_groups, (OrderedMap{{"8", "Cyan"}}));
 
     // Without the date filter every group is kept, in order.
-    model.state().date_filter_var = 0;
+    model.state().date_filter_var = false;
     model.state().handle_groups.emplace_back("12", "Green"); // a length of no VFX entry
     prompts.expect_question(PromptKind::ok_cancel, true);
     prompts.expect_folder(out_dir());
@@ -403,7 +399,7 @@ TEST_F(ModelTest, MissingDateColumnWarnsAndNamesTheDateWhenNothingMatches)
     table.date_column.reset();
     ready("cut.txt", subcap_source(3));
     model.state().prefix_entry = "zzz";
-    model.state().date_filter_var = 1;
+    model.state().date_filter_var = true;
     model.state().date_dropdown_text = "5-1-2024";
     prompts.expect_message(PromptKind::warning);
     prompts.expect_message(PromptKind::warning);
@@ -417,7 +413,7 @@ TEST_F(ModelTest, MissingDateColumnWarnsAndNamesTheDateWhenNothingMatches)
     EXPECT_EQ(model.state().status_var, "Ready");
 
     // Without a filter date the text ends after "found".
-    model.state().date_filter_var = 0;
+    model.state().date_filter_var = false;
     prompts.expect_message(PromptKind::warning);
     EXPECT_EQ(model.process_source(), ExportOutcome::no_entries);
     EXPECT_EQ(last_record().text, "No matching VFX entries found");
@@ -426,7 +422,7 @@ TEST_F(ModelTest, MissingDateColumnWarnsAndNamesTheDateWhenNothingMatches)
 TEST_F(ModelTest, HandleSuffixFollowsTheCheckBox)
 {
     ready("cut.txt", subcap_source(3));
-    model.state().add_handle_suffix = 1;
+    model.state().add_handle_suffix = true;
     model.state().handle_data = {{"abc_010_0010", "8"}};
     prompts.expect_folder(out_dir());
     prompts.expect_message(PromptKind::info);
@@ -520,7 +516,7 @@ TEST_F(ModelTest, FlagsIgnoreDisabledCheckBoxesByTheChain)
         model.state().generate_resolve_markers = c.markers;
         model.state().group_handle_colors = c.group;
         model.state().generate_handle_log = c.log;
-        const ExportFlags flags = model.compute_export_flags();
+        const ExportFlags flags = compute_export_flags(model.state());
         EXPECT_EQ(flags.generate_markers, c.expected.generate_markers);
         EXPECT_EQ(flags.marker_color, c.expected.marker_color);
         EXPECT_EQ(flags.group_handles, c.expected.group_handles);

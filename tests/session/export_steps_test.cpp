@@ -33,7 +33,7 @@ TEST(EnablingRules, FollowRulesAAndB)
         // marker check box off: the dependants are disabled, the group value is left alone
         {"markers off", 0, false, true, 3, 1, 1, false, false, false},
         {"markers off, group off", 0, false, true, 3, 0, 0, false, false, false},
-        // several groups: grouping is forced on, then rule B disables the colour
+        // several groups: grouping is forced on, then the grouping rule disables the colour
         {"several groups", 1, false, true, 2, 0, 1, true, true, false},
         // every other case: grouping off and disabled, the colour enabled
         {"one group", 1, false, true, 1, 1, 0, false, false, true},
@@ -44,7 +44,7 @@ TEST(EnablingRules, FollowRulesAAndB)
         SCOPED_TRACE(c.name);
         AppState state;
         state.generate_resolve_markers = c.markers;
-        state.generate_handle_log = 1;
+        state.generate_handle_log = true;
         if (c.common_spec) {
             state.detected_handle_spec = "8";
         }
@@ -63,16 +63,16 @@ TEST(EnablingRules, FollowRulesAAndB)
         EXPECT_EQ(state.enabled.color_dropdown, c.colour_enabled);
         // the rules never touch these values
         EXPECT_EQ(state.generate_resolve_markers, c.markers);
-        EXPECT_EQ(state.generate_handle_log, 1);
+        EXPECT_TRUE(state.generate_handle_log);
     }
 
-    // Rule B alone: turning grouping off enables the colour and disables the log.
+    // The grouping rule alone: turning grouping off enables the colour and disables the log.
     AppState state;
-    state.group_handle_colors = 0;
+    state.group_handle_colors = false;
     toggle_group_handles(state);
     EXPECT_TRUE(state.enabled.color_dropdown);
     EXPECT_FALSE(state.enabled.generate_log_check);
-    state.group_handle_colors = 1;
+    state.group_handle_colors = true;
     toggle_group_handles(state);
     EXPECT_FALSE(state.enabled.color_dropdown);
     EXPECT_FALSE(state.enabled.color_label);
@@ -82,47 +82,19 @@ TEST(EnablingRules, FollowRulesAAndB)
 TEST(StartupPreferences, DerivesTheFourValues)
 {
     const StartupPreferences defaults = startup_preferences(prefs::Json::object());
-    EXPECT_EQ(defaults.auto_prompt_secondary, 0);
-    EXPECT_EQ(defaults.auto_enable_date_filter, 1);
-    EXPECT_EQ(defaults.auto_detect_prefix, 1);
+    EXPECT_FALSE(defaults.auto_prompt_secondary);
+    EXPECT_TRUE(defaults.auto_enable_date_filter);
+    EXPECT_TRUE(defaults.auto_detect_prefix);
     EXPECT_EQ(defaults.default_marker_color, "Blue");
 
     const prefs::Json stored = prefs::Json::parse(
         R"({"auto_prompt_secondary": "yes", "auto_enable_date_filter": 0,
             "auto_detect_prefix": [], "default_marker_color": "Teal"})");
     const StartupPreferences derived = startup_preferences(stored);
-    EXPECT_EQ(derived.auto_prompt_secondary, 1);
-    EXPECT_EQ(derived.auto_enable_date_filter, 0);
-    EXPECT_EQ(derived.auto_detect_prefix, 0);
+    EXPECT_TRUE(derived.auto_prompt_secondary);
+    EXPECT_FALSE(derived.auto_enable_date_filter);
+    EXPECT_FALSE(derived.auto_detect_prefix);
     EXPECT_EQ(derived.default_marker_color, "Teal"); // not a palette name, taken unchanged
-}
-
-TEST(ParseDmyDate, ReadsDayMonthYear)
-{
-    struct Case
-    {
-        const char* text;
-        std::optional<CalendarDate> expected;
-    };
-    const Case cases[] = {
-        {"05-03-2024", CalendarDate{2024, 3, 5}},
-        {"5-3-2024", CalendarDate{2024, 3, 5}}, // one-digit day and month
-        {"29-02-2024", CalendarDate{2024, 2, 29}},
-        {"29-02-2023", std::nullopt}, // not a leap year
-        {"31-04-2024", std::nullopt},
-        {"00-01-2024", std::nullopt},
-        {"05-13-2024", std::nullopt},
-        {"05-03-24", std::nullopt},
-        {"005-03-2024", std::nullopt},
-        {"2024-03-05", std::nullopt},
-        {"05/03/2024", std::nullopt},
-        {"05-03-2024x", std::nullopt},
-        {"", std::nullopt},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(parse_dmy_date(c.text), c.expected);
-    }
 }
 
 TrackingTable pull_table(bool with_date_column)

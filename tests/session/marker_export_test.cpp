@@ -1,9 +1,9 @@
 // The export command with the marker outputs on: scripted answers, real files in a temporary
 // folder, compared byte for byte.
 #include "export/resolve_markers.h"
+#include "fixtures/quiet_host.h"
 #include "session/app_model.h"
 #include "tests/support/files.h"
-#include "tests/support/quiet_host.h"
 #include "tests/support/scripted_prompts.h"
 #include "tests/support/testdata.h"
 
@@ -13,9 +13,9 @@
 namespace platewise::session {
 namespace {
 
+using platewise::fixtures::QuietHost;
 using platewise::testing::folder_entries;
 using platewise::testing::PromptKind;
-using platewise::testing::QuietHost;
 using platewise::testing::read_all;
 using platewise::testing::ScriptedPrompts;
 using platewise::testing::TempDir;
@@ -41,8 +41,9 @@ protected:
         table.rows = {{std::string("abc_010_0010"), jan12},
                       {std::string("abc_010_0020"), jan05},
                       {std::string("abc_010_0030"), jan12}};
-        model.set_table_loader(
-            [table](const std::filesystem::path&, std::optional<int>) { return table; });
+        model.set_table_loader([table](const std::filesystem::path&, std::optional<int>) {
+            return std::make_shared<const tracking::TrackingTable>(table);
+        });
 
         write_all(source(), "@ This file is written with Platewise\n\n<begin subtitles>\n"
                             "01:00:00:00 01:00:05:00\nx\n\n"
@@ -58,9 +59,9 @@ protected:
         state.handle_data = {
             {"abc_010_0010", "8+8"}, {"abc_010_0020", "10+10"}, {"abc_010_0030", " 8+8"}};
         state.handle_groups = {{"10+10", "Blue"}, {"8+8", "Cyan"}};
-        state.generate_resolve_markers = 1;
-        state.group_handle_colors = 1;
-        state.generate_handle_log = 1;
+        state.generate_resolve_markers = true;
+        state.group_handle_colors = true;
+        state.generate_handle_log = true;
     }
 
     std::filesystem::path source() const { return dir.path() / "reel1.v2.txt"; }
@@ -97,7 +98,7 @@ const std::string event_piece = "  001      V     C        ";
 TEST_F(MarkerExport, GroupedExportWritesAllThreeFiles)
 {
     // With the date filter on, only the groups of the exported plates reach the log.
-    model.state().date_filter_var = 1;
+    model.state().date_filter_var = true;
     model.state().date_dropdown_text = "12-01-2024";
     ASSERT_EQ(run_export(true, false, PromptKind::info), ExportOutcome::succeeded);
 
@@ -149,7 +150,7 @@ TEST_F(MarkerExport, OverwriteCheckNamesTheLogThatIsThenNotWritten)
 
 TEST_F(MarkerExport, SingleColourExportUsesTheColourTextUnchanged)
 {
-    model.state().group_handle_colors = 0;
+    model.state().group_handle_colors = false;
     model.state().marker_color = "Orange ish";
     ASSERT_EQ(run_export(false, false, PromptKind::info), ExportOutcome::succeeded);
 
@@ -191,7 +192,7 @@ TEST_F(MarkerExport, AnUnreadableEventTimecodeKeepsTheSubcapAndWritesNoMarkerFil
 
 TEST_F(MarkerExport, AColourThatWouldLeaveTheFolderStopsBeforeAnyWrite)
 {
-    model.state().group_handle_colors = 0;
+    model.state().group_handle_colors = false;
     model.state().marker_color = "../../Blue";
     ASSERT_EQ(run_export(false, false, PromptKind::error), ExportOutcome::failed);
     EXPECT_THAT(closing_text(), HasSubstr("../../Blue"));

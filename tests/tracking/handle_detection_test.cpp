@@ -296,7 +296,7 @@ TEST(DetectHandles, FailureOutcome)
     EXPECT_EQ(result.handle_info, "Error detecting handles: cannot open x.xlsx");
     EXPECT_TRUE(result.handle_data.empty());
     EXPECT_FALSE(result.handle_groups);
-    EXPECT_EQ(result.add_handle_suffix, 0);
+    EXPECT_FALSE(result.add_handle_suffix);
     EXPECT_FALSE(result.handle_suffix_enabled);
 }
 

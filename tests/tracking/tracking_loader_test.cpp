@@ -7,10 +7,10 @@
 namespace platewise::tracking {
 namespace {
 
-using testing::DateCell;
-using testing::WorkbookCell;
-using testing::WorkbookRow;
-using testing::WorkbookSheet;
+using fixtures::DateCell;
+using fixtures::WorkbookCell;
+using fixtures::WorkbookRow;
+using fixtures::WorkbookSheet;
 
 class TrackingLoader : public ::testing::Test
 {
@@ -19,7 +19,7 @@ protected:
                        std::optional<int> prefix_column = std::nullopt)
     {
         const auto path = dir_.path() / ("list" + std::to_string(++count_) + ".xlsx");
-        testing::write_workbook(path, sheets);
+        fixtures::write_workbook(path, sheets);
         return load_tracking_dataframe(path, prefix_column);
     }
 
@@ -254,7 +254,7 @@ TEST_F(TrackingLoader, FallsBackToTheFirstSheetWithoutAHeader)
 
     testing::TempDir dir;
     const auto empty = dir.path() / "empty.xlsx";
-    testing::write_workbook(empty, {{"Sheet1", {}}, {"Pulls", {}}});
+    fixtures::write_workbook(empty, {{"Sheet1", {}}, {"Pulls", {}}});
     EXPECT_THROW(load_tracking_dataframe(empty, std::nullopt), Error);
 }
 

@@ -1,5 +1,5 @@
+#include "fixtures/workbook_writer.h"
 #include "tests/support/testdata.h"
-#include "tests/support/workbook_writer.h"
 #include "tracking/handle_detection.h"
 #include "tracking/prefix_detection.h"
 #include "tracking/workbook_cache.h"
@@ -11,9 +11,9 @@
 namespace platewise::tracking {
 namespace {
 
-using testing::cell;
-using testing::WorkbookRow;
-using testing::WorkbookSheet;
+using fixtures::cell;
+using fixtures::WorkbookRow;
+using fixtures::WorkbookSheet;
 
 const std::vector<WorkbookRow> overview = {{cell("Notes")}, {cell("see the pulls sheet")}};
 const std::vector<WorkbookRow> pulls = {
@@ -49,7 +49,7 @@ TEST(WorkbookDetection, ReadTheSheetsTheirRulesName)
         SCOPED_TRACE(c.what);
         testing::TempDir dir;
         const auto path = dir.path() / "list.xlsx";
-        testing::write_workbook(path, c.sheets);
+        fixtures::write_workbook(path, c.sheets);
         EXPECT_EQ(detect_prefix(path), c.prefix);
         EXPECT_EQ(detect_handles(path).handle_info, c.handle_line);
     }
@@ -81,7 +81,7 @@ TEST(WorkbookCache, ReusesATableOnlyWhileTheFileIsUnchanged)
 {
     testing::TempDir dir;
     const auto path = dir.path() / "list.xlsx";
-    testing::write_workbook(path, {{"Pulls", pulls}});
+    fixtures::write_workbook(path, {{"Pulls", pulls}});
     settle(path);
 
     WorkbookCache cache;
@@ -97,13 +97,13 @@ TEST(WorkbookCache, ReusesATableOnlyWhileTheFileIsUnchanged)
     // A rewritten file (new content, settled again) is read afresh.
     std::vector<WorkbookRow> more = pulls;
     more.push_back({cell("abc_010_0030"), cell(16)});
-    testing::write_workbook(path, {{"Pulls", more}});
+    fixtures::write_workbook(path, {{"Pulls", more}});
     settle(path);
     EXPECT_EQ(cache.load_table(path, 1)->rows.size(), 3u);
 
     // A file modified just now is never kept: a second write within the clock's granularity
     // could leave size and time unchanged.
-    testing::write_workbook(path, {{"Pulls", pulls}});
+    fixtures::write_workbook(path, {{"Pulls", pulls}});
     const std::uint64_t hits = cache.hits();
     EXPECT_EQ(cache.load_table(path, 1)->rows.size(), 2u);
     EXPECT_EQ(cache.load_table(path, 1)->rows.size(), 2u);

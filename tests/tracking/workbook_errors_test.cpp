@@ -81,7 +81,7 @@ TEST(WorkbookErrors, BadInputFailsClearlyAndReachesTheLoadersCaller)
         {"empty file", [](const auto& p) { write_text(p, ""); }, "neither an .xlsx nor an .xls"},
         {"truncated zip",
          [](const auto& p) {
-             testing::write_workbook(p, {{"Sheet1", {{std::string("Shot")}}}});
+             fixtures::write_workbook(p, {{"Sheet1", {{std::string("Shot")}}}});
              std::filesystem::resize_file(p, std::filesystem::file_size(p) / 2);
          },
          "not a readable zip archive"},

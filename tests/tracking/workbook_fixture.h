@@ -1,9 +1,9 @@
 // tests/tracking/workbook_fixture.h: workbooks made inside the tests.
-// write_workbook (tests/support/workbook_writer.h) uses libxlsxwriter; write_xlsx_parts
+// write_workbook (fixtures/workbook_writer.h) uses libxlsxwriter; write_xlsx_parts
 // assembles a package from hand-written XML so a test can show one odd construct (inline
 // strings, missing references, the 1904 system, damage) without anything else around it.
 #pragma once
-#include "tests/support/workbook_writer.h"
+#include "fixtures/workbook_writer.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -21,10 +21,10 @@ constexpr int column_widths[] = {350, 80, 80};
 
 } // namespace
 
-AnalysisFrame::AnalysisFrame(AnalysisList& list, ContextSource context, QWidget* parent)
+AnalysisFrame::AnalysisFrame(const AnalysisList& list, SearchAction search, QWidget* parent)
     : QGroupBox(QStringLiteral("Analysis"), parent)
     , list_(list)
-    , context_(std::move(context))
+    , search_(std::move(search))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(inner_margin, inner_margin, inner_margin, inner_margin);
@@ -104,7 +104,7 @@ void AnalysisFrame::clear_search()
 
 void AnalysisFrame::on_search_changed(const QString& text)
 {
-    list_.set_search(text.toStdString(), context_());
+    search_(text.toStdString());
     refresh();
 }
 
@@ -114,10 +114,10 @@ void AnalysisFrame::update_analysis_info()
 }
 
 AnalysisFrame* _create_analysis_frame(QWidget* parent,
-                                      AnalysisList& list,
-                                      AnalysisFrame::ContextSource context)
+                                      const AnalysisList& list,
+                                      AnalysisFrame::SearchAction search)
 {
-    return new AnalysisFrame(list, std::move(context), parent);
+    return new AnalysisFrame(list, std::move(search), parent);
 }
 
 } // namespace platewise::tracking::ui

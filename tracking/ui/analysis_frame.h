@@ -1,6 +1,7 @@
 // tracking/ui/analysis_frame.h: the "Analysis" section of the main window: the search row, the
 // three-column list with its scroll bar, and the info line. It shows an AnalysisList that the
-// application owns and changes; the search field writes the search text back into that list.
+// application owns and changes; a change of the search text goes to the application, which
+// searches the list, and the frame then shows the list again.
 #pragma once
 #include "tracking/analysis_list.h"
 #include "tracking/ui/analysis_model.h"
@@ -21,10 +22,10 @@ class AnalysisFrame : public QGroupBox
     Q_OBJECT
 
 public:
-    // Gives the application's current tracking-list and date-filter state for the info line.
-    using ContextSource = std::function<AnalysisList::InfoContext()>;
+    // Runs the search for a new search text (the application's own search action).
+    using SearchAction = std::function<void(const std::string&)>;
 
-    AnalysisFrame(AnalysisList& list, ContextSource context, QWidget* parent = nullptr);
+    AnalysisFrame(const AnalysisList& list, SearchAction search, QWidget* parent = nullptr);
 
     // Shows the list again after the application changed it (a rebuild, an emptying, a search
     // set by the program): the rows, the info line and the search text.
@@ -45,8 +46,8 @@ private:
     void on_search_changed(const QString& text);
     void update_analysis_info();
 
-    AnalysisList& list_;
-    ContextSource context_;
+    const AnalysisList& list_;
+    SearchAction search_;
     AnalysisModel* model_ = nullptr;
     QLineEdit* search_field_ = nullptr;
     QPushButton* clear_button_ = nullptr;
@@ -57,7 +58,7 @@ private:
 // Builds the section inside `parent` and returns it; the caller places it in its layout as the
 // one section that grows in both directions.
 AnalysisFrame* _create_analysis_frame(QWidget* parent,
-                                      AnalysisList& list,
-                                      AnalysisFrame::ContextSource context);
+                                      const AnalysisList& list,
+                                      AnalysisFrame::SearchAction search);
 
 } // namespace platewise::tracking::ui

@@ -67,9 +67,9 @@ protected:
 
     TempDir home;
     PreferencesManager store{default_app_name, home.path()};
-    int auto_prompt_secondary = 0;
-    int auto_enable_date_filter = 1;
-    int auto_detect_prefix = 1;
+    bool auto_prompt_secondary = false;
+    bool auto_enable_date_filter = true;
+    bool auto_detect_prefix = true;
     std::string marker_color = "Blue";
     QWidget main_window;
 
@@ -123,8 +123,8 @@ TEST_F(PreferencesWindowTest, OpensOneFixedModalWindowOverTheMainWindow)
 
 TEST_F(PreferencesWindowTest, CheckBoxesShowAndChangeTheLiveValues)
 {
-    auto_prompt_secondary = 1;
-    auto_enable_date_filter = 0;
+    auto_prompt_secondary = true;
+    auto_enable_date_filter = false;
     PreferencesWindow* window = open();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->prompt_secondary_check()->isChecked());
@@ -134,9 +134,9 @@ TEST_F(PreferencesWindowTest, CheckBoxesShowAndChangeTheLiveValues)
     QTest::mouseClick(window->prompt_secondary_check(), Qt::LeftButton);
     QTest::mouseClick(window->date_filter_check(), Qt::LeftButton);
     QTest::mouseClick(window->detect_prefix_check(), Qt::LeftButton);
-    EXPECT_EQ(auto_prompt_secondary, 0);
-    EXPECT_EQ(auto_enable_date_filter, 1);
-    EXPECT_EQ(auto_detect_prefix, 0);
+    EXPECT_FALSE(auto_prompt_secondary);
+    EXPECT_TRUE(auto_enable_date_filter);
+    EXPECT_FALSE(auto_detect_prefix);
 }
 
 TEST_F(PreferencesWindowTest, ClosingWithoutSavingKeepsTheLiveValuesButNotTheFile)
@@ -155,7 +155,7 @@ TEST_F(PreferencesWindowTest, ClosingWithoutSavingKeepsTheLiveValuesButNotTheFil
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto_detect_prefix = 1;
+        auto_detect_prefix = true;
         PreferencesWindow* window = open();
         ASSERT_NE(window, nullptr);
         QTest::mouseClick(window->detect_prefix_check(), Qt::LeftButton);
@@ -163,7 +163,7 @@ TEST_F(PreferencesWindowTest, ClosingWithoutSavingKeepsTheLiveValuesButNotTheFil
         c.close(*window);
         EXPECT_EQ(controller.window(), nullptr);
         EXPECT_TRUE(wait_until_gone(window));
-        EXPECT_EQ(auto_detect_prefix, 0) << "the switch stays off for the rest of the run";
+        EXPECT_FALSE(auto_detect_prefix) << "the switch stays off for the rest of the run";
         EXPECT_EQ(file_text(), before) << "the next start has prefix detection on again";
     }
 

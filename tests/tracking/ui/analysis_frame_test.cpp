@@ -25,7 +25,7 @@ class AnalysisFrameTest : public ::testing::Test
 protected:
     AnalysisList list;
     AnalysisList::InfoContext context{true, false};
-    AnalysisFrame frame{list, [this] { return context; }};
+    AnalysisFrame frame{list, [this](const std::string& text) { list.set_search(text, context); }};
     QAbstractItemModelTester tester{frame.model(),
                                     QAbstractItemModelTester::FailureReportingMode::Fatal};
 
