@@ -1,7 +1,8 @@
-// platewise-cli timecode frames COUNT [RATE] [--json]
-// platewise-cli timecode mid IN OUT [RATE] [--json]
-// The timecode arithmetic on its own, for checking a marker position by hand. Options come
-// before "--"; after it every word is an operand, so a negative COUNT or RATE follows "--".
+// platewise-cli timecode frames COUNT [RATE] [--drop-frame] [--json]
+// platewise-cli timecode mid IN OUT [RATE] [--drop-frame] [--json]
+// The timecode arithmetic on its own, for checking a marker position by hand; --drop-frame
+// asks for drop-frame labels as a drop-frame source gets them. Options come before "--";
+// after it every word is an operand, so a negative COUNT or RATE follows "--".
 #include "cli/cli.h"
 #include "edit/timecode.h"
 
@@ -18,6 +19,7 @@ struct TimecodeArgs
 {
     std::string mode; // "frames" or "mid"
     std::vector<std::string> operands;
+    bool drop_frame = false;
     bool json = false;
 };
 
@@ -31,6 +33,8 @@ TimecodeArgs parse_args(const std::vector<std::string>& args)
             operands_only = true;
         } else if (!operands_only && arg == "--json") {
             out.json = true;
+        } else if (!operands_only && arg == "--drop-frame") {
+            out.drop_frame = true;
         } else if (!operands_only && arg.size() > 1 && arg.front() == '-') {
             throw UsageError("timecode: unknown option " + arg +
                              " (put an operand that begins with \"-\" after \"--\")");
@@ -138,13 +142,13 @@ int run_timecode(const std::vector<std::string>& args, std::ostream& out, std::o
         const std::optional<double> count = number_or_none(operands[0], "COUNT");
         const std::optional<double> rate =
             operands.size() > 1 ? number_or_none(operands[1], "RATE") : std::optional(25.0);
-        print_result(out, edit::frames_to_timecode(count, rate), parsed.json);
+        print_result(out, edit::frames_to_timecode(count, rate, parsed.drop_frame), parsed.json);
         return exit_success;
     }
     const double rate = operands.size() > 2 ? number_value(operands[2], "RATE") : 25.0;
     std::string result;
     try {
-        result = edit::compute_mid_timecode(operands[0], operands[1], rate);
+        result = edit::compute_mid_timecode(operands[0], operands[1], rate, parsed.drop_frame);
     } catch (const std::exception& e) {
         print_failure(err, error_occurred(e.what()));
         return exit_failure;

@@ -7,11 +7,15 @@
 //   |    reel     track edit type                        ^ kept      ^ kept
 //   event number
 //   * FROM CLIP NAME:  sq001_s001 (25FPS)    <- comments may mention a rate
-//   002  AX       V     D    030 01:00:01:00 ...         <- a duration before the timecodes:
-//                                                           not an event line
+//   002  AX       V     C        01:00:01:00 01:00:01:00 00:00:06:11 00:00:06:11
+//   002  BX       V     D    030 02:00:00:00 02:00:05:00 00:00:06:11 00:00:11:11
+//        ^ a dissolve: a zero-length cut line, then the incoming shot with the duration of the
+//          transition before its timecodes. One edit, so one event from 00:00:06:11 to
+//          00:00:11:11. Keys (K, then K B) and wipes (W001) come in pairs the same way.
+//   003  AX       AA    C        ...         <- sound only (A, AA, A2): no event
 //
-// Only the record in and out of each event line are kept. The rate comes from the whole text:
-// rate mentions anywhere, the highest frame field of any timecode, the drop-frame mark.
+// Only the record in and out of picture events are kept. The rate comes from the record
+// timecodes' highest frame field, helped by rate mentions and the drop-frame mark.
 //
 // Everything here is a hand-written scan in which each byte is looked at a bounded number of
 // times, so a file of one endless line or of binary junk costs no more than a tidy one.
@@ -239,25 +243,48 @@ template <typename OnLine> void for_each_line(std::string_view text, OnLine on_l
 // ---------------------------------------------------------------------------------------------
 // Event lines
 
-struct RecordTimes
+// The fields of an event line that the reader uses.
+struct EventLine
 {
-    std::string_view in_tc;
-    std::string_view out_tc;
+    std::string_view number; // the event number without its leading zeros ("" for 0)
+    bool picture = false;
+    std::string_view record_in;
+    std::string_view record_out;
 };
 
+// A track field names picture when it holds a V (V, V1, AA/V, A2/V) or is exactly B, which
+// some systems write for picture with its sound. A, AA, A2 and the like are sound only.
+bool is_picture_track(std::string_view track)
+{
+    return track == "B" || track.find('V') != std::string_view::npos;
+}
+
+bool is_track_character(char c)
+{
+    return c == 'A' || c == 'B' || c == 'C' || c == 'V' || c == '/' || is_digit(c);
+}
+
 // An event line, after leading white space: event number (ASCII digits), reel (anything but
-// white space), track (V, A and C only, so "A2" and "V1" are not events), edit type (capital
-// letters; a transition's duration field after it breaks the match, which keeps only the cut
-// that opens the pair), then source in, source out, record in and record out. Anything may
-// follow the record out.
-std::optional<RecordTimes> match_event_line(std::string_view line)
+// white space), track (capitals A, B, C and V, digits and "/"), edit type (capital letters,
+// then digits for a wipe or key pattern: C, D, K, W001), then one optional field (a
+// transition's duration in digits, or the B of a key's background line), then source in,
+// source out, record in and record out. Anything may follow the record out.
+std::optional<EventLine> match_event_line(std::string_view line)
 {
     constexpr std::size_t npos = std::string_view::npos;
     std::size_t pos = skip_white_space(line, 0);
     if (pos == line.size() || !is_digit(line[pos])) {
         return std::nullopt; // titles, FCM lines, comments, blank lines: the common case
     }
-    pos = white_space_run(line, digits_end(line, pos));
+    EventLine event;
+    const std::size_t number_start = pos;
+    pos = digits_end(line, pos);
+    std::size_t significant = number_start;
+    while (significant < pos && line[significant] == '0') {
+        ++significant;
+    }
+    event.number = line.substr(significant, pos - significant);
+    pos = white_space_run(line, pos);
     if (pos == npos) {
         return std::nullopt;
     }
@@ -266,18 +293,34 @@ std::optional<RecordTimes> match_event_line(std::string_view line)
         return std::nullopt;
     }
     const std::size_t track_start = pos;
-    while (pos < line.size() && (line[pos] == 'V' || line[pos] == 'A' || line[pos] == 'C')) {
+    while (pos < line.size() && is_track_character(line[pos])) {
         ++pos;
     }
-    if (pos == track_start || (pos = white_space_run(line, pos)) == npos) {
+    if (pos == track_start) {
+        return std::nullopt;
+    }
+    event.picture = is_picture_track(line.substr(track_start, pos - track_start));
+    if ((pos = white_space_run(line, pos)) == npos) {
         return std::nullopt;
     }
     const std::size_t edit_start = pos;
     while (pos < line.size() && line[pos] >= 'A' && line[pos] <= 'Z') {
         ++pos;
     }
-    if (pos == edit_start || (pos = white_space_run(line, pos)) == npos) {
+    if (pos == edit_start) {
         return std::nullopt;
+    }
+    pos = digits_end(line, pos);
+    if ((pos = white_space_run(line, pos)) == npos) {
+        return std::nullopt;
+    }
+    if (!is_timecode_at(line, pos)) {
+        // The one optional field: digits (a transition's duration: 030, 150, 000) or B.
+        const std::size_t field_end =
+            (pos < line.size() && line[pos] == 'B') ? pos + 1 : digits_end(line, pos);
+        if (field_end == pos || (pos = white_space_run(line, field_end)) == npos) {
+            return std::nullopt;
+        }
     }
     std::size_t timecode_at[4] = {};
     for (int i = 0; i < 4; ++i) {
@@ -290,28 +333,55 @@ std::optional<RecordTimes> match_event_line(std::string_view line)
         timecode_at[i] = pos;
         pos += 11;
     }
-    return RecordTimes{line.substr(timecode_at[2], 11), line.substr(timecode_at[3], 11)};
+    event.record_in = line.substr(timecode_at[2], 11);
+    event.record_out = line.substr(timecode_at[3], 11);
+    return event;
 }
 
-std::vector<Clip> scan_events(std::string_view text, double frame_rate)
+int frame_field_of(std::string_view timecode)
 {
-    // Positions first, clips after: the small vector grows cheaply and the clips are built once
-    // in a vector of the right size, which matters for lists of a hundred thousand events.
-    std::vector<std::pair<std::size_t, std::size_t>> record_positions;
+    return (timecode[9] - '0') * 10 + (timecode[10] - '0');
+}
+
+struct EventScan
+{
+    std::vector<Clip> clips; // frame rates not yet set
+    // The largest frame field among the record timecodes of picture event lines, or -1.
+    int highest_record_frame = -1;
+};
+
+// The picture events of the text. Consecutive picture event lines with the same event number
+// (lines of other kinds between them do not count) are one edit: a dissolve's cut line and its
+// D line, a key's background and foreground lines. The event spans from the earliest record in
+// to the latest record out of its lines; the timecodes are of equal width, so the earliest is
+// the smallest text.
+EventScan scan_events(std::string_view text)
+{
+    EventScan scan;
+    std::string_view run_number;
     for_each_line(text, [&](std::string_view line) {
-        if (const std::optional<RecordTimes> times = match_event_line(line)) {
-            record_positions.emplace_back(
-                static_cast<std::size_t>(times->in_tc.data() - text.data()),
-                static_cast<std::size_t>(times->out_tc.data() - text.data()));
+        const std::optional<EventLine> event = match_event_line(line);
+        if (!event || !event->picture) {
+            return; // sound-only lines and every other line leave a run open
         }
+        scan.highest_record_frame =
+            std::max({scan.highest_record_frame, frame_field_of(event->record_in),
+                      frame_field_of(event->record_out)});
+        if (!scan.clips.empty() && event->number == run_number) {
+            Clip& clip = scan.clips.back();
+            if (event->record_in < clip.in_tc) {
+                clip.in_tc.assign(event->record_in);
+            }
+            if (event->record_out > clip.out_tc) {
+                clip.out_tc.assign(event->record_out);
+            }
+            return;
+        }
+        run_number = event->number;
+        scan.clips.push_back(
+            Clip{std::string(event->record_in), std::string(event->record_out), std::nullopt});
     });
-    std::vector<Clip> clips;
-    clips.reserve(record_positions.size());
-    for (const auto& [in_at, out_at] : record_positions) {
-        clips.push_back(Clip{std::string(text.substr(in_at, 11)),
-                             std::string(text.substr(out_at, 11)), frame_rate});
-    }
-    return clips;
+    return scan;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -553,14 +623,15 @@ void add_frame_field_candidates(int highest, std::vector<double>& candidates)
         return;
     }
     // Material at 24 frames never shows a frame field above 23, at 30 never above 29, and so
-    // on; the lower rate of each pair wins the choice below unless a mention says otherwise.
+    // on; the lower rate of each pair wins the choice below. No 25 fps timecode has a frame 25,
+    // so 25 to 28 can only be 30-frame material.
     if (highest >= 59) {
         candidates.insert(candidates.end(), {60.0, 59.94});
     } else if (highest >= 49) {
         candidates.push_back(50.0);
-    } else if (highest >= 29) {
+    } else if (highest >= 25) {
         candidates.insert(candidates.end(), {30.0, 29.97});
-    } else if (highest >= 24) {
+    } else if (highest == 24) {
         candidates.push_back(25.0);
     } else if (highest == 23) {
         candidates.insert(candidates.end(), {24.0, 23.976});
@@ -620,23 +691,43 @@ double choose_frame_rate(const std::vector<double>& candidates)
     return std::fabs(nearest - most_common) < 0.5 ? nearest : most_common;
 }
 
-double frame_rate_of_text(std::string_view text)
+// The frame rate of a text whose picture event lines' record timecodes reach
+// `highest_record_frame` (-1 without any).
+double frame_rate_of_text(std::string_view text, int highest_record_frame)
 {
-    // Candidates in their order: the rate mentions, the frame-field pair, the drop-frame pair.
-    // Only the fallback for unusual rates looks at the order.
-    std::vector<double> candidates = find_rate_mentions(text);
-    add_frame_field_candidates(highest_frame_field(text), candidates);
-    if (has_drop_frame_mark(text)) {
-        candidates.insert(candidates.end(), {29.97, 59.94});
+    // The record timecodes are the edit's own; source timecodes belong to the source media at
+    // their own rates (29.97 camera files in a 23.976 edit), and comments quote anything. So the
+    // other timecodes of the text count only when the record side cannot tell 24 from 25.
+    int highest = highest_record_frame;
+    if (highest <= 22) {
+        highest = std::max(highest, highest_frame_field(text));
     }
+    if (has_drop_frame_mark(text)) {
+        return highest >= 30 ? 59.94 : 29.97;
+    }
+    std::vector<double> candidates;
+    // From a frame field of 23 on, the frame fields alone support a standard rate that no
+    // mention can undercut: a mention counts only when its nominal rate is above the highest
+    // frame field, and every standard rate it could then match lies above the frame fields'
+    // own. Only lower fields, or none, leave room for a mention (FRAME RATE: 23.98 over fields
+    // that never pass 22), so only then is the text searched for them.
+    if (highest <= 22) {
+        for (const double mention : find_rate_mentions(text)) {
+            // A clip name saying 25FPS cannot make a list whose frames reach 29 a 25 fps list.
+            if (std::nearbyint(mention) > highest) {
+                candidates.push_back(mention);
+            }
+        }
+    }
+    add_frame_field_candidates(highest, candidates);
     return choose_frame_rate(candidates);
 }
 
 // Best effort by design: a rate that cannot be detected is 25.0, whatever went wrong.
-double frame_rate_or_default(std::string_view text) noexcept
+double frame_rate_or_default(std::string_view text, int highest_record_frame) noexcept
 {
     try {
-        return frame_rate_of_text(text);
+        return frame_rate_of_text(text, highest_record_frame);
     } catch (const std::exception&) {
         return default_frame_rate;
     }
@@ -670,11 +761,15 @@ SourceEvents extract_edl_clips(std::string_view bytes, std::string_view display_
     const std::string_view text = decoded.text();
     SourceEvents result;
     result.drop_frame = has_drop_frame_mark(text);
-    const double frame_rate = frame_rate_or_default(text);
-    result.clips = scan_events(text, frame_rate);
-    if (result.clips.empty()) {
+    EventScan scan = scan_events(text);
+    if (scan.clips.empty()) {
         throw_parse_error(no_valid_clips_message);
     }
+    const double frame_rate = frame_rate_or_default(text, scan.highest_record_frame);
+    for (Clip& clip : scan.clips) {
+        clip.frame_rate = frame_rate;
+    }
+    result.clips = std::move(scan.clips);
     return result;
 }
 
@@ -693,7 +788,8 @@ double detect_edl_frame_rate_in_text(std::string_view bytes)
 {
     // Best effort by design: any failure, even of the decoding, gives 25.0.
     try {
-        return frame_rate_of_text(DecodedText(bytes).text());
+        const DecodedText decoded(bytes);
+        return frame_rate_of_text(decoded.text(), scan_events(decoded.text()).highest_record_frame);
     } catch (const std::exception&) {
         return default_frame_rate;
     }

@@ -1,7 +1,9 @@
-// edit/edl_reader.h: CMX-style edit decision lists -> the events of the edit.
-// Only the record side of each event is kept (in and out copied as written), with one frame rate
-// detected for the whole file and its drop-frame flag. The drop-frame flag changes no timecode
-// arithmetic; it only travels with the clips to the marker file.
+// edit/edl_reader.h: CMX-style edit decision lists -> the picture events of the edit.
+// Only the record side of each picture event is kept (in and out copied as written), with one
+// frame rate detected for the whole file and its drop-frame flag. Sound-only lines are no
+// events: the events pair one by one with shot names, so a sound edit would shift every later
+// name. Consecutive picture lines with the same event number (a dissolve's cut and D lines, a
+// key's two lines) are one event from the earliest record in to the latest record out.
 // All three steps see the same text: the file's bytes without a leading UTF-8 byte-order mark,
 // decoded as UTF-8 with invalid bytes dropped. A line ends at LF, CR or CR LF.
 #pragma once
@@ -22,18 +24,20 @@ inline constexpr std::string_view no_valid_clips_message = "No valid clips found
 // choice of file cannot take the memory of the machine.
 inline constexpr std::uintmax_t max_edl_file_size = 256ULL * 1024 * 1024;
 
-// The events of the file, in line order, each with the rate of detect_edl_frame_rate, and the
-// flag of detect_drop_frame. Throws Error "Error parsing EDL file: {detail}": detail is
-// "No valid clips found in EDL file" when no line is an event line; `display_name` names the
-// file in the detail of a file that is too large.
+// The picture events of the file, in line order, each with the rate of detect_edl_frame_rate,
+// and the flag of detect_drop_frame. Throws Error "Error parsing EDL file: {detail}": detail is
+// "No valid clips found in EDL file" when no line is a picture event line; `display_name` names
+// the file in the detail of a file that is too large.
 SourceEvents extract_edl_clips(std::string_view bytes, std::string_view display_name);
 
 // Reads the file once (refusing one larger than max_edl_file_size) and gives its events as
 // above; a file that cannot be read throws "Error parsing EDL file: {detail}" as well.
 SourceEvents extract_edl_clips(const std::filesystem::path& path);
 
-// The file's frame rate: the smallest standard rate that a rate mention, the highest frame
-// field or the drop-frame mark supports; 25.0 when nothing hints at a rate. Never throws.
+// The file's frame rate: from the highest frame field M of the picture events' record
+// timecodes (of any timecode in the text when that is 22 or less), the smallest standard rate
+// that M or a rate mention whose nominal rate is above M supports; with "FCM: DROP FRAME",
+// 29.97, or 59.94 when M is 30 or more; 25.0 when nothing hints at a rate. Never throws.
 double detect_edl_frame_rate_in_text(std::string_view bytes);
 
 // As above for a file; 25.0 as well when the file cannot be read. Never throws.

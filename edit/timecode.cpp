@@ -19,37 +19,6 @@ double round_half_even(double value)
     return std::nearbyint(value);
 }
 
-// A whole-valued double written in decimal with at least two characters, zero-padded on the
-// left after the sign: 5 -> "05", -1 -> "-1", 100 -> "100". "%.0f" prints the exact value of
-// the double, so hours far beyond the range of a 64-bit integer still come out digit for digit.
-void append_field(std::string& out, double value)
-{
-    value += 0.0; // -0.0 + 0.0 is +0.0: a negative zero is written as "00"
-    char buffer[400];
-    const int n = std::snprintf(buffer, sizeof buffer, "%02.0f", value);
-    out.append(buffer, static_cast<std::size_t>(n));
-}
-
-void append_field(std::string& out, long long value)
-{
-    char buffer[32];
-    const int n = std::snprintf(buffer, sizeof buffer, "%02lld", value);
-    out.append(buffer, static_cast<std::size_t>(n));
-}
-
-template <typename T> std::string join_fields(T hours, T minutes, T seconds, T frames)
-{
-    std::string text;
-    append_field(text, hours);
-    text.push_back(':');
-    append_field(text, minutes);
-    text.push_back(':');
-    append_field(text, seconds);
-    text.push_back(':');
-    append_field(text, frames);
-    return text;
-}
-
 long long nominal_rate(double frame_rate)
 {
     const double rounded = round_half_even(frame_rate);
@@ -103,73 +72,126 @@ long long parse_field(std::string_view field, std::string_view timecode)
 }
 
 // Division rounding toward minus infinity and the matching remainder, whose sign follows the
-// divisor (never negative for a positive rate).
-long long floor_div(long long a, long long b)
+// divisor (never negative for a positive rate). Done in 128 bits: every operand here is a
+// 64-bit count or a product of one with 3600, so nothing can overflow.
+// __extension__ keeps -Wpedantic quiet about the GCC/Clang type.
+__extension__ typedef __int128 Wide;
+__extension__ typedef unsigned __int128 UnsignedWide;
+
+Wide floor_div(Wide a, Wide b)
 {
-    if (b == -1 && a == std::numeric_limits<long long>::min()) {
-        throw TimecodeError("Timecode is too large to count");
-    }
-    long long q = a / b;
+    Wide q = a / b;
     if ((a % b != 0) && ((a < 0) != (b < 0))) {
         --q;
     }
     return q;
 }
 
-long long floor_mod(long long a, long long b)
+Wide floor_mod(Wide a, Wide b)
 {
-    if (b == -1) {
-        return 0; // and a % -1 would overflow for the most negative a
-    }
-    long long r = a % b;
+    Wide r = a % b;
     if (r != 0 && ((r < 0) != (b < 0))) {
         r += b;
     }
     return r;
 }
 
-} // namespace
-
-std::string frames_to_timecode(std::optional<double> frames, std::optional<double> frame_rate)
+// A whole number of up to 39 digits in decimal, at least two characters, zero-padded on the
+// left after the sign: 5 -> "05", -1 -> "-1", 100 -> "100".
+void append_field(std::string& out, Wide value)
 {
-    if (!frames) {
-        return unknown_timecode;
+    char digits[48];
+    char* end = digits + sizeof digits;
+    char* p = end;
+    const bool negative = value < 0;
+    // Digits from the magnitude as an unsigned number: the most negative value has none.
+    UnsignedWide magnitude = negative ? UnsignedWide{0} - static_cast<UnsignedWide>(value)
+                                      : static_cast<UnsignedWide>(value);
+    do {
+        *--p = static_cast<char>('0' + static_cast<int>(magnitude % 10));
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (negative) {
+        *--p = '-';
+    } else if (end - p < 2) {
+        *--p = '0';
     }
-    // Every step is plain IEEE double arithmetic in this order; results for 23.976, 29.97 and
-    // 59.94 depend on it (1800 frames at 29.97 give 00:01:00:02, not 00:01:00:00).
-    const double r = (!frame_rate || *frame_rate == 0.0) ? 25.0 : *frame_rate;
-    double t = *frames / r;
-    if (!std::isfinite(t) || !std::isfinite(r)) {
-        return unknown_timecode;
-    }
-    double hours = std::floor(t / 3600);
-    t = t - hours * 3600;
-    double minutes = std::floor(t / 60);
-    t = t - minutes * 60;
-    double seconds = std::trunc(t);
-    const double fraction = t - seconds;
-    double frame = round_half_even(fraction * r);
-    if (!std::isfinite(t) || !std::isfinite(frame)) {
-        return unknown_timecode;
-    }
-    // A fraction just under a whole second rounds up to a full second's worth of frames: carry
-    // it rather than write a frame field equal to the rate (538/539 frames at 29.97).
-    if (frame >= round_half_even(r)) {
-        frame = 0;
-        seconds += 1;
-        if (seconds >= 60) {
-            seconds = 0;
-            minutes += 1;
-            if (minutes >= 60) {
-                minutes = 0;
-                hours += 1;
-            }
-        }
-    }
-    return join_fields(hours, minutes, seconds, frame);
+    out.append(p, static_cast<std::size_t>(end - p));
 }
 
-long long timecode_to_frames(std::string_view timecode, double frame_rate)
+std::string join_fields(Wide hours, Wide minutes, Wide seconds, Wide frames)
+{
+    std::string text;
+    append_field(text, hours);
+    text.push_back(':');
+    append_field(text, minutes);
+    text.push_back(':');
+    append_field(text, seconds);
+    text.push_back(':');
+    append_field(text, frames);
+    return text;
+}
+
+// Frames skipped at the start of each minute (except every tenth) in drop-frame counting at
+// this nominal rate, or 0 where drop-frame counting does not exist. 29.97 drops 2 labels a
+// minute, so that ten minutes of labels (18000 at 30) match the 17982 frames that 29.97 shows
+// in ten minutes; 59.94 and 119.88 drop 4 and 8 for the same reason.
+long long dropped_per_minute(long long nominal, bool drop_frame)
+{
+    if (!drop_frame || (nominal != 30 && nominal != 60 && nominal != 120)) {
+        return 0;
+    }
+    return nominal / 15;
+}
+
+// The label of frame `count` at a non-zero nominal rate n: HH, MM, SS and FF, each division
+// rounding down. With drop-frame counting (dropped > 0, count not negative) the count is first
+// moved past the labels skipped so far, then labelled like any other.
+std::string label_of(Wide count, long long n, long long dropped)
+{
+    if (dropped > 0 && count >= 0) {
+        const Wide per_ten_minutes = Wide{600} * n - 9 * dropped; // only the first minute full
+        const Wide per_minute = Wide{60} * n - dropped;
+        const Wide tens = count / per_ten_minutes;
+        const Wide into_ten = count % per_ten_minutes;
+        Wide skipped = 9 * dropped * tens;
+        if (into_ten >= dropped) {
+            skipped += dropped * ((into_ten - dropped) / per_minute);
+        }
+        count += skipped;
+    }
+    const Wide ff = floor_mod(count, n);
+    const Wide ss = floor_mod(floor_div(count, n), 60);
+    const Wide mm = floor_mod(floor_div(count, Wide{60} * n), 60);
+    const Wide hh = floor_div(count, Wide{3600} * n);
+    return join_fields(hh, mm, ss, ff);
+}
+
+} // namespace
+
+std::string frames_to_timecode(std::optional<double> frames,
+                               std::optional<double> frame_rate,
+                               bool drop_frame)
+{
+    if (!frames || !std::isfinite(*frames)) {
+        return unknown_timecode;
+    }
+    const double r = (!frame_rate || *frame_rate == 0.0) ? 25.0 : *frame_rate;
+    const double rounded_rate = round_half_even(r);
+    if (!std::isfinite(rounded_rate) || rounded_rate == 0.0 || std::fabs(rounded_rate) > 0x1p62) {
+        return unknown_timecode;
+    }
+    const auto n = static_cast<long long>(rounded_rate);
+    // A count between frames is taken to the nearest frame (12.5 -> 12, 13.5 -> 14). Beyond
+    // 2^126 frames (10^29 years at 25) the count leaves the exact 128-bit arithmetic.
+    const double count = round_half_even(*frames);
+    if (std::fabs(count) > 0x1p126) {
+        return unknown_timecode;
+    }
+    return label_of(static_cast<Wide>(count), n, dropped_per_minute(n, drop_frame));
+}
+
+long long timecode_to_frames(std::string_view timecode, double frame_rate, bool drop_frame)
 {
     const long long n = nominal_rate(frame_rate);
     std::vector<std::string_view> parts;
@@ -192,37 +214,40 @@ long long timecode_to_frames(std::string_view timecode, double frame_rate)
     const long long ff = parse_field(parts[3], timecode);
     // FF + n * (SS + 60 * (MM + 60 * HH)); fields are not range-checked on purpose: a frame
     // field of n or more simply adds its value.
+    long long minutes = 0;
     long long count = 0;
-    if (__builtin_mul_overflow(hh, 60LL, &count) || __builtin_add_overflow(count, mm, &count) ||
-        __builtin_mul_overflow(count, 60LL, &count) || __builtin_add_overflow(count, ss, &count) ||
-        __builtin_mul_overflow(count, n, &count) || __builtin_add_overflow(count, ff, &count)) {
+    if (__builtin_mul_overflow(hh, 60LL, &minutes) ||
+        __builtin_add_overflow(minutes, mm, &minutes) ||
+        __builtin_mul_overflow(minutes, 60LL, &count) ||
+        __builtin_add_overflow(count, ss, &count) || __builtin_mul_overflow(count, n, &count) ||
+        __builtin_add_overflow(count, ff, &count)) {
         throw_too_large(timecode);
+    }
+    // Drop-frame labels: every minute since 00:00 that is not a tenth minute skipped n / 15
+    // labels at its start.
+    if (const long long dropped = dropped_per_minute(n, drop_frame)) {
+        const auto skipped = static_cast<long long>(dropped * (minutes - floor_div(minutes, 10)));
+        if (__builtin_sub_overflow(count, skipped, &count)) {
+            throw_too_large(timecode);
+        }
     }
     return count;
 }
 
-std::string compute_mid_timecode(std::string_view in_tc, std::string_view out_tc, double frame_rate)
+std::string compute_mid_timecode(std::string_view in_tc,
+                                 std::string_view out_tc,
+                                 double frame_rate,
+                                 bool drop_frame)
 {
     const long long n = nominal_rate(frame_rate);
-    const long long in = timecode_to_frames(in_tc, frame_rate);
-    const long long out = timecode_to_frames(out_tc, frame_rate);
+    const long long in = timecode_to_frames(in_tc, frame_rate, drop_frame);
+    const long long out = timecode_to_frames(out_tc, frame_rate, drop_frame);
     if (n == 0) {
         throw TimecodeError("Invalid frame rate: its nominal rate is 0");
     }
-    // floor((in + out) / 2) without overflowing the sum.
-    const long long mid =
-        floor_div(in, 2) + floor_div(out, 2) + (floor_mod(in, 2) + floor_mod(out, 2)) / 2;
-    long long per_minute = 0;
-    long long per_hour = 0;
-    if (__builtin_mul_overflow(n, 60LL, &per_minute) ||
-        __builtin_mul_overflow(n, 3600LL, &per_hour)) {
-        throw TimecodeError("Invalid frame rate: too large");
-    }
-    const long long ff = floor_mod(mid, n);
-    const long long ss = floor_mod(floor_div(mid, n), 60);
-    const long long mm = floor_mod(floor_div(mid, per_minute), 60);
-    const long long hh = floor_div(mid, per_hour);
-    return join_fields(hh, mm, ss, ff);
+    // The middle, rounded down; the sum of two 64-bit counts fits in 128 bits.
+    const Wide mid = floor_div(Wide{in} + Wide{out}, 2);
+    return label_of(mid, n, dropped_per_minute(n, drop_frame));
 }
 
 } // namespace platewise::edit

@@ -80,7 +80,9 @@ std::string markers_content(const std::vector<edit::Clip>& clips,
         const std::string number = event_number(i + 1);
         std::string mid;
         try {
-            mid = edit::compute_mid_timecode(clip.in_tc, clip.out_tc, frame_rate);
+            // In a drop-frame list the middle is counted between drop-frame labels and written
+            // as one: counted at 30 it could land on a label the timeline does not have.
+            mid = edit::compute_mid_timecode(clip.in_tc, clip.out_tc, frame_rate, is_drop_frame);
         } catch (const edit::TimecodeError& error) {
             // Name the marker so the user can find the event in the source.
             throw edit::TimecodeError("Resolve marker " + number + " (" + name +

@@ -61,7 +61,8 @@ LocalDateTime current_local_date_time();
 // --- file contents -------------------------------------------------------------------------
 
 // The single-colour marker EDL: one marker per clip that has a shot name (pairing stops at the
-// shorter list), on the clip's middle frame at the first clip's rate (25 when it has none).
+// shorter list), on the clip's middle frame at the first clip's rate (25 when it has none),
+// counted and written in drop-frame labels when is_drop_frame is set (at 29.97, 59.94, 119.88).
 // Throws edit::TimecodeError (what() naming the marker) when a paired clip's timecode cannot be
 // read; clips past the last name are never looked at.
 std::string resolve_markers_content(const std::vector<edit::Clip>& clips,

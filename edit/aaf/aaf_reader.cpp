@@ -7,9 +7,12 @@
 //       Segment  Sequence  DataDefinition -> "Picture" (or "DataDef_Picture")
 //         Components: Filler Length 100, SourceClip Length 50 SourceID -> a MasterMob, ...
 //     Slots[1]  TimelineMobSlot  EditRate 24/1
-//       Segment  Timecode  Start 86400  FPS 24  Drop false
+//       Segment  Timecode  Start 86400  FPS 24  Drop false    <- the composition's own timecode:
+//                                                                start position, drop-frame flag
 //
-// Premiere and some Media Composer exports wrap the picture Sequences in a NestedScope.
+// Premiere and some Media Composer exports wrap the picture Sequences in a NestedScope. A
+// Transition between two clips overlaps both (the clips before and after it each run through
+// it), so the component after a Transition starts where the Transition starts.
 #include "edit/aaf/aaf_reader.h"
 
 #include "edit/timecode.h"
@@ -39,6 +42,23 @@ struct NestingTooDeep : Error
 {
     using Error::Error;
 };
+
+// Runs one step of the reading whose failure the reading rules contain: a failure that the
+// file causes (an Error) ends the step where it happened and is dropped, and the caller keeps
+// whatever the step had produced until then. Components nested beyond max_nesting are never
+// contained: that file is broken, not merely unusual. Anything else (out of memory, a fault of
+// ours) is no property of the file and goes on to the caller. Each use says why its step may
+// fail quietly.
+template <typename Step> void run_contained(Step&& step)
+{
+    try {
+        step();
+    } catch (const NestingTooDeep&) {
+        throw;
+    } catch (const Error&) {
+        // Contained by the caller's rule; what the step produced so far stands.
+    }
+}
 
 std::optional<AafObject> segment_of(const AafObject& slot)
 {
@@ -83,19 +103,27 @@ bool is_picture_slot(const AafFile& file, const AafObject& slot)
     return kind && is_picture_kind(*kind);
 }
 
-// The edit rate of a timeline or event slot, the FPS of a Timecode segment.
-std::vector<double> rate_values(const AafFile& file, const AafObject& object)
+// The edit rate of a timeline or event slot; none for other objects or a zero denominator.
+std::optional<double> edit_rate(const AafFile& file, const AafObject& object)
 {
-    std::vector<double> values;
     std::optional<aaf::Rational> rate;
     if (file.is_a(object, class_ids::timeline_mob_slot)) {
         rate = object.rational(pids::timeline_edit_rate);
     } else if (file.is_a(object, class_ids::event_mob_slot)) {
         rate = object.rational(pids::event_edit_rate);
     }
-    if (rate && rate->denominator != 0) {
-        values.push_back(static_cast<double>(rate->numerator) /
-                         static_cast<double>(rate->denominator));
+    if (!rate || rate->denominator == 0) {
+        return std::nullopt;
+    }
+    return static_cast<double>(rate->numerator) / static_cast<double>(rate->denominator);
+}
+
+// The edit rate of a timeline or event slot, the FPS of a Timecode segment.
+std::vector<double> rate_values(const AafFile& file, const AafObject& object)
+{
+    std::vector<double> values;
+    if (const auto rate = edit_rate(file, object)) {
+        values.push_back(*rate);
     }
     if (file.is_a(object, class_ids::timecode)) {
         if (const auto fps = object.uint16(pids::timecode_fps)) {
@@ -117,54 +145,93 @@ std::optional<AafObject> referenced_mob(const AafFile& file, const AafObject& co
     return file.mob(*id);
 }
 
-bool drop_frame_flag(const AafFile& file)
+// The Drop flag of a Timecode segment, or none for anything else or a Timecode without one.
+std::optional<bool> timecode_drop(const AafFile& file, const AafObject& segment)
+{
+    if (!file.is_a(segment, class_ids::timecode)) {
+        return std::nullopt;
+    }
+    return segment.boolean(pids::timecode_drop);
+}
+
+// The flag of the last mob whose slots hold a Timecode with a Drop flag directly (the first such
+// slot of each mob), false when none does. Only the fallback for a file whose composition has
+// no timecode of its own: source mobs keep the flags of their camera media, which need not be
+// the edit's.
+bool drop_frame_of_all_mobs(const AafFile& file)
 {
     bool drop = false;
-    // Best effort by design: a failure ends the scan with the flag found so far.
-    try {
+    // Best effort by design: the flag is a hint with false as its default, so a failure ends the
+    // scan with the flag found so far.
+    run_contained([&] {
         for (const AafObject& mob : file.mobs()) {
             for (const AafObject& slot : slots_of(mob)) {
                 const auto segment = segment_of(slot);
-                if (!segment || !file.is_a(*segment, class_ids::timecode)) {
-                    continue;
-                }
-                if (const auto flag = segment->boolean(pids::timecode_drop)) {
+                if (const auto flag = segment ? timecode_drop(file, *segment) : std::nullopt) {
                     drop = *flag;
                     break;
                 }
             }
         }
-    } catch (const std::exception&) {
-    }
+    });
+    return drop;
+}
+
+// The Drop flag of the composition's own timecode: the first Timecode, in slot order, that a
+// slot holds directly or as a component of the Sequence it holds. None when there is none.
+std::optional<bool> composition_drop_frame(const AafFile& file, const AafObject& composition)
+{
+    std::optional<bool> drop;
+    // Contained: a composition whose timecode cannot be read falls back to the scan of all mobs,
+    // as one without a timecode does (a failure leaves `drop` empty: it is set only on success).
+    run_contained([&] {
+        for (const AafObject& slot : slots_of(composition)) {
+            const auto segment = segment_of(slot);
+            if (!segment) {
+                continue;
+            }
+            drop = timecode_drop(file, *segment);
+            if (drop) {
+                return;
+            }
+            for (const AafObject& component : components_of(file, *segment)) {
+                drop = timecode_drop(file, component);
+                if (drop) {
+                    return;
+                }
+            }
+        }
+    });
     return drop;
 }
 
 std::optional<long long> search_start(const AafFile& file, const AafObject& segment, int depth)
 {
-    // A failure inside one segment's search only makes that segment yield nothing.
-    try {
+    std::optional<long long> found;
+    // Contained: a segment whose search fails only yields nothing; the search of the enclosing
+    // segment goes on with its next component, so one damaged clip cannot hide the timecode.
+    run_contained([&] {
         if (depth > max_nesting) {
             throw NestingTooDeep(file.describe("components nest deeper than " +
                                                std::to_string(max_nesting) + " levels"));
         }
         if (file.class_name_contains(segment.class_id(), "Timecode") &&
             file.is_a(segment, class_ids::timecode)) {
-            if (const auto start = segment.int64(pids::timecode_start)) {
-                return *start;
+            found = segment.int64(pids::timecode_start);
+            if (found) {
+                return;
             }
         }
         for (const AafObject& component : components_of(file, segment)) {
-            if (const auto found = search_start(file, component, depth + 1)) {
-                return found;
+            found = search_start(file, component, depth + 1);
+            if (found) {
+                return;
             }
         }
         // An EssenceGroup's choices are source references, none of which holds a segment of
         // its own, so they add nothing to the search.
-    } catch (const NestingTooDeep&) {
-        throw;
-    } catch (const std::exception&) {
-    }
-    return std::nullopt;
+    });
+    return found;
 }
 
 struct FrameSpan
@@ -190,6 +257,14 @@ void walk_components(const AafFile& file,
     std::int64_t position = 0;
     for (const AafObject& component : components) {
         const auto length = length_of(file, component);
+        // A Transition overlaps the end of the clip before it and the start of the clip after
+        // it: it is no event of its own, and the next clip starts where it starts.
+        if (file.is_a(component, class_ids::transition)) {
+            if (length && __builtin_sub_overflow(position, *length, &position)) {
+                throw Error(file.describe("a clip position is out of range"));
+            }
+            continue;
+        }
         if (file.is_a(component, class_ids::filler) ||
             file.is_a(component, class_ids::scope_reference)) {
             if (length && *length != 0) {
@@ -297,6 +372,29 @@ double vote_frame_rate(std::span<const double> values)
 
 double detect_frame_rate(const AafFile& file, const AafObject& composition)
 {
+    // The composition's picture track runs at the edit's rate: the first picture slot with a
+    // usable edit rate decides. Clips may reference media of any rate (96 fps sound slots,
+    // 29.97 camera files in a 23.976 edit), so a vote over everything is only the fallback.
+    std::optional<double> picture_rate;
+    // Contained: a slot list that cannot be read leaves the vote to decide, which contains its
+    // own failures.
+    run_contained([&] {
+        for (const AafObject& slot : slots_of(composition)) {
+            if (!is_picture_slot(file, slot)) {
+                continue;
+            }
+            const auto rate = edit_rate(file, slot);
+            if (rate && *rate >= 1.0 && *rate <= 240.0) {
+                picture_rate = *rate;
+                return;
+            }
+        }
+    });
+    if (picture_rate) {
+        const double rounded = round_decimal(*picture_rate, 6);
+        return vote_frame_rate(std::span(&rounded, 1));
+    }
+
     std::vector<double> kept;
     const auto keep = [&](double value) {
         if (value >= 1.0 && value <= 240.0) {
@@ -309,9 +407,9 @@ double detect_frame_rate(const AafFile& file, const AafObject& composition)
         }
     };
     std::unordered_map<aaf::CompoundFile::EntryId, std::vector<double>> mob_values;
-    // Best effort by design: a failure while visiting one picture slot's components abandons
-    // that slot's components; any other failure ends the visit. Values kept so far count.
-    try {
+    // Contained: the rate is a best-effort detection with 25.0 as its default; a failure ends
+    // the visit, and every value kept before it still votes.
+    run_contained([&] {
         for (const AafObject& slot : slots_of(composition)) {
             if (!is_picture_slot(file, slot)) {
                 continue;
@@ -322,7 +420,9 @@ double detect_frame_rate(const AafFile& file, const AafObject& composition)
                 continue;
             }
             collect(*segment);
-            try {
+            // Contained: a damaged clip or referenced mob abandons only the rest of this slot's
+            // components; the next picture slot may still be read.
+            run_contained([&] {
                 for (const AafObject& component : components_of(file, *segment)) {
                     collect(component);
                     const auto mob = referenced_mob(file, component);
@@ -330,39 +430,35 @@ double detect_frame_rate(const AafFile& file, const AafObject& composition)
                         continue;
                     }
                     // Thousands of clips reference the same few hundred mobs; a mob's values
-                    // depend on the mob alone.
-                    auto known = mob_values.find(mob->storage());
-                    if (known == mob_values.end()) {
-                        std::vector<double> values;
-                        try {
-                            for (const AafObject& mob_slot : slots_of(*mob)) {
-                                for (const double v : rate_values(file, mob_slot)) {
-                                    values.push_back(v);
-                                }
-                                if (const auto mob_segment = segment_of(mob_slot)) {
-                                    for (const double v : rate_values(file, *mob_segment)) {
-                                        values.push_back(v);
-                                    }
-                                }
-                            }
-                        } catch (const std::exception&) {
-                            // What was collected before the failure still counts.
-                            for (const double value : values) {
-                                keep(value);
-                            }
-                            throw;
+                    // depend on the mob alone. A mob that fails part-way is not remembered, but
+                    // the values read before the failure are kept.
+                    if (const auto known = mob_values.find(mob->storage());
+                        known != mob_values.end()) {
+                        for (const double value : known->second) {
+                            keep(value);
                         }
-                        known = mob_values.emplace(mob->storage(), std::move(values)).first;
+                        continue;
                     }
-                    for (const double value : known->second) {
+                    std::vector<double> values;
+                    const auto add = [&](double value) {
+                        values.push_back(value);
                         keep(value);
+                    };
+                    for (const AafObject& mob_slot : slots_of(*mob)) {
+                        for (const double value : rate_values(file, mob_slot)) {
+                            add(value);
+                        }
+                        if (const auto mob_segment = segment_of(mob_slot)) {
+                            for (const double value : rate_values(file, *mob_segment)) {
+                                add(value);
+                            }
+                        }
                     }
+                    mob_values.emplace(mob->storage(), std::move(values));
                 }
-            } catch (const std::exception&) {
-            }
+            });
         }
-    } catch (const std::exception&) {
-    }
+    });
     return vote_frame_rate(kept);
 }
 
@@ -384,19 +480,22 @@ AafReadResult read_aaf_events(const std::filesystem::path& source_file)
 {
     const AafFile file(source_file); // closed when this function leaves, on every path
     AafReadResult result;
-    result.events.drop_frame = drop_frame_flag(file);
     const std::vector<AafObject> compositions = file.top_level_compositions();
     if (compositions.empty()) {
+        result.events.drop_frame = drop_frame_of_all_mobs(file);
         return result;
     }
     const AafObject& composition = compositions.front();
+    const std::optional<bool> own_drop = composition_drop_frame(file, composition);
+    const bool drop = own_drop ? *own_drop : drop_frame_of_all_mobs(file);
+    result.events.drop_frame = drop;
     const double rate = detect_frame_rate(file, composition);
     const long long start = find_start_timecode(file, composition);
     result.frame_rate = rate;
     for (const FrameSpan& span : picture_spans(file, composition, start)) {
         result.events.clips.push_back(
-            {frames_to_timecode(static_cast<double>(span.start_frame), rate),
-             frames_to_timecode(static_cast<double>(span.end_frame), rate), rate});
+            {frames_to_timecode(static_cast<double>(span.start_frame), rate, drop),
+             frames_to_timecode(static_cast<double>(span.end_frame), rate, drop), rate});
     }
     return result;
 }

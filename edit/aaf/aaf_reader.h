@@ -1,8 +1,9 @@
 // edit/aaf/aaf_reader.h: the picture events of an AAF file's first top-level composition.
 //
 // Clip positions are frame counts inside the composition, placed on the composition's start
-// timecode and written with frames_to_timecode at the detected rate (clock time at 29.97, not
-// drop-frame counting). The file is opened, read lazily and closed within each call.
+// timecode and written with frames_to_timecode at the detected rate, as drop-frame labels when
+// the composition's own timecode says drop-frame. The file is opened, read lazily and closed
+// within each call.
 #pragma once
 #include "edit/aaf/aaf_file.h"
 #include "edit/clip.h"
@@ -28,8 +29,10 @@ AafReadResult read_aaf_events(const std::filesystem::path& source_file);
 // The events alone, as the export command pairs them with shot names.
 SourceEvents extract_aaf_clips(const std::filesystem::path& source_file);
 
-// The composition's frame rate from the rate values of its picture slots, their segments'
-// components and the mobs those reference; 25.0 when none is usable. Never throws.
+// The composition's frame rate: the edit rate of its first picture slot that has one between 1
+// and 240, snapped to a standard rate less than 0.02 away. Without one, a vote over the rate
+// values of its picture slots, their segments' components and the mobs those reference; 25.0
+// when none is usable. Never throws.
 double detect_frame_rate(const aaf::AafFile& file, const aaf::AafObject& composition);
 
 // The composition's start position in frames: the Start of the first Timecode found, searching

@@ -163,6 +163,68 @@ TEST_F(EventsCommand, RealAaf)
     }
 }
 
+// Every shared sample EDL and AAF file prints the reading recorded beside it: reader, flag,
+// encoding and timecodes exactly, rates as numbers; a failure by its status and last line.
+TEST_F(EventsCommand, EverySharedSamplePrintsItsRecordedReading)
+{
+    PW_REQUIRE_TESTDATA();
+    struct Sample
+    {
+        std::filesystem::path source;
+        std::filesystem::path expected;
+    };
+    std::vector<Sample> samples;
+    const auto edl_root = testdata / "edl";
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(edl_root)) {
+        if (entry.is_regular_file() && entry.path().extension() == ".edl") {
+            const auto relative = entry.path().lexically_relative(edl_root);
+            samples.push_back(
+                {entry.path(), edl_root / "expected" / (relative.generic_string() + ".json")});
+        }
+    }
+    for (const auto& dir : {testdata / "aaf", testdata / "aaf" / "large"}) {
+        if (!std::filesystem::is_directory(dir)) {
+            continue;
+        }
+        for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+            if (entry.path().extension() == ".aaf") {
+                samples.push_back(
+                    {entry.path(), dir / "expected" / (entry.path().stem().string() + ".json")});
+            }
+        }
+    }
+    ASSERT_FALSE(samples.empty());
+    for (const Sample& sample : samples) {
+        SCOPED_TRACE(sample.source.string());
+        std::ifstream in(sample.expected);
+        ASSERT_TRUE(in) << "no recorded reading " << sample.expected;
+        const auto expected = nlohmann::json::parse(in);
+        const CliRun outcome = run({sample.source.string(), "--json"});
+        if (expected.contains("exit_status")) {
+            EXPECT_EQ(outcome.status, expected.at("exit_status").get<int>());
+            EXPECT_EQ(outcome.last_err_line(), expected.at("stderr_last_line").get<std::string>());
+            EXPECT_EQ(outcome.out, "");
+            continue;
+        }
+        ASSERT_EQ(outcome.status, exit_success) << outcome.err;
+        const auto doc = nlohmann::json::parse(outcome.out);
+        // The AAF records leave out what every AAF reading has: its reader and no encoding.
+        const bool aaf = sample.source.extension() == ".aaf";
+        EXPECT_EQ(doc.at("reader"), aaf ? nlohmann::json("aaf") : expected.at("reader"));
+        EXPECT_EQ(doc.at("encoding"), aaf ? nlohmann::json() : expected.at("encoding"));
+        EXPECT_EQ(doc.at("drop_frame"), expected.at("drop_frame"));
+        EXPECT_EQ(doc.at("frame_rate"), expected.at("frame_rate"));
+        const auto& clips = expected.at("clips");
+        ASSERT_EQ(doc.at("clips").size(), clips.size());
+        for (std::size_t i = 0; i < clips.size(); ++i) {
+            SCOPED_TRACE("clip " + std::to_string(i + 1));
+            EXPECT_EQ(doc["clips"][i].at("in_tc"), clips[i].at("in_tc"));
+            EXPECT_EQ(doc["clips"][i].at("out_tc"), clips[i].at("out_tc"));
+            EXPECT_EQ(doc["clips"][i].at("frame_rate"), clips[i].at("frame_rate"));
+        }
+    }
+}
+
 TEST_F(EventsCommand, DamagedAafExitsOne)
 {
     const CliRun outcome = run({write("cut.aaf", "not a compound file"), "--json"});

@@ -21,7 +21,10 @@ TEST(TimecodeCommand, PrintsTheConversion)
     };
     const Case cases[] = {
         {{"frames", "90000"}, "01:00:00:00\n"},
-        {{"frames", "1800", "29.97"}, "00:01:00:02\n"},
+        {{"frames", "1800", "29.97"}, "00:01:00:00\n"},
+        {{"frames", "1800", "29.97", "--drop-frame"}, "00:01:00:02\n"},
+        {{"--drop-frame", "frames", "107892", "29.97"}, "01:00:00:00\n"},
+        {{"frames", "1800", "25", "--drop-frame"}, "00:01:12:00\n"}, // no drop-frame at 25
         {{"frames", "1e3"}, "00:00:40:00\n"},
         {{"frames", "+24", "25.0"}, "00:00:00:24\n"},
         {{"frames", "none"}, "Unknown\n"},
@@ -29,10 +32,14 @@ TEST(TimecodeCommand, PrintsTheConversion)
         {{"frames", "1e999"}, "Unknown\n"},           // too large for a double: infinite
         {{"frames", "--", "-1"}, "-1:59:59:24\n"},
         {{"--json", "frames", "--", "-1", "25"}, "{\n  \"result\": \"-1:59:59:24\"\n}\n"},
-        {{"frames", "86400", "23.976", "--json"}, "{\n  \"result\": \"01:00:03:14\"\n}\n"},
+        {{"frames", "86400", "23.976", "--json"}, "{\n  \"result\": \"01:00:00:00\"\n}\n"},
         {{"mid", "01:00:00:00", "01:00:05:00"}, "01:00:02:12\n"},
         {{"mid", "01:00:00:00", "01:00:05:00", "29.97"}, "01:00:02:15\n"},
         {{"mid", "--", "-1:59:59:22", "00:00:00:00"}, "-1:59:59:23\n"},
+        {{"mid", "01:02:59:00", "01:03:01:00", "29.97"}, "01:03:00:00\n"},
+        {{"mid", "01:02:59:00", "01:03:01:00", "29.97", "--drop-frame"}, "01:02:59:29\n"},
+        {{"mid", "--drop-frame", "--json", "01:00:00:00", "01:00:05:00", "29.97"},
+         "{\n  \"result\": \"01:00:02:15\"\n}\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0] + " " + c.args[1]);
@@ -74,6 +81,8 @@ TEST(TimecodeCommand, WrongArgumentsExitTwo)
         {"frames", " 12"},
         {"frames", "-1"}, // an option until it follows "--"
         {"frames", "12", "--fps"},
+        {"frames", "12", "--drop"},
+        {"frames", "12", "--", "--drop-frame"}, // after "--" it is an operand
         {"mid", "01:00:00:00"},
         {"mid", "01:00:00:00", "01:00:05:00", "none"}, // "none" is for frames only
         {"mid", "a", "b", "25", "26"},

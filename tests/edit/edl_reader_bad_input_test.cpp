@@ -46,7 +46,9 @@ TEST(EdlBadInput, LongLinesAndRepetitionStayLinear)
         int clips;
         double rate;
     };
-    const std::string many_events = repeated(event_start + "\n", megabyte);
+    // Two numbers taking turns: every line is an event of its own.
+    const std::string many_events =
+        repeated(event_start + "\n002" + event_start.substr(3) + "\n", megabyte);
     const Case cases[] = {
         {"an event, then tens of megabytes on the same line",
          event_start + std::string(20 * megabyte, 'x'), 1, 24.0},
@@ -73,6 +75,7 @@ TEST(EdlBadInput, LongLinesAndRepetitionStayLinear)
         {"invalid bytes only", repeated("\xff\xfe\xc3", megabyte), -1, 25.0},
         {"many short event lines", many_events,
          static_cast<int>(many_events.size() / (event_start.size() + 1)), 24.0},
+        {"many lines of one event", repeated(event_start + "\n", megabyte), 1, 24.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -3,10 +3,11 @@
 #include "tests/support/testdata.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -65,27 +66,31 @@ TEST(EdlEventScan, KeepsTheRecordSideOfEveryEventLine)
          "TITLE: T\nFCM: NON-DROP FRAME\n"
          "001  AX       V     C        00:00:00:00 00:00:05:00 01:00:00:00 01:00:05:00\n",
          {{"01:00:00:00", "01:00:05:00"}}},
-        {"audio events sit among the video events in file order",
-         cut("001", "01:00:00:00", "01:00:01:00") +
-             "002  AX       A     C        00:00:00:00 00:00:05:00 01:00:01:00 01:00:02:00\n"
-             "003  AX       AA    C        00:00:00:00 00:00:05:00 01:00:02:00 01:00:03:00\n"
-             "004  AX       VAC   C        00:00:00:00 00:00:05:00 01:00:03:00 01:00:04:00\n",
+        // Sound edits would shift every later shot name: only picture lines are events.
+        {"tracks with a V, or exactly B, are picture; the rest is sound",
+         "001  AX       V     C        00:00:00:00 00:00:05:00 01:00:00:00 01:00:01:00\n"
+         "002  AX       A     C        00:00:00:00 00:00:05:00 02:00:00:00 02:00:01:00\n"
+         "003  AX       AA    C        00:00:00:00 00:00:05:00 02:00:00:00 02:00:01:00\n"
+         "004  AX       A2    C        00:00:00:00 00:00:05:00 02:00:00:00 02:00:01:00\n"
+         "005  AX       A1234 C        00:00:00:00 00:00:05:00 02:00:00:00 02:00:01:00\n"
+         "006  AX       C     C        00:00:00:00 00:00:05:00 02:00:00:00 02:00:01:00\n"
+         "007  AX       V1    C        00:00:00:00 00:00:05:00 01:00:01:00 01:00:02:00\n"
+         "008  AX       AA/V  C        00:00:00:00 00:00:05:00 01:00:02:00 01:00:03:00\n"
+         "009  AX       A2/V  C        00:00:00:00 00:00:05:00 01:00:03:00 01:00:04:00\n"
+         "010  AX       B     C        00:00:00:00 00:00:05:00 01:00:04:00 01:00:05:00\n"
+         "011  AX       VAC   C        00:00:00:00 00:00:05:00 01:00:05:00 01:00:06:00\n",
          {{"01:00:00:00", "01:00:01:00"},
           {"01:00:01:00", "01:00:02:00"},
           {"01:00:02:00", "01:00:03:00"},
-          {"01:00:03:00", "01:00:04:00"}}},
-        {"tracks other than V, A and C letters are not events",
-         "001  AX       A2    C        00:00:00:00 00:00:05:00 02:00:00:00 02:00:05:00\n"
-         "002  AX       V1    C        00:00:00:00 00:00:05:00 02:00:00:00 02:00:05:00\n"
-         "003  AX       AA/V  C        00:00:00:00 00:00:05:00 02:00:00:00 02:00:05:00\n"
-         "004  AX       B     C        00:00:00:00 00:00:05:00 02:00:00:00 02:00:05:00\n" +
-             cut("005", "01:00:00:00", "01:00:05:00"),
+          {"01:00:03:00", "01:00:04:00"},
+          {"01:00:04:00", "01:00:05:00"},
+          {"01:00:05:00", "01:00:06:00"}}},
+        {"tracks with other characters are not events",
+         "001  AX       AB    C        00:00:00:00 00:00:05:00 02:00:00:00 02:00:05:00\n"
+         "002  AX       V-1   C        00:00:00:00 00:00:05:00 02:00:00:00 02:00:05:00\n"
+         "003  AX       BX    C        00:00:00:00 00:00:05:00 02:00:00:00 02:00:05:00\n" +
+             cut("004", "01:00:00:00", "01:00:05:00"),
          {{"01:00:00:00", "01:00:05:00"}}},
-        {"a transition keeps only the cut that opens it",
-         cut("001", "01:00:00:00", "01:00:00:00") +
-             "001  BX       V     D    030 00:00:00:00 00:00:05:00 01:00:00:00 01:00:05:00\n"
-             "002  CX       V     W001 010 00:00:00:00 00:00:05:00 01:00:05:00 01:00:06:00\n",
-         {{"01:00:00:00", "01:00:00:00"}}},
         {"lower-case track or edit type is not an event",
          "001  AX       v     C        00:00:00:00 00:00:05:00 02:00:00:00 02:00:05:00\n"
          "002  AX       V     c        00:00:00:00 00:00:05:00 02:00:00:00 02:00:05:00\n" +
@@ -113,12 +118,20 @@ TEST(EdlEventScan, KeepsTheRecordSideOfEveryEventLine)
          "001a AX  V  C  00:00:00:00 00:00:05:00 02:00:00:00 02:00:05:00\n" +
              cut("002", "01:00:00:00", "01:00:05:00"),
          {{"01:00:00:00", "01:00:05:00"}}},
-        {"file order, repeats and overlaps stay; no range checks",
+        {"file order, repeats after other events and overlaps stay; no range checks",
          cut("002", "01:00:10:00", "01:00:12:00") + cut("001", "01:00:00:00", "01:00:05:00") +
-             cut("001", "01:00:03:00", "01:00:99:99"),
+             cut("003", "01:00:05:00", "01:00:06:00") + cut("001", "01:00:03:00", "01:00:99:99"),
          {{"01:00:10:00", "01:00:12:00"},
           {"01:00:00:00", "01:00:05:00"},
+          {"01:00:05:00", "01:00:06:00"},
           {"01:00:03:00", "01:00:99:99"}}},
+        {"an optional field after the edit type must be digits or B",
+         "001  AX  V  D    03A 00:00:00:00 00:00:05:00 02:00:00:00 02:00:05:00\n"
+         "002  AX  V  K    BB  00:00:00:00 00:00:05:00 02:00:00:00 02:00:05:00\n"
+         "003  AX  V  W001 010 020 00:00:00:00 00:00:05:00 02:00:00:00 02:00:05:00\n"
+         "004  AX  V  C001X 00:00:00:00 00:00:05:00 02:00:00:00 02:00:05:00\n" +
+             cut("005", "01:00:00:00", "01:00:05:00"),
+         {{"01:00:00:00", "01:00:05:00"}}},
         {"text after the record out is ignored, even a further digit",
          "001  AX  V  C  00:00:00:00 00:00:05:00 01:00:00:00 01:00:05:001 trailing\n"
          "002  AX  V  C  00:00:00:00 00:00:05:00 01:00:05:00 01:00:06:00* note  \n",
@@ -160,6 +173,64 @@ TEST(EdlEventScan, KeepsTheRecordSideOfEveryEventLine)
     }
 }
 
+TEST(EdlEventScan, LinesOfOneEditAreOneEvent)
+{
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        Times expected;
+    };
+    const Case cases[] = {
+        // The zero-length cut line and the D line: one event spanning the incoming shot.
+        {"dissolve",
+         cut("001", "01:00:00:00", "01:00:02:00") + cut("002", "01:00:02:00", "01:00:02:00") +
+             "002  BX       V     D    030 00:00:00:00 00:00:05:00 01:00:02:00 01:00:04:00\n" +
+             cut("003", "01:00:04:00", "01:00:05:00"),
+         {{"01:00:00:00", "01:00:02:00"},
+          {"01:00:02:00", "01:00:04:00"},
+          {"01:00:04:00", "01:00:05:00"}}},
+        {"wipe",
+         cut("001", "01:00:00:00", "01:00:00:00") +
+             "001  CX       V     W001 010 00:00:00:00 00:00:05:00 01:00:00:00 01:00:06:00\n",
+         {{"01:00:00:00", "01:00:06:00"}}},
+        {"key: background line, then the key with a duration",
+         "001  BL       V     K B      00:00:00:00 00:00:05:00 01:00:00:00 01:00:05:00\n"
+         "001  KX       V     K    000 00:00:00:00 00:00:05:00 01:00:00:00 01:00:05:00\n",
+         {{"01:00:00:00", "01:00:05:00"}}},
+        {"the earliest in and the latest out of the run's lines",
+         cut("004", "01:00:03:00", "01:00:04:00") + cut("004", "01:00:01:00", "01:00:02:00") +
+             cut("004", "01:00:02:00", "01:00:05:00"),
+         {{"01:00:01:00", "01:00:05:00"}}},
+        {"comments, sound-only lines and other lines do not break the run",
+         cut("001", "01:00:00:00", "01:00:00:00") +
+             "* FROM CLIP NAME: A001C002\n"
+             "001  AX       AA    C        00:00:00:00 00:00:05:00 01:00:00:00 01:00:09:00\n"
+             "002  AX       A     C        00:00:00:00 00:00:05:00 01:00:00:00 01:00:09:00\n"
+             "M2   AX       048.0                00:00:00:00\n"
+             "\n"
+             "001  BX       V     D    030 00:00:00:00 00:00:05:00 01:00:00:00 01:00:03:00\n",
+         {{"01:00:00:00", "01:00:03:00"}}},
+        {"event numbers compare as numbers",
+         cut("1", "01:00:00:00", "01:00:01:00") + cut("0001", "01:00:01:00", "01:00:02:00") +
+             cut("000000", "01:00:02:00", "01:00:03:00") + cut("0", "01:00:03:00", "01:00:04:00") +
+             cut("10", "01:00:04:00", "01:00:05:00"),
+         {{"01:00:00:00", "01:00:02:00"},
+          {"01:00:02:00", "01:00:04:00"},
+          {"01:00:04:00", "01:00:05:00"}}},
+        {"a repeated number after another picture event is a new event",
+         cut("001", "01:00:00:00", "01:00:01:00") + cut("002", "01:00:01:00", "01:00:02:00") +
+             cut("001", "01:00:02:00", "01:00:03:00"),
+         {{"01:00:00:00", "01:00:01:00"},
+          {"01:00:01:00", "01:00:02:00"},
+          {"01:00:02:00", "01:00:03:00"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(record_times(extract_edl_clips(c.text, "test.edl")), c.expected);
+    }
+}
+
 TEST(EdlEventScan, EveryClipCarriesTheRateAndTheFileCarriesTheFlag)
 {
     const SourceEvents events =
@@ -182,6 +253,9 @@ TEST(EdlEventScan, FailsWithoutEventLines)
         // An EDL written wholly with semicolons before the frame field.
         "TITLE: DF\n001  AX  V  C  00:00:00;00 00:00:05;00 01:00:00;00 01:00:05;00\n",
         std::string(1000, '\n'),
+        // Sound only.
+        "001  AX  AA  C  00:00:00:00 00:00:05:00 01:00:00:00 01:00:05:00\n"
+        "002  AX  A2  C  00:00:00:00 00:00:05:00 01:00:05:00 01:00:07:00\n",
     };
     for (const std::string& text : texts) {
         SCOPED_TRACE(text.substr(0, 40));
@@ -195,6 +269,12 @@ TEST(EdlFrameRate, ChoosesTheSmallestStandardRateAnyHintSupports)
         return "001  AX  V  C  00:00:00:00 00:00:05:00 01:00:00:00 01:00:05:" + std::string(ff) +
                "\n";
     };
+    // Record frames reaching `record_ff`, source frames reaching `source_ff`, on a line of the
+    // given track.
+    const auto line_with = [](const char* track, const char* source_ff, const char* record_ff) {
+        return "001  AX  " + std::string(track) + "  C  00:00:00:00 00:00:05:" + source_ff +
+               " 01:00:00:00 01:00:05:" + record_ff + "\n";
+    };
     struct Case
     {
         const char* name;
@@ -206,29 +286,50 @@ TEST(EdlFrameRate, ChoosesTheSmallestStandardRateAnyHintSupports)
         {"frame fields never above 22", frames_up_to("22"), 24.0},
         {"frame fields reaching 23", frames_up_to("23"), 23.976},
         {"frame fields reaching 24", frames_up_to("24"), 25.0},
-        {"frame fields reaching 28", frames_up_to("28"), 25.0},
+        {"no 25 fps timecode has a frame 25", frames_up_to("25"), 29.97},
+        {"frame fields reaching 28", frames_up_to("28"), 29.97},
         {"frame fields reaching 29, also for 30-frame material", frames_up_to("29"), 29.97},
         {"frame fields reaching 48", frames_up_to("48"), 29.97},
         {"frame fields reaching 49", frames_up_to("49"), 50.0},
         {"frame fields reaching 58", frames_up_to("58"), 50.0},
         {"frame fields reaching 59", frames_up_to("59"), 59.94},
-        {"59 with the drop-frame mark", "FCM: DROP FRAME\n" + frames_up_to("59"), 29.97},
         {"the drop-frame mark alone", "FCM: DROP FRAME\n", 29.97},
+        {"the drop-frame mark with frame fields of 28", "FCM: DROP FRAME\n" + frames_up_to("28"),
+         29.97},
+        {"the drop-frame mark with frame fields of 29", "FCM: DROP FRAME\n" + frames_up_to("29"),
+         29.97},
+        {"the drop-frame mark with frame fields of 30", "FCM: DROP FRAME\n" + frames_up_to("30"),
+         59.94},
+        {"the drop-frame mark with frame fields of 59", "FCM: DROP FRAME\n" + frames_up_to("59"),
+         59.94},
+        {"the drop-frame mark beats a mention",
+         "FCM: DROP FRAME\n* FRAME RATE: 23.98\n" + frames_up_to("10"), 29.97},
         {"the mark is case-sensitive", "fcm: drop frame\n" + frames_up_to("59"), 59.94},
-        {"timecodes in comments count", "* LOC: 01:00:00:23 RED\n", 23.976},
+        // The record side is the edit's own; other timecodes count only below 23.
+        {"source timecodes do not count over record frames of 23",
+         line_with("V", "29", "23") + "* LOC: 01:00:00:29 RED\n", 23.976},
+        {"sound lines' record timecodes do not count",
+         line_with("V", "00", "23") + line_with("AA", "00", "29"), 23.976},
+        {"record frames of 22 or less leave it to every timecode", line_with("V", "29", "22"),
+         29.97},
+        {"timecodes in comments count without picture events", "* LOC: 01:00:00:23 RED\n", 23.976},
         {"a timecode may start inside a longer digit run", "123:45:67:59\n", 59.94},
         {"timecodes do not overlap", "00:00:00:00:59:59:59\n", 24.0},
-        {"the frame digits of a timecode can start a mention", "00:00:00:24fps\n", 24.0},
-        {"25FPS in a clip name beats frame fields of 29",
-         frames_up_to("29") + "* FROM CLIP NAME: A001_25FPS.MOV\n", 25.0},
-        {"30 fps beats frame fields of 59", "* SHOT AT 30 fps\n" + frames_up_to("59"), 30.0},
-        {"FRAME RATE: 23.98 matches 23.976", "FRAME RATE: 23.98\n" + frames_up_to("29"), 23.976},
-        {"frames per second", "* 50 frames per second\n" + frames_up_to("59"), 50.0},
-        {"frame per sec, no spaces", "*50framepersec\n" + frames_up_to("59"), 50.0},
-        {"Hz", "* 50Hz\n" + frames_up_to("59"), 50.0},
-        {"no word boundary needed", "x25fpsx\n" + frames_up_to("29"), 25.0},
-        {"mixed case", "25FpS\n" + frames_up_to("29"), 25.0},
-        {"frame rate with colons and spaces", "framerate:: \t:25\n" + frames_up_to("29"), 25.0},
+        // A mention counts only when its nominal rate is above the highest frame field.
+        {"25FPS in a clip name cannot lower frame fields of 29",
+         frames_up_to("29") + "* FROM CLIP NAME: A001_25FPS.MOV\n", 29.97},
+        {"30 fps cannot lower frame fields of 59", "* SHOT AT 30 fps\n" + frames_up_to("59"),
+         59.94},
+        {"a mention equal to the frame field is passed over", "00:00:00:24fps\n", 25.0},
+        {"FRAME RATE: 23.98 over frame fields of 22", "FRAME RATE: 23.98\n" + frames_up_to("22"),
+         23.976},
+        {"a mention not above frame fields of 22", "* 20 fps\n" + frames_up_to("22"), 24.0},
+        {"frames per second", "* 50 frames per second\n", 50.0},
+        {"frame per sec, no spaces", "*50framepersec\n", 50.0},
+        {"Hz", "* 50Hz\n", 50.0},
+        {"no word boundary needed", "x50fpsx\n", 50.0},
+        {"mixed case", "50FpS\n", 50.0},
+        {"frame rate with colons and spaces", "framerate:: \t:50\n", 50.0},
         {"a rate far from a standard one is kept", "* 12 fps\n", 12.0},
         {"within 0.5 of a standard rate it snaps", "* 23.6 fps\n", 23.976},
         {"0.5 away is too far", "* 24.5 fps\n", 24.5},
@@ -329,141 +430,53 @@ TEST(EdlFiles, FilesThatCannotBeReadFailOrFallBack)
     }
 }
 
-TEST(EdlFiles, RealEditDecisionLists)
+// Every shared sample EDL gives the reading recorded beside it (the JSON of
+// `platewise-cli events --json`, or the failure it must report).
+TEST(EdlFiles, RealEditDecisionListsGiveTheirRecordedReadings)
 {
     PW_REQUIRE_TESTDATA();
-    struct Expected
-    {
-        int clips; // 0: no event lines, the reader fails
-        double rate;
-        bool drop_frame;
-        std::pair<std::string, std::string> first;
-        std::pair<std::string, std::string> last;
-    };
-    // Worked out from the files' text: counts of event lines, highest frame fields, mentions.
-    const std::map<std::string, Expected> expected = {
-        {"edl-genius/070816_EG101_HEISTS_ROUGH_CUT_SOURCES_PART 1.edl",
-         {537, 29.97, true, {"01:00:00:00", "01:00:00:25"}, {"01:11:35:14", "01:11:39:04"}}},
-        // Events only on tracks A7 to A10.
-        {"edl-genius/12_16 TL01 MUSIC.edl", {0, 29.97, true, {}, {}}},
-        // Drop frame, but frame fields only reach 28: 25 is the smaller match.
-        {"edl-genius/cmx3600.edl",
-         {9, 25.0, true, {"01:00:00:00", "01:00:06:17"}, {"01:00:40:25", "01:00:47:15"}}},
-        {"edl-genius/cmx3600_5994.edl",
-         {9, 29.97, true, {"01:00:00:00", "01:00:06:34"}, {"01:00:40:50", "01:00:47:30"}}},
-        {"edl-genius/file32.edl",
-         {9, 25.0, true, {"01:00:00:00", "01:00:06:17"}, {"01:00:40:25", "01:00:47:15"}}},
-        {"edl-genius/pull001_201109_exr.edl",
-         {3, 24.0, false, {"01:00:00:00", "01:00:06:17"}, {"01:00:10:21", "01:00:20:07"}}},
-        {"otio-cmx3600-adapter/25fps.edl",
-         {4, 25.0, false, {"00:00:00:00", "00:00:06:11"}, {"00:00:17:22", "00:00:19:21"}}},
-        {"otio-cmx3600-adapter/avid_example.edl",
-         {2, 24.0, false, {"00:59:53:11", "00:59:54:18"}, {"00:59:54:18", "00:59:56:20"}}},
-        {"otio-cmx3600-adapter/cdl.edl",
-         {2, 24.0, false, {"00:00:00:00", "00:00:01:07"}, {"00:00:01:07", "00:00:02:14"}}},
-        {"otio-cmx3600-adapter/dissolve_test.edl",
-         {3, 24.0, false, {"01:00:00:00", "01:00:00:09"}, {"01:00:00:19", "01:00:00:20"}}},
-        {"otio-cmx3600-adapter/dissolve_test_3.edl",
-         {3, 23.976, false, {"01:00:00:00", "01:00:02:13"}, {"01:00:03:19", "01:00:05:17"}}},
-        {"otio-cmx3600-adapter/dissolve_test_4.edl",
-         {6, 23.976, false, {"01:04:11:17", "01:04:12:23"}, {"01:04:25:23", "01:04:31:14"}}},
-        {"otio-cmx3600-adapter/gap_test.edl",
-         {3, 24.0, false, {"00:00:00:00", "00:00:01:00"}, {"00:00:04:06", "00:00:05:06"}}},
-        {"otio-cmx3600-adapter/multi_audio.edl",
-         {1, 24.0, false, {"00:00:00:00", "00:56:55:22"}, {"00:00:00:00", "00:56:55:22"}}},
-        {"otio-cmx3600-adapter/no_spaces_test.edl",
-         {9, 24.0, false, {"00:59:53:11", "00:59:54:18"}, {"01:00:26:11", "01:00:37:04"}}},
-        {"otio-cmx3600-adapter/nucoda_example.edl",
-         {2, 24.0, false, {"00:59:53:11", "00:59:54:18"}, {"00:59:54:18", "00:59:56:20"}}},
-        {"otio-cmx3600-adapter/premiere_example.edl",
-         {2, 24.0, false, {"00:59:53:11", "00:59:54:18"}, {"00:59:54:18", "00:59:56:20"}}},
-        {"otio-cmx3600-adapter/screening_example.edl",
-         {9, 24.0, false, {"00:59:53:11", "00:59:54:18"}, {"01:00:26:11", "01:00:37:04"}}},
-        {"otio-cmx3600-adapter/speed_effects.edl",
-         {548, 23.976, false, {"01:00:00:00", "01:00:05:06"}, {"01:20:54:06", "01:21:03:18"}}},
-        {"otio-cmx3600-adapter/speed_effects_small.edl",
-         {5, 24.0, false, {"01:00:00:00", "01:00:05:06"}, {"01:11:31:16", "01:11:33:04"}}},
-        {"otio-cmx3600-adapter/timecode_mismatch.edl",
-         {20, 25.0, false, {"00:00:00:00", "00:00:06:11"}, {"00:01:09:01", "00:01:11:14"}}},
-        {"otio-cmx3600-adapter/transition_duration.edl",
-         {4, 24.0, false, {"01:00:48:20", "01:00:53:06"}, {"01:00:59:09", "01:01:05:20"}}},
-        {"otio-cmx3600-adapter/wipe_test.edl",
-         {3, 24.0, false, {"01:00:00:00", "01:00:00:09"}, {"01:00:00:19", "01:00:00:20"}}},
-        {"pycmx/INS4_R1_010417.edl",
-         {287, 23.976, false, {"01:00:00:00", "01:00:08:00"}, {"01:19:16:13", "01:19:18:13"}}},
-        {"pycmx/INS4_R1_DX_092117.edl",
-         {325, 23.976, false, {"01:00:00:00", "01:00:08:00"}, {"01:18:12:13", "01:18:14:13"}}},
-        // Source frame fields of 24 to 27 outvote the 23.976 material.
-        {"pycmx/INS4_R3_DX_092117.edl",
-         {335, 25.0, false, {"03:00:00:00", "03:00:08:00"}, {"03:20:28:15", "03:20:30:15"}}},
-        {"pycmx/ISSUE_14_conform_edl_issue_01.edl",
-         {3, 23.976, false, {"01:00:06:20", "01:00:08:22"}, {"01:01:41:13", "01:01:42:14"}}},
-        {"pycmx/ISSUE_14_conform_edl_issue_02.edl",
-         {10, 23.976, false, {"02:04:48:10", "02:04:56:06"}, {"02:18:29:17", "02:18:32:23"}}},
-        {"pycmx/ISSUE_14_conform_edl_issue_03.edl",
-         {42, 23.976, false, {"01:00:20:23", "01:00:36:17"}, {"01:12:22:02", "01:12:23:19"}}},
-        {"pycmx/ISSUE_19_unusual01.edl",
-         {38, 23.976, false, {"00:00:00:00", "00:00:04:06"}, {"00:02:48:21", "00:02:51:09"}}},
-        {"pycmx/STP R1 v082517.edl",
-         {250, 23.976, false, {"01:00:00:00", "01:00:08:00"}, {"01:16:55:20", "01:16:57:20"}}},
-        {"pycmx/TEST.edl",
-         {34, 23.976, false, {"01:00:00:00", "01:04:24:06"}, {"01:14:13:07", "01:16:55:17"}}},
-        {"pycmx/ToD_R4_LOCK3.1_030618_Video.edl",
-         {376, 23.976, false, {"04:00:00:00", "04:00:08:00"}, {"04:20:10:01", "04:20:12:01"}}},
-        {"pycmx/cdl_example01.edl",
-         {39, 23.976, false, {"02:13:08:12", "02:13:10:00"}, {"02:14:50:13", "02:14:52:08"}}},
-        {"pycmx/cdl_frmc_example01.edl",
-         {1, 24.0, false, {"01:00:00:00", "01:00:04:06"}, {"01:00:00:00", "01:00:04:06"}}},
-        {"pycmx/cdl_frmc_example02.edl",
-         {25, 23.976, false, {"01:00:00:00", "01:00:03:16"}, {"01:04:30:19", "01:04:43:04"}}},
-        {"pycmx/test_24psf.edl",
-         {10, 25.0, false, {"00:00:00:00", "00:00:59:24"}, {"00:02:10:21", "00:02:40:22"}}},
-        {"pycmx/test_25.edl",
-         {11, 25.0, false, {"00:00:00:00", "00:00:59:24"}, {"00:02:10:21", "00:02:40:22"}}},
-        {"pycmx/test_edl_cdl.edl",
-         {3, 24.0, false, {"01:00:00:00", "01:00:02:00"}, {"01:00:04:00", "01:00:06:00"}}},
-    };
     const std::filesystem::path root = testdata / "edl";
-    std::size_t checked = 0;
+    std::vector<std::filesystem::path> files;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-        if (!entry.is_regular_file() || entry.path().extension() != ".edl") {
-            continue;
-        }
-        const std::string name = entry.path().lexically_relative(root).generic_string();
-        SCOPED_TRACE(name);
-        const auto row = expected.find(name);
-        if (row == expected.end()) {
-            // A file added to the samples since: it must at least read cleanly.
-            try {
-                EXPECT_FALSE(extract_edl_clips(entry.path()).clips.empty());
-            } catch (const Error& e) {
-                EXPECT_EQ(std::string(e.what()), no_clips_failure);
-            }
-            continue;
-        }
-        ++checked;
-        const Expected& want = row->second;
-        EXPECT_EQ(detect_edl_frame_rate(entry.path()), want.rate);
-        EXPECT_EQ(detect_drop_frame(entry.path()), want.drop_frame);
-        if (want.clips == 0) {
-            try {
-                extract_edl_clips(entry.path());
-                ADD_FAILURE() << "no failure";
-            } catch (const Error& e) {
-                EXPECT_EQ(std::string(e.what()), no_clips_failure);
-            }
-            continue;
-        }
-        const SourceEvents events = extract_edl_clips(entry.path());
-        ASSERT_EQ(events.clips.size(), static_cast<std::size_t>(want.clips));
-        EXPECT_EQ(events.drop_frame, want.drop_frame);
-        EXPECT_EQ(record_times(events).front(), want.first);
-        EXPECT_EQ(record_times(events).back(), want.last);
-        for (const Clip& clip : events.clips) {
-            EXPECT_EQ(clip.frame_rate, want.rate);
+        if (entry.is_regular_file() && entry.path().extension() == ".edl") {
+            files.push_back(entry.path());
         }
     }
-    EXPECT_EQ(checked, expected.size()) << "a sample file listed here is missing";
+    std::sort(files.begin(), files.end());
+    ASSERT_FALSE(files.empty());
+    for (const auto& path : files) {
+        const std::string name = path.lexically_relative(root).generic_string();
+        SCOPED_TRACE(name);
+        std::ifstream in(root / "expected" / (name + ".json"));
+        ASSERT_TRUE(in) << "no recorded reading for " << name;
+        const nlohmann::json expected = nlohmann::json::parse(in);
+        if (expected.contains("exit_status")) {
+            // The command reports the reader's failure as "An error occurred: {detail}".
+            const std::string line = expected.at("stderr_last_line").get<std::string>();
+            const std::string prefix = "An error occurred: ";
+            ASSERT_EQ(line.rfind(prefix, 0), 0u) << line;
+            try {
+                extract_edl_clips(path);
+                ADD_FAILURE() << "no failure";
+            } catch (const Error& e) {
+                EXPECT_EQ(e.what(), line.substr(prefix.size()));
+            }
+            continue;
+        }
+        const SourceEvents events = extract_edl_clips(path);
+        const double rate = expected.at("frame_rate").get<double>();
+        EXPECT_EQ(events.drop_frame, expected.at("drop_frame").get<bool>());
+        EXPECT_EQ(detect_drop_frame(path), events.drop_frame);
+        EXPECT_EQ(detect_edl_frame_rate(path), rate);
+        const auto& clips = expected.at("clips");
+        ASSERT_EQ(events.clips.size(), clips.size());
+        for (std::size_t i = 0; i < clips.size(); ++i) {
+            SCOPED_TRACE("clip " + std::to_string(i + 1));
+            EXPECT_EQ(events.clips[i].in_tc, clips[i].at("in_tc").get<std::string>());
+            EXPECT_EQ(events.clips[i].out_tc, clips[i].at("out_tc").get<std::string>());
+            EXPECT_EQ(events.clips[i].frame_rate, clips[i].at("frame_rate").get<double>());
+        }
+    }
 }
 
 } // namespace

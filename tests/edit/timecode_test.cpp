@@ -1,5 +1,7 @@
 #include "edit/timecode.h"
 
+#include "edit/clip.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -22,18 +24,22 @@ TEST(FramesToTimecode, WorkedExamples)
     const Case cases[] = {
         {90000, 25, "01:00:00:00"},
         {24, 25, "00:00:00:24"},
-        {9000000, 25, "100:00:00:00"}, // hours neither wrap at 24 nor stop at two digits
-        {1800, 29.97, "00:01:00:02"},  // real rate: clock time, not frame counting
-        {107892, 29.97, "01:00:00:00"},
-        {538, 29.97, "00:00:17:29"},
-        {539, 29.97, "00:00:18:00"}, // the rounded frame reaches 30 and carries
-        {86400, 23.976, "01:00:03:14"},
+        {9000000, 25, "100:00:00:00"},  // hours neither wrap at 24 nor stop at two digits
+        {86400, 23.976, "01:00:00:00"}, // labels count 24 a second, not clock time
+        {1800, 29.97, "00:01:00:00"},
+        {107892, 29.97, "00:59:56:12"}, // an hour of clock time is not an hour of labels
+        {538, 29.97, "00:00:17:28"},
+        {539, 29.97, "00:00:17:29"},
+        {540, 29.97, "00:00:18:00"},
+        {215784, 59.94, "00:59:56:24"},
         {-1, 25, "-1:59:59:24"}, // the sign takes one of the two digit places
         {-90000, 25, "-1:00:00:00"},
         {0, 25, "00:00:00:00"},
         {-0.0, 25, "00:00:00:00"}, // a negative zero is no negative count
         {12.5, 25, "00:00:00:12"}, // 12.5 frames: the tie goes to the even frame
         {13.5, 25, "00:00:00:14"},
+        {48, 24.5, "00:00:02:00"}, // 24.5 counts at 24: ties to even
+        {26, 25.5, "00:00:01:00"}, // 25.5 counts at 26
         {1439, 24, "00:00:59:23"},
         {1440, 24, "00:01:00:00"},
         {86399, 24, "00:59:59:23"},
@@ -45,12 +51,78 @@ TEST(FramesToTimecode, WorkedExamples)
     }
 }
 
-TEST(FramesToTimecode, CarryRunsThroughMinutesAndHours)
+TEST(FramesToTimecode, DropFrameLabelsSkipNumbersAtMinuteStarts)
 {
-    // Each of these falls a fraction of a frame short of the whole second, which rounds up to
-    // a full second's worth of frames and carries through seconds, minutes and hours.
-    EXPECT_EQ(frames_to_timecode(1798, 29.97), "00:01:00:00");
-    EXPECT_EQ(frames_to_timecode(172627, 23.976), "02:00:00:00");
+    struct Case
+    {
+        double frames;
+        double rate;
+        const char* expected;
+    };
+    const Case cases[] = {
+        // 29.97: labels :00 and :01 are skipped in every minute but each tenth.
+        {0, 29.97, "00:00:00:00"},
+        {1799, 29.97, "00:00:59:29"},
+        {1800, 29.97, "00:01:00:02"},
+        {1801, 29.97, "00:01:00:03"},
+        {3597, 29.97, "00:01:59:29"},
+        {3598, 29.97, "00:02:00:02"},
+        {17981, 29.97, "00:09:59:29"},
+        {17982, 29.97, "00:10:00:00"}, // the tenth minute keeps its first labels
+        {17983, 29.97, "00:10:00:01"},
+        {19781, 29.97, "00:10:59:29"},
+        {19782, 29.97, "00:11:00:02"},
+        {107892, 29.97, "01:00:00:00"},
+        {539460, 29.97, "05:00:00:00"},
+        {30, 30, "00:00:01:00"},
+        {1800, 30, "00:01:00:02"}, // only the nominal rate counts
+        // 59.94: four labels a minute.
+        {3599, 59.94, "00:00:59:59"},
+        {3600, 59.94, "00:01:00:04"},
+        {35963, 59.94, "00:09:59:59"},
+        {35964, 59.94, "00:10:00:00"},
+        {215784, 59.94, "01:00:00:00"},
+        // 119.88: eight labels a minute.
+        {7199, 119.88, "00:00:59:119"},
+        {7200, 119.88, "00:01:00:08"},
+        {71927, 119.88, "00:09:59:119"},
+        {71928, 119.88, "00:10:00:00"},
+        {431568, 119.88, "01:00:00:00"},
+        // Drop-frame counting exists at no other rate, nor for a negative count.
+        {86400, 23.976, "01:00:00:00"},
+        {90000, 25, "01:00:00:00"},
+        {1800, 29, "00:01:02:02"},
+        {-1, 29.97, "-1:59:59:29"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.frames) + " at " + std::to_string(c.rate));
+        EXPECT_EQ(frames_to_timecode(c.frames, c.rate, true), c.expected);
+    }
+}
+
+TEST(FramesToTimecode, DropFrameLabelsRoundTripAndNeverUseASkippedLabel)
+{
+    for (const double rate : {29.97, 59.94, 119.88}) {
+        SCOPED_TRACE(rate);
+        const int nominal = static_cast<int>(std::nearbyint(rate));
+        const int dropped = nominal / 15;
+        long long previous = -1;
+        // Twenty minutes and a little more: two ten-minute blocks and the turn of the third.
+        for (long long count = 0; count < 1200LL * nominal + 50; ++count) {
+            const std::string tc = frames_to_timecode(static_cast<double>(count), rate, true);
+            ASSERT_EQ(timecode_to_frames(tc, rate, true), count) << tc;
+            const int minutes = std::stoi(tc.substr(3, 2));
+            const int seconds = std::stoi(tc.substr(6, 2));
+            const int frame = std::stoi(tc.substr(9));
+            ASSERT_FALSE(minutes % 10 != 0 && seconds == 0 && frame < dropped) << tc;
+            // Labels follow each other without gaps other than the skipped ones.
+            const long long label = ((minutes * 60LL) + seconds) * nominal + frame;
+            ASSERT_EQ(label - previous,
+                      (seconds == 0 && frame == dropped && minutes % 10) ? dropped + 1 : 1)
+                << tc;
+            previous = label;
+        }
+    }
 }
 
 TEST(FramesToTimecode, AbsentOrZeroRateCountsAsTwentyFive)
@@ -70,8 +142,9 @@ TEST(FramesToTimecode, UnknownWhenNoTimecodeCanBeComputed)
         std::optional<double> rate;
     };
     const Case cases[] = {
-        {std::nullopt, 25}, {nan, 25},  {inf, 25},      {-inf, 25},
-        {100, nan},         {100, inf}, {1e308, 1e-10}, // the quotient overflows to infinity
+        {std::nullopt, 25}, {nan, 25},   {inf, 25},      {-inf, 25},
+        {100, nan},         {100, inf},  {1e308, 1e-10}, // nominal rate 0
+        {100, 0.4},         {1e300, 25},                 // beyond 2^126 frames
     };
     for (const Case& c : cases) {
         EXPECT_EQ(frames_to_timecode(c.frames, c.rate), "Unknown");
@@ -100,7 +173,7 @@ TEST(FramesToTimecode, FrameFieldStaysBelowTheNominalRate)
     }
 }
 
-TEST(TimecodeRoundTrip, WholeRatesGiveBackTheCount)
+TEST(TimecodeRoundTrip, EveryStandardRateGivesBackTheCount)
 {
     // Counts spread over every magnitude up to 10^12, plus the frames either side of whole
     // seconds, minutes and hours, where rounding and the carry would show.
@@ -119,10 +192,11 @@ TEST(TimecodeRoundTrip, WholeRatesGiveBackTheCount)
         state = state * 6364136223846793005ULL + 1442695040888963407ULL;
         counts.push_back(static_cast<long long>((state >> 11) % 1000000000001ULL));
     }
-    for (const int rate : {24, 25, 30, 50, 60}) {
+    for (const double rate : standard_frame_rates) {
+        const auto nominal = static_cast<long long>(std::nearbyint(rate));
         for (const long long unit : {1LL, 60LL, 3600LL, 3600LL * 1000000LL}) {
             for (long long k = 1; k <= 5; ++k) {
-                const long long edge = unit * rate * k;
+                const long long edge = unit * nominal * k;
                 counts.push_back(edge - 1);
                 counts.push_back(edge);
             }
@@ -149,7 +223,7 @@ TEST(TimecodeToFrames, CountsWithTheNominalRate)
         {"01:00:00:00", 25, 90000},
         {"00:01:00:02", 29.97, 1802}, // the two directions disagree
                                       // at 29.97
-        {"00:01:00:00", 29.97, 1800}, // drop-frame material is counted like any other
+        {"00:01:00:00", 29.97, 1800}, // without the flag drop-frame labels count like any
         {"00:00:01:00", 23.976, 24},
         {"00:00:01:00", 24.5, 24}, // ties to even
         {"00:00:01:00", 25.5, 26},
@@ -163,6 +237,27 @@ TEST(TimecodeToFrames, CountsWithTheNominalRate)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.timecode);
         EXPECT_EQ(timecode_to_frames(c.timecode, c.rate), c.expected);
+    }
+}
+
+TEST(TimecodeToFrames, ReadsDropFrameLabelsWhenAsked)
+{
+    struct Case
+    {
+        const char* timecode;
+        double rate;
+        long long expected;
+    };
+    const Case cases[] = {
+        {"00:01:00:02", 29.97, 1800},   {"00:00:59:29", 29.97, 1799},
+        {"00:10:00:00", 29.97, 17982},  {"01:00:00:00", 29.97, 107892},
+        {"00:01:00:00", 29.97, 1798}, // a skipped label reads as the frames before it
+        {"01:00:00:00", 59.94, 215784}, {"01:00:00:00", 119.88, 431568},
+        {"01:00:00:00", 25, 90000}, // no drop-frame counting at 25
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.timecode);
+        EXPECT_EQ(timecode_to_frames(c.timecode, c.rate, true), c.expected);
     }
 }
 
@@ -223,6 +318,35 @@ TEST(ComputeMidTimecode, LandsOnTheMiddleFrame)
         SCOPED_TRACE(std::string(c.in_tc) + " to " + c.out_tc);
         EXPECT_EQ(compute_mid_timecode(c.in_tc, c.out_tc, c.rate), c.expected);
     }
+}
+
+TEST(ComputeMidTimecode, DropFrameReadsAndWritesDropFrameLabels)
+{
+    struct Case
+    {
+        const char* in_tc;
+        const char* out_tc;
+        double rate;
+        const char* expected;
+    };
+    const Case cases[] = {
+        // 58 frames across the turn of minute 3: counted at 30 the middle would be 01:03:00:00,
+        // a label drop-frame counting skips.
+        {"01:02:59:00", "01:03:01:00", 29.97, "01:02:59:29"},
+        {"00:00:59:28", "00:01:00:04", 29.97, "00:01:00:02"}, // 4 frames: the third
+        {"00:00:59:28", "00:01:00:03", 29.97, "00:00:59:29"},
+        {"00:09:59:28", "00:10:00:02", 29.97, "00:10:00:00"}, // the tenth minute drops nothing
+        {"01:00:00:00", "01:00:05:00", 29.97, "01:00:02:15"},
+        {"00:00:59:58", "00:01:00:06", 59.94, "00:01:00:04"},
+        {"00:00:59:118", "00:01:00:10", 119.88, "00:01:00:08"},
+        {"01:02:59:00", "01:03:01:00", 25.0, "01:03:00:00"}, // no drop-frame counting at 25
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.in_tc) + " to " + c.out_tc);
+        EXPECT_EQ(compute_mid_timecode(c.in_tc, c.out_tc, c.rate, true), c.expected);
+    }
+    // Without the flag the same event is counted at 30 throughout.
+    EXPECT_EQ(compute_mid_timecode("01:02:59:00", "01:03:01:00", 29.97), "01:03:00:00");
 }
 
 TEST(ComputeMidTimecode, DefaultRateIsTwentyFive)

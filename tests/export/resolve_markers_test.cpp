@@ -102,7 +102,7 @@ TEST(ResolveMarkersContent, TakesTheRateOfTheFirstClipAndTheDropFlagAsGiven)
          false,
          "FCM: NON-DROP FRAME",
          {"00:00:00:12"}},
-        {"drop frame: the header says so, the counting stays at 30",
+        {"drop frame: the header says so; within the first minute the labels count as at 30",
          {{"00:00:00:00", "00:00:01:01", 29.97}},
          true,
          "FCM: DROP FRAME",
@@ -532,14 +532,14 @@ TEST(ResolveMarkerImport, EachGroupedMarkerSitsOnItsEventsMiddleFrame)
           {"10:00:04:24", "10:00:05:00", "ABC_010_0020"},
           {"10:00:05:00", "10:01:00:00", "ABC_010_0030"},
           {"10:59:59:24", "11:00:00:02", "ABC_010_0040"}}},
-        {"29.97 drop frame, events inside one minute",
+        {"29.97 drop frame, events across minute starts",
          29.97,
          30,
          true,
-         {{"01:01:00:02", "01:01:04:17", "ABC_010_0010"},
+         {{"01:00:59:20", "01:01:04:17", "ABC_010_0010"},
           {"01:01:10:00", "01:01:10:01", "ABC_010_0020"},
-          {"01:10:00:00", "01:10:59:29", "ABC_010_0030"},
-          {"01:02:00:02", "01:02:00:04", "ABC_010_0040"}}},
+          {"01:09:59:00", "01:11:00:04", "ABC_010_0030"},
+          {"01:02:59:00", "01:03:01:00", "ABC_010_0040"}}},
     };
     const OrderedMap handle_data = {
         {"ABC_010_0010", "8+8"}, {"ABC_010_0020", "10+10"}, {"ABC_010_0030", "12+12"}};
@@ -572,16 +572,25 @@ TEST(ResolveMarkerImport, EachGroupedMarkerSitsOnItsEventsMiddleFrame)
     }
 }
 
-TEST(ResolveMarkerImport, DropFrameEventsAcrossAMinuteAreCountedWithoutDropping)
+TEST(ResolveMarkerImport, DropFrameMarkersNeverLandOnASkippedLabel)
 {
-    // The drop-frame flag changes no arithmetic: halfway between 01:02:59:00 and 01:03:01:00
-    // counted at 30 is 01:03:00:00, a label that drop-frame counting skips.
-    const auto markers = import_markers(
-        resolve_markers_content({{"01:02:59:00", "01:03:01:00", 29.97}}, {"S"}, true, "R", "Blue"),
-        true);
-    ASSERT_EQ(markers.size(), 1u);
-    EXPECT_EQ(markers[0].record_in, "01:03:00:00");
-    EXPECT_TRUE(is_dropped_label(markers[0].record_in));
+    // Halfway between 01:02:59:00 and 01:03:01:00 counted at 30 is 01:03:00:00, a label that
+    // drop-frame counting skips; counted in drop-frame labels the 58 frames have their middle
+    // on 01:02:59:29. A non-drop list of the same rate keeps counting at 30.
+    struct Case
+    {
+        bool drop;
+        const char* expected;
+    };
+    for (const Case c : {Case{true, "01:02:59:29"}, Case{false, "01:03:00:00"}}) {
+        SCOPED_TRACE(c.drop);
+        const auto markers =
+            import_markers(resolve_markers_content({{"01:02:59:00", "01:03:01:00", 29.97}}, {"S"},
+                                                   c.drop, "R", "Blue"),
+                           c.drop);
+        ASSERT_EQ(markers.size(), 1u);
+        EXPECT_EQ(markers[0].record_in, c.expected);
+    }
 }
 
 } // namespace

@@ -318,6 +318,13 @@ Node source_clip(std::int64_t length, const Bytes& data_def)
                    {0x1102, forms::data, le32(0)}});
 }
 
+Node transition(std::int64_t length, const Bytes& data_def)
+{
+    return object("", class_ids::transition,
+                  {{pids::data_definition, forms::weak_ref, data_def},
+                   {pids::length, forms::data, le64(length)}});
+}
+
 Node sequence(const Bytes& data_def, std::vector<Node> components)
 {
     std::int64_t length = 0;

@@ -78,6 +78,7 @@ Bytes timecode_def();
 // Components and slots.
 Node filler(std::int64_t length, const Bytes& data_def = picture_def());
 Node source_clip(std::int64_t length, const Bytes& data_def = picture_def());
+Node transition(std::int64_t length, const Bytes& data_def = picture_def());
 Node sequence(const Bytes& data_def, std::vector<Node> components);
 Node timecode(std::int64_t start, std::uint16_t fps, bool drop);
 Node timeline_slot(std::uint32_t slot_id, Rational edit_rate, Node segment);

@@ -113,6 +113,54 @@ TEST(AafReader, WalksComponentsByTheirRules)
     }
 }
 
+TEST(AafReader, TransitionsOverlapTheirNeighbours)
+{
+    struct Part
+    {
+        char kind; // 'C' clip, 'F' filler, 'T' transition
+        std::int64_t length;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<Part> track;
+        Spans expected;
+    };
+    const Case cases[] = {
+        // The clip after a 10-frame dissolve starts 10 frames before the first one ends.
+        {"a dissolve between two clips",
+         {{'C', 100}, {'T', 10}, {'C', 50}},
+         {{"00:00:00:00", "00:00:04:00"}, {"00:00:03:15", "00:00:05:15"}}},
+        {"a fade in from a filler",
+         {{'F', 50}, {'T', 10}, {'C', 50}},
+         {{"00:00:01:15", "00:00:03:15"}}},
+        {"every later clip moves back by each transition",
+         {{'C', 100}, {'T', 10}, {'C', 50}, {'T', 20}, {'C', 30}, {'F', 10}, {'C', 5}},
+         {{"00:00:00:00", "00:00:04:00"},
+          {"00:00:03:15", "00:00:05:15"},
+          {"00:00:04:20", "00:00:06:00"},
+          {"00:00:06:10", "00:00:06:15"}}},
+        {"a zero-length transition moves nothing",
+         {{'C', 100}, {'T', 0}, {'C', 50}},
+         {{"00:00:00:00", "00:00:04:00"}, {"00:00:04:00", "00:00:06:00"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Node> components;
+        for (const Part& part : c.track) {
+            components.push_back(part.kind == 'C'   ? source_clip(part.length)
+                                 : part.kind == 'F' ? filler(part.length)
+                                                    : transition(part.length));
+        }
+        std::vector<Node> slots;
+        slots.push_back(picture_slot(1, std::move(components)));
+        std::vector<Node> mobs;
+        mobs.push_back(composition(1, std::move(slots)));
+        Fixture f;
+        EXPECT_EQ(timecodes(f.read(aaf_file(std::move(mobs)))), c.expected);
+    }
+}
+
 TEST(AafReader, SkipsWhatIsNotAPictureSequence)
 {
     std::vector<Node> slots;
@@ -167,6 +215,125 @@ TEST(AafReader, NoTopLevelCompositionGivesNoRateAndNoClips)
     EXPECT_FALSE(result.frame_rate.has_value());
     EXPECT_TRUE(result.events.clips.empty());
     EXPECT_TRUE(result.events.drop_frame); // the scan covers every mob
+}
+
+TEST(AafReader, TheCompositionsOwnTimecodeGivesTheDropFrameFlagAndTheLabels)
+{
+    // A 29.97 composition starting at 01:00:00:00 in drop-frame labels (frame 107892), with one
+    // clip a minute long, followed by a source mob whose timecode says the opposite.
+    const auto read = [](bool composition_drop, bool nested, bool other_drop) {
+        std::vector<Node> slots;
+        slots.push_back(picture_slot(1,
+                                     [] {
+                                         std::vector<Node> c;
+                                         c.push_back(source_clip(1800));
+                                         return c;
+                                     }(),
+                                     {30000, 1001}));
+        Node tc = timecode(107892, 30, composition_drop);
+        if (nested) {
+            std::vector<Node> inner;
+            inner.push_back(std::move(tc));
+            tc = sequence(timecode_def(), std::move(inner));
+        }
+        slots.push_back(timeline_slot(2, {30000, 1001}, std::move(tc)));
+        std::vector<Node> mobs;
+        mobs.push_back(composition(1, std::move(slots)));
+        std::vector<Node> source;
+        source.push_back(timecode_slot(1, 0, 30, other_drop));
+        mobs.push_back(composition(2, std::move(source), /*top_level=*/false));
+        Fixture f;
+        return f.read(aaf_file(std::move(mobs)));
+    };
+    struct Case
+    {
+        const char* what;
+        bool composition_drop;
+        bool nested;
+        bool other_drop;
+        bool expected_drop;
+        Spans expected;
+    };
+    const Case cases[] = {
+        {"drop-frame composition, non-drop source mob listed later",
+         true,
+         false,
+         false,
+         true,
+         {{"01:00:00:00", "01:01:00:02"}}},
+        {"non-drop composition, drop-frame source mob listed later",
+         false,
+         false,
+         true,
+         false,
+         {{"00:59:56:12", "01:00:56:12"}}},
+        {"the composition's Timecode inside a Sequence counts",
+         true,
+         true,
+         false,
+         true,
+         {{"01:00:00:00", "01:01:00:02"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const AafReadResult result = read(c.composition_drop, c.nested, c.other_drop);
+        EXPECT_EQ(result.events.drop_frame, c.expected_drop);
+        EXPECT_EQ(result.frame_rate, 29.97);
+        EXPECT_EQ(timecodes(result), c.expected);
+    }
+}
+
+TEST(AafReader, ACompositionWithoutTimecodeTakesTheFlagOfTheLastMob)
+{
+    std::vector<Node> slots;
+    slots.push_back(picture_slot(1,
+                                 [] {
+                                     std::vector<Node> c;
+                                     c.push_back(source_clip(1800));
+                                     return c;
+                                 }(),
+                                 {30000, 1001}));
+    std::vector<Node> mobs;
+    mobs.push_back(composition(1, std::move(slots)));
+    for (std::uint8_t id : {2, 3}) {
+        std::vector<Node> source;
+        source.push_back(timecode_slot(1, 0, 30, /*drop=*/id == 3));
+        mobs.push_back(composition(id, std::move(source), /*top_level=*/false));
+    }
+    Fixture f;
+    const AafReadResult result = f.read(aaf_file(std::move(mobs)));
+    EXPECT_TRUE(result.events.drop_frame);
+    EXPECT_EQ(timecodes(result), (Spans{{"00:00:00:00", "00:01:00:02"}}));
+}
+
+TEST(AafReader, ACompositionTimecodeThatCannotBeReadLeavesTheFlagToTheScan)
+{
+    // A Drop flag two bytes long cannot be read. The scan then decides: the source mob listed
+    // first says drop-frame, and the scan stops at the composition's broken flag.
+    std::vector<Node> source;
+    source.push_back(timecode_slot(1, 0, 30, true));
+    std::vector<Node> mobs;
+    mobs.push_back(composition(2, std::move(source), /*top_level=*/false));
+    std::vector<Node> slots;
+    slots.push_back(picture_slot(1,
+                                 [] {
+                                     std::vector<Node> c;
+                                     c.push_back(source_clip(30));
+                                     return c;
+                                 }(),
+                                 {30000, 1001}));
+    slots.push_back(timeline_slot(2, {30000, 1001},
+                                  object("", class_ids::timecode,
+                                         {{pids::data_definition, forms::weak_ref, timecode_def()},
+                                          {pids::length, forms::data, le64(1000)},
+                                          {pids::timecode_start, forms::data, le64(107892)},
+                                          {pids::timecode_fps, forms::data, le16(30)},
+                                          {pids::timecode_drop, forms::data, Bytes{1, 1}}})));
+    mobs.push_back(composition(1, std::move(slots)));
+    Fixture f;
+    const AafReadResult result = f.read(aaf_file(std::move(mobs)));
+    EXPECT_TRUE(result.events.drop_frame);
+    EXPECT_EQ(timecodes(result), (Spans{{"01:00:00:00", "01:00:01:00"}}));
 }
 
 TEST(AafReader, DropFrameFlagComesFromTheLastMobThatCarriesOne)
@@ -236,23 +403,34 @@ TEST(AafReader, DetectsTheRateFromPictureSlotsAndTheirClips)
         const char* what;
         std::vector<aaf::Rational> picture_rates;
         double expected;
+        std::uint16_t component_fps = 0; // a Timecode component of that FPS in each picture slot
     };
     const Case cases[] = {
         {"29.97 from 30000/1001", {{30000, 1001}}, 29.97},
         {"23.976 from 24000/1001", {{24000, 1001}}, 23.976},
         {"59.94 from 60000/1001", {{60000, 1001}}, 59.94},
         {"48 is no standard rate", {{48, 1}}, 48.0},
-        {"a zero denominator is ignored", {{25, 0}}, 25.0},
-        {"out of range is ignored", {{48000, 1}, {24, 1}}, 24.0},
-        {"a tie goes to the value closest to 24", {{25, 1}, {24, 1}}, 24.0},
+        {"119.88 from 11988/100 stays", {{11988, 100}}, 119.88},
+        {"a zero denominator is no edit rate", {{25, 0}, {24, 1}}, 24.0},
+        {"out of range is passed over", {{48000, 1}, {24, 1}}, 24.0},
+        {"the first picture slot with a rate decides", {{25, 1}, {24, 1}, {24, 1}}, 25.0},
+        // No picture slot has an edit rate: the vote over the clips' values decides.
+        {"a zero denominator alone leaves the vote", {{25, 0}}, 25.0},
+        {"the vote counts a component's rate", {{25, 0}}, 30.0, 30},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<Node> slots;
         std::uint32_t id = 1;
         for (const aaf::Rational rate : c.picture_rates) {
-            slots.push_back(picture_slot(id++, {}, rate));
+            std::vector<Node> components;
+            if (c.component_fps != 0) {
+                components.push_back(timecode(0, c.component_fps, false));
+            }
+            slots.push_back(picture_slot(id++, std::move(components), rate));
         }
+        // A sound slot before the picture: its rate never counts.
+        slots.insert(slots.begin(), timeline_slot(9, {48000, 1}, sequence(sound_def(), {})));
         std::vector<Node> mobs;
         mobs.push_back(composition(1, std::move(slots)));
         Fixture f;
