@@ -107,6 +107,82 @@ void AppModel::source_file_chosen(const std::filesystem::path& path)
 {
     state_.source_file = path.string();
     state_.source_entry = state_.source_file;
+    // Read now so the Pairing tab can show it; the export reads the file again.
+    PairingState& pairing = state_.pairing;
+    pairing.rate.reset(); // a new source starts from what its reader detects
+    pairing.source.reset();
+    try {
+        pairing.source = edit::read_source_events(path);
+        update_pairing();
+    } catch (const std::exception& e) {
+        // Shown in the summary line, not in a message box: choosing a file is not an error.
+        pairing.pairing = Pairing{};
+        pairing.summary = e.what();
+        pairing.shows_list = false;
+        ++pairing.revision;
+    }
+}
+
+void AppModel::choose_timeline_rate(const edit::RateChoice& choice)
+{
+    state_.pairing.rate = choice;
+    update_pairing();
+}
+
+std::string AppModel::auto_rate_label() const
+{
+    const auto& source = state_.pairing.source;
+    return edit::auto_rate_label_for(source ? &*source : nullptr);
+}
+
+Pairing AppModel::pair_with(const edit::SourceRead& source,
+                            const std::vector<std::string>& shot_names,
+                            const OrderedMap& filtered_handle_groups) const
+{
+    const ExportFlags flags = compute_export_flags();
+    return make_pairing({source, shot_names, state_.add_handle_suffix == 1, state_.handle_data,
+                         flags, filtered_handle_groups});
+}
+
+void AppModel::update_pairing()
+{
+    PairingState& view = state_.pairing;
+    ++view.revision;
+    if (!view.source) {
+        if (state_.source_file.empty()) {
+            view.summary = no_source_summary;
+        }
+        view.pairing = Pairing{};
+        view.shows_list = false;
+        return;
+    }
+    // The selection as the export will make it from the fields as they stand now.
+    std::string prefix = text::trim(state_.prefix_entry);
+    if (!prefix.empty() && prefix.back() != '_') {
+        prefix += '_';
+    }
+    std::optional<tracking::CalendarDate> filter_date;
+    if (state_.date_filter_var == 1) {
+        filter_date = parse_dmy_date(text::trim(state_.date_dropdown_text));
+    }
+    try {
+        VfxSelection selection;
+        if (!state_.excel_file.empty()) {
+            const std::shared_ptr<const tracking::TrackingTable> table = load_current_table();
+            selection = select_vfx_entries(*table, prefix, filter_date, state_.handle_data);
+        }
+        const OrderedMap groups = narrow_handle_groups(
+            state_.handle_groups, filter_date.has_value(), selection.handle_texts);
+        const edit::SourceRead source = edit::apply_timeline_rate(*view.source, view.rate);
+        view.pairing = pair_with(source, selection.vfx_shotnames, groups);
+        view.summary = pairing_summary(view.pairing);
+        view.shows_list = true;
+    } catch (const std::exception& e) {
+        // The tracking list cannot be read (the analysis line reports it too): no list.
+        view.pairing = Pairing{};
+        view.summary = e.what();
+        view.shows_list = false;
+    }
 }
 
 void AppModel::excel_file_chosen(const std::filesystem::path& path)
@@ -270,10 +346,12 @@ void AppModel::populate_analysis_tree()
     if (rebuild.outcome != tracking::AnalysisRebuild::Outcome::rebuilt) {
         // No list: the info line stays; a failure: the info line and the enabling rules stay.
         state_.analysis.clear_rows();
+        update_pairing();
         return;
     }
     state_.analysis.show_rebuild(std::move(rebuild.rows), analysis_context());
     toggle_resolve_options();
+    update_pairing();
 }
 
 void AppModel::toggle_date_fields()
@@ -357,7 +435,8 @@ ExportOutcome AppModel::run_export()
     state_.filtered_handle_groups = narrow_handle_groups(
         state_.handle_groups, state_.filter_date.has_value(), selection.handle_texts);
 
-    edit::SourceRead source = edit::read_source_events(std::filesystem::path(state_.source_file));
+    const edit::SourceRead source = edit::apply_timeline_rate(
+        edit::read_source_events(std::filesystem::path(state_.source_file)), state_.pairing.rate);
 
     if (const auto question =
             count_question(selection.vfx_shotnames.size(), source.events.clips.size())) {
@@ -374,7 +453,7 @@ ExportOutcome AppModel::run_export()
     }
 
     ExportRun& run = last_export_;
-    run.clips = std::move(source.events.clips);
+    run.clips = source.events.clips;
     run.is_drop_frame = source.events.drop_frame;
     run.output_dir = output_dir;
     run.base_name = edit::source_base_name(std::filesystem::path(state_.source_file));
@@ -385,11 +464,13 @@ ExportOutcome AppModel::run_export()
         return ExportOutcome::cancelled;
     }
 
+    // The Pairing tab shows this very pairing: the files hold what the user checked there.
+    const Pairing pairing = pair_with(source, run.vfx_shotnames, state_.filtered_handle_groups);
     const std::string subcap_name = run.base_name + subcap_suffix;
-    generate_subcap_file(output_dir / subcap_name, run.clips, run.vfx_shotnames);
+    exporting::generate_subcap_file(output_dir / subcap_name, subcap_cues(pairing));
     run.written.push_back(subcap_name);
 
-    write_marker_outputs(run);
+    write_marker_outputs(run, pairing_markers(pairing, source));
 
     const std::string message = "Export completed!\n\n- SubCap" + marker_success_lines(run);
     prompts_.show_info("Success", message);
@@ -482,12 +563,11 @@ std::vector<std::string> AppModel::marker_output_names(const ExportFlags& flags,
     return exporting::marker_output_names(base_name, flags);
 }
 
-void AppModel::write_marker_outputs(ExportRun& run)
+void AppModel::write_marker_outputs(ExportRun& run, const std::vector<exporting::Marker>& markers)
 {
     const std::string log_name = exporting::handle_log_name(run.base_name);
-    exporting::write_marker_outputs(run.output_dir, run.base_name, run.clips, run.vfx_shotnames,
-                                    run.is_drop_frame, run.flags, state_.handle_data,
-                                    state_.filtered_handle_groups,
+    exporting::write_marker_outputs(run.output_dir, run.base_name, markers, run.is_drop_frame,
+                                    run.flags, state_.filtered_handle_groups,
                                     [&](const std::filesystem::path& written) {
                                         run.written.push_back(written.filename().string());
                                         if (written.filename() == log_name) {

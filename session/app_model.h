@@ -10,6 +10,7 @@
 #pragma once
 #include "core/prompts.h"
 #include "edit/clip.h"
+#include "edit/timeline_rate.h"
 #include "export/resolve_markers.h"
 #include "session/app_state.h"
 #include "tracking/tracking_table.h"
@@ -137,6 +138,17 @@ public:
     // What the analysis info line depends on besides the rows.
     tracking::AnalysisList::InfoContext analysis_context() const;
 
+    // The Pairing tab's timeline-rate drop-down: a chosen rate (none: Auto) replaces the
+    // detected one until another source is chosen.
+    void choose_timeline_rate(const edit::RateChoice& choice);
+    // Recomputes the pairing from the current source, tracking-list selection, handle suffix and
+    // marker options. Runs after every change of those the model makes itself (a new source, a
+    // rebuild of the analysis); the window calls it after a click on an export option. Never
+    // throws: a failure shows as the summary line.
+    void update_pairing();
+    // The Auto entry's text for the current source: "Auto (23.976)".
+    std::string auto_rate_label() const;
+
     // The export command. Never throws; every failure after the input check is shown as
     // "An error occurred:\n{detail}" with the status "Error".
     ExportOutcome process_source();
@@ -155,8 +167,9 @@ public:
     // Extension point (b): names of the marker outputs for these flags, after the SubCap file.
     std::vector<std::string> marker_output_names(const ExportFlags& flags,
                                                  const std::string& base_name) const;
-    // Extension point (c): writes the marker outputs; records each file in run.written.
-    void write_marker_outputs(ExportRun& run);
+    // Extension point (c): writes these markers as the flags ask; records each file in
+    // run.written.
+    void write_marker_outputs(ExportRun& run, const std::vector<exporting::Marker>& markers);
     // Extension point (d): the success message's lines after "\n- SubCap".
     std::string marker_success_lines(const ExportRun& run) const;
 
@@ -165,6 +178,10 @@ public:
 
 private:
     ExportOutcome run_export();
+    // The pairing of this source with the selection, under the current options.
+    Pairing pair_with(const edit::SourceRead& source,
+                      const std::vector<std::string>& shot_names,
+                      const OrderedMap& filtered_handle_groups) const;
     void set_status(const char* status);
 
     Prompts& prompts_;
