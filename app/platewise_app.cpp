@@ -1,5 +1,6 @@
 #include "app/platewise_app.h"
 
+#include "app/pairing_tab.h"
 #include "app/qt_prompts.h"
 #include "core/palette.h"
 #include "help/ui/about_window.h"
@@ -23,6 +24,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalBlocker>
+#include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -347,9 +349,22 @@ QWidget* PlatewiseApp::build_pull_section(QWidget* parent)
 
 QGroupBox* PlatewiseApp::_create_analysis_frame(QWidget* parent)
 {
+    QGroupBox* section = make_section("Analysis", parent);
+    section->setObjectName("analysis_section");
+    auto* layout = new QVBoxLayout(section);
+    layout->setContentsMargins(10, 10, 10, 10);
+    analysis_tabs_ = new QTabWidget(section);
+    analysis_tabs_->setObjectName("analysis_tabs");
     analysis_view_ = tracking::ui::_create_analysis_frame(
-        parent, model_->state().analysis, [this] { return model_->analysis_context(); });
-    return analysis_view_;
+        analysis_tabs_, model_->state().analysis, [this] { return model_->analysis_context(); });
+    // The tab names it; the section around the tabs carries the caption.
+    analysis_view_->setTitle(QString());
+    analysis_view_->setFlat(true);
+    analysis_tabs_->addTab(analysis_view_, "Plates");
+    pairing_tab_ = new PairingTab(*model_, analysis_tabs_);
+    analysis_tabs_->addTab(pairing_tab_, "Pairing");
+    layout->addWidget(analysis_tabs_);
+    return section;
 }
 
 QWidget* PlatewiseApp::build_export_section(QWidget* parent)
@@ -416,19 +431,27 @@ void PlatewiseApp::connect_widgets()
         model_->on_date_selected();
         refresh_widgets();
     });
-    connect(handle_suffix_check_, &QCheckBox::clicked, this,
-            [&state](bool on) { state.add_handle_suffix = on ? 1 : 0; });
+    // The export options change what the pairing shows: cue texts and markers.
+    connect(handle_suffix_check_, &QCheckBox::clicked, this, [this, &state](bool on) {
+        state.add_handle_suffix = on ? 1 : 0;
+        model_->update_pairing();
+        refresh_widgets();
+    });
     connect(resolve_check_, &QCheckBox::clicked, this, [this, &state](bool on) {
         state.generate_resolve_markers = on ? 1 : 0;
         model_->toggle_resolve_options();
+        model_->update_pairing();
         refresh_widgets();
     });
     connect(color_dropdown_, &QComboBox::activated, this, [this, &state](int) {
         state.marker_color = color_dropdown_->currentText().toStdString();
+        model_->update_pairing();
+        refresh_widgets();
     });
     connect(group_handles_check_, &QCheckBox::clicked, this, [this, &state](bool on) {
         state.group_handle_colors = on ? 1 : 0;
         model_->toggle_group_handles();
+        model_->update_pairing();
         refresh_widgets();
     });
     connect(generate_log_check_, &QCheckBox::clicked, this,
@@ -474,6 +497,7 @@ void PlatewiseApp::refresh_widgets()
     generate_log_check_->setChecked(state.generate_handle_log == 1);
     status_label_->setText(q(state.status_var));
     analysis_view_->refresh();
+    pairing_tab_->refresh();
 
     const session::ControlStates& enabled = state.enabled;
     date_check_->setEnabled(enabled.date_check);
