@@ -3,6 +3,7 @@
 #include "cli/cli.h"
 #include "tests/cli/cli_run.h"
 #include "tests/support/files.h"
+#include "tests/support/testdata.h"
 #include "tests/support/workbook_writer.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 // timeline rate's effect on lengths, marker timecodes and AAF labels.
 #include "session/pairing.h"
 
+#include "edit/timecode.h"
 #include "edit/timeline_rate.h"
 
 #include <gtest/gtest.h>
