@@ -2,6 +2,7 @@
 
 #include "app/pairing_tab.h"
 #include "app/qt_prompts.h"
+#include "core/home_folder.h"
 #include "core/palette.h"
 #include "help/ui/about_window.h"
 #include "help/ui/qt_desktop_opener.h"
@@ -11,7 +12,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDir>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -199,7 +199,7 @@ PlatewiseApp::PlatewiseApp(QMainWindow& root, PlatewiseAppOptions options)
         session::startup_preferences(prefs_manager_->load_preferences());
     model_ = std::make_unique<session::AppModel>(*prompts_, *host_, startup);
 
-    home_ = options.home.value_or(std::filesystem::path(QDir::homePath().toStdString()));
+    home_ = options.home.value_or(home_folder());
     resources_ = options.resources.value_or(help::locate_resource_folder(
         std::filesystem::path(QCoreApplication::applicationFilePath().toStdString())));
     if (options.opener != nullptr) {
@@ -355,8 +355,10 @@ QGroupBox* PlatewiseApp::_create_analysis_frame(QWidget* parent)
     layout->setContentsMargins(10, 10, 10, 10);
     analysis_tabs_ = new QTabWidget(section);
     analysis_tabs_->setObjectName("analysis_tabs");
-    analysis_view_ = tracking::ui::_create_analysis_frame(
-        analysis_tabs_, model_->state().analysis, [this] { return model_->analysis_context(); });
+    analysis_view_ =
+        tracking::ui::_create_analysis_frame(analysis_tabs_, model_->state().analysis, [this] {
+            return session::analysis_context(model_->state());
+        });
     // The tab names it; the section around the tabs carries the caption.
     analysis_view_->setTitle(QString());
     analysis_view_->setFlat(true);
@@ -413,49 +415,39 @@ QWidget* PlatewiseApp::build_export_section(QWidget* parent)
 
 void PlatewiseApp::connect_widgets()
 {
-    session::AppState& state = model_->state();
-    // The path fields can be edited but nothing reads them back as paths.
+    session::AppModel& model = *model_;
     connect(source_entry_, &QLineEdit::textEdited, this,
-            [&state](const QString& text) { state.source_entry = text.toStdString(); });
+            [&model](const QString& text) { model.source_field_edited(text.toStdString()); });
     connect(excel_entry_, &QLineEdit::textEdited, this,
-            [&state](const QString& text) { state.excel_entry = text.toStdString(); });
+            [&model](const QString& text) { model.excel_field_edited(text.toStdString()); });
     connect(prefix_entry_, &QLineEdit::textChanged, this,
-            [&state](const QString& text) { state.prefix_entry = text.toStdString(); });
-    connect(date_check_, &QCheckBox::clicked, this, [this, &state](bool on) {
-        state.date_filter_var = on ? 1 : 0;
-        model_->toggle_date_fields();
+            [&model](const QString& text) { model.prefix_edited(text.toStdString()); });
+    connect(date_check_, &QCheckBox::clicked, this, [this](bool on) {
+        model_->date_filter_clicked(on);
         refresh_widgets();
     });
-    connect(date_dropdown_, &QComboBox::activated, this, [this, &state](int) {
-        state.date_dropdown_text = date_dropdown_->currentText().toStdString();
-        model_->on_date_selected();
+    connect(date_dropdown_, &QComboBox::activated, this, [this](int) {
+        model_->date_picked(date_dropdown_->currentText().toStdString());
         refresh_widgets();
     });
-    // The export options change what the pairing shows: cue texts and markers.
-    connect(handle_suffix_check_, &QCheckBox::clicked, this, [this, &state](bool on) {
-        state.add_handle_suffix = on ? 1 : 0;
-        model_->update_pairing();
+    connect(handle_suffix_check_, &QCheckBox::clicked, this, [this](bool on) {
+        model_->handle_suffix_clicked(on);
         refresh_widgets();
     });
-    connect(resolve_check_, &QCheckBox::clicked, this, [this, &state](bool on) {
-        state.generate_resolve_markers = on ? 1 : 0;
-        model_->toggle_resolve_options();
-        model_->update_pairing();
+    connect(resolve_check_, &QCheckBox::clicked, this, [this](bool on) {
+        model_->resolve_markers_clicked(on);
         refresh_widgets();
     });
-    connect(color_dropdown_, &QComboBox::activated, this, [this, &state](int) {
-        state.marker_color = color_dropdown_->currentText().toStdString();
-        model_->update_pairing();
+    connect(color_dropdown_, &QComboBox::activated, this, [this](int) {
+        model_->marker_color_picked(color_dropdown_->currentText().toStdString());
         refresh_widgets();
     });
-    connect(group_handles_check_, &QCheckBox::clicked, this, [this, &state](bool on) {
-        state.group_handle_colors = on ? 1 : 0;
-        model_->toggle_group_handles();
-        model_->update_pairing();
+    connect(group_handles_check_, &QCheckBox::clicked, this, [this](bool on) {
+        model_->group_handles_clicked(on);
         refresh_widgets();
     });
     connect(generate_log_check_, &QCheckBox::clicked, this,
-            [&state](bool on) { state.generate_handle_log = on ? 1 : 0; });
+            [&model](bool on) { model.generate_log_clicked(on); });
 }
 
 bool PlatewiseApp::eventFilter(QObject* watched, QEvent* event)

@@ -114,9 +114,8 @@ void BM_AnalysisRebuild(benchmark::State& state)
     bool upper = false;
     for (auto _ : state) {
         // Typing flips the prefix between two spellings that select the same plates.
-        session.model.state().prefix_entry = upper ? "ABC" : "abc";
+        session.model.prefix_entered(upper ? "ABC" : "abc");
         upper = !upper;
-        session.model.populate_analysis_tree();
         session.list_model.show(session.model.state().analysis);
         benchmark::DoNotOptimize(session.list_model.rowCount());
     }

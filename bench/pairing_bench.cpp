@@ -119,9 +119,7 @@ struct Session
         model.state().auto_enable_date_filter = 0;
         model.source_file_chosen(files.edl);
         model.excel_file_chosen(files.list);
-        model.state().generate_resolve_markers = 1;
-        model.toggle_resolve_options();
-        model.update_pairing();
+        model.resolve_markers_clicked(true);
         list_model.refresh();
     }
 
@@ -135,8 +133,7 @@ void BM_PairingOptionChange(benchmark::State& state)
 {
     Session session(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        session.model.state().add_handle_suffix ^= 1;
-        session.model.update_pairing();
+        session.model.handle_suffix_clicked(session.model.state().add_handle_suffix == 0);
         session.list_model.refresh();
         benchmark::DoNotOptimize(session.list_model.rowCount());
     }
@@ -161,9 +158,8 @@ void BM_PrefixRebuildWithPairing(benchmark::State& state)
     Session session(static_cast<int>(state.range(0)));
     bool upper = false;
     for (auto _ : state) {
-        session.model.state().prefix_entry = upper ? "ABC" : "abc";
+        session.model.prefix_entered(upper ? "ABC" : "abc");
         upper = !upper;
-        session.model.populate_analysis_tree();
         session.list_model.refresh();
         benchmark::DoNotOptimize(session.list_model.rowCount());
     }

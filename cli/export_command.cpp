@@ -81,13 +81,13 @@ int run_export(const std::vector<std::string>& args, std::ostream& out, std::ost
     BatchHost host(err);
     session::AppModel model(prompts, host,
                             session_preferences(parsed.detect_prefix, parsed.auto_date_filter));
-    session::AppState& state = model.state();
+    const session::AppState& state = model.state();
     apply_modelled_actions(model, parsed);
 
     const session::ExportOutcome outcome = model.process_source();
 
     if (parsed.json) {
-        const session::ExportFlags flags = model.compute_export_flags();
+        const session::ExportFlags flags = session::compute_export_flags(state);
         Json written = Json::array();
         for (const std::string& name : model.last_export().written) {
             written.push_back(name);

@@ -86,7 +86,7 @@ ModelledArgs parse_modelled_args(const std::vector<std::string>& args,
 
 void apply_modelled_actions(session::AppModel& model, const ModelledArgs& args)
 {
-    session::AppState& state = model.state();
+    const session::AppState& state = model.state();
     model.source_file_chosen(args.source);
     if (args.rate) {
         model.choose_timeline_rate(args.rate);
@@ -94,24 +94,21 @@ void apply_modelled_actions(session::AppModel& model, const ModelledArgs& args)
     model.excel_file_chosen(args.tracking);
     apply_prefix_and_date(model, args.prefix, args.date);
     if (args.handle_suffix && state.enabled.handle_suffix_check) {
-        state.add_handle_suffix = *args.handle_suffix ? 1 : 0;
+        model.handle_suffix_clicked(*args.handle_suffix);
     }
     // The marker options as the window's clicks: ticking the marker box runs the enabling
     // rules, which decide whether grouping is on; the group and log boxes count only when
     // those rules left them enabled.
     if (args.markers) {
-        state.marker_color = *args.markers;
-        state.generate_resolve_markers = 1;
-        model.toggle_resolve_options();
+        model.marker_color_picked(*args.markers);
+        model.resolve_markers_clicked(true);
     }
     if (args.no_group && state.enabled.group_handles_check) {
-        state.group_handle_colors = 0;
-        model.toggle_group_handles();
+        model.group_handles_clicked(false);
     }
     if (args.log && state.enabled.generate_log_check) {
-        state.generate_handle_log = 1;
+        model.generate_log_clicked(true);
     }
-    model.update_pairing();
 }
 
 bool is_dmy_argument(const std::string& text)
@@ -139,23 +136,19 @@ void apply_prefix_and_date(session::AppModel& model,
                            const std::optional<std::string>& prefix,
                            const std::optional<std::string>& date)
 {
-    session::AppState& state = model.state();
+    const session::AppState& state = model.state();
     if (prefix && *prefix != state.prefix_entry) {
-        state.prefix_entry = *prefix;
-        model.populate_analysis_tree();
+        model.prefix_entered(*prefix);
     }
     if (date == "all") {
         if (state.date_filter_var == 1) {
-            state.date_filter_var = 0;
-            model.toggle_date_fields();
+            model.date_filter_clicked(false);
         }
     } else if (date) {
         if (state.date_filter_var == 0) {
-            state.date_filter_var = 1;
-            model.toggle_date_fields();
+            model.date_filter_clicked(true);
         }
-        state.date_dropdown_text = *date;
-        model.on_date_selected();
+        model.date_picked(*date);
     }
 }
 

@@ -14,11 +14,8 @@
 
 #include "core/atomic_file.h"
 #include "core/error.h"
+#include "core/home_folder.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
-#include <cstdlib>
 #include <fstream>
 
 namespace platewise::prefs {
@@ -30,18 +27,6 @@ namespace {
 // of the program; such a file counts as invalid, like any other unreadable one.
 constexpr std::size_t max_file_size = 16 * 1024 * 1024;
 constexpr int max_nesting = 1000;
-
-std::filesystem::path home_folder()
-{
-    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
-        return home;
-    }
-    if (const passwd* entry = ::getpwuid(::getuid());
-        entry != nullptr && entry->pw_dir != nullptr) {
-        return entry->pw_dir;
-    }
-    return ".";
-}
 
 std::string read_text(const std::filesystem::path& file)
 {

@@ -1,5 +1,6 @@
 #include "session/app_model.h"
 
+#include "core/home_folder.h"
 #include "core/text.h"
 #include "edit/source_reader.h"
 #include "export/subcap.h"
@@ -9,7 +10,6 @@
 #include "tracking/prefix_detection.h"
 #include "tracking/pull_dates.h"
 
-#include <cstdlib>
 #include <exception>
 #include <system_error>
 
@@ -23,12 +23,6 @@ constexpr const char* error_title = "Error";
 constexpr const char* warning_title = "Warning";
 constexpr const char* error_text_start = "An error occurred:\n";
 constexpr const char* subcap_suffix = "_SubCap.txt";
-
-std::filesystem::path home_folder()
-{
-    const char* home = std::getenv("HOME");
-    return home != nullptr ? std::filesystem::path(home) : std::filesystem::current_path();
-}
 
 // Clears `flag` again when the export ends, however it ends.
 class ExportGuard
@@ -63,6 +57,17 @@ std::vector<FileFilter> tracking_file_filters()
     return {{"Excel files", "*.xlsx *.xls"}};
 }
 
+ExportFlags compute_export_flags(const AppState& state)
+{
+    return exporting::compute_marker_flags(state.generate_resolve_markers, state.marker_color,
+                                           state.group_handle_colors, state.generate_handle_log);
+}
+
+tracking::AnalysisList::InfoContext analysis_context(const AppState& state)
+{
+    return {!state.excel_file.empty(), state.filter_date.has_value()};
+}
+
 AppModel::AppModel(Prompts& prompts, AppHost& host, const StartupPreferences& preferences)
     : prompts_(prompts)
     , host_(host)
@@ -75,7 +80,7 @@ AppModel::AppModel(Prompts& prompts, AppHost& host, const StartupPreferences& pr
     state_.auto_detect_prefix = preferences.auto_detect_prefix;
     state_.marker_color = preferences.default_marker_color;
     // The end of the layout: rule A once, then the three dependent check boxes start disabled.
-    session::toggle_resolve_options(state_);
+    toggle_resolve_options(state_);
     state_.enabled.handle_suffix_check = false;
     state_.enabled.group_handles_check = false;
     state_.enabled.generate_log_check = false;
@@ -139,7 +144,7 @@ Pairing AppModel::pair_with(const edit::SourceRead& source,
                             const std::vector<std::string>& shot_names,
                             const OrderedMap& filtered_handle_groups) const
 {
-    const ExportFlags flags = compute_export_flags();
+    const ExportFlags flags = compute_export_flags(state_);
     return make_pairing({source, shot_names, state_.add_handle_suffix == 1, state_.handle_data,
                          flags, filtered_handle_groups});
 }
@@ -189,30 +194,33 @@ void AppModel::excel_file_chosen(const std::filesystem::path& path)
 {
     state_.excel_file = path.string();
     state_.excel_entry = state_.excel_file;
-    process_excel_file_selection(state_.excel_file);
+    process_excel_file_selection();
 }
 
-void AppModel::process_excel_file_selection(const std::string& file_path)
+void AppModel::source_field_edited(const std::string& text)
 {
+    state_.source_entry = text;
+}
+
+void AppModel::excel_field_edited(const std::string& text)
+{
+    state_.excel_entry = text;
+}
+
+void AppModel::process_excel_file_selection()
+{
+    const std::filesystem::path file(state_.excel_file);
     // Each step reads what the earlier ones stored: keep this order.
     if (state_.auto_detect_prefix == 1) {
-        const std::optional<PrefixDetection> found = detect_prefix(file_path);
-        if (found) {
-            state_.prefix_entry = found->prefix;
-            state_.prefix_column = found->column;
-        } else {
-            host_.state_changed();
-            prompts_.show_info(no_prefix_title, no_prefix_text);
-            state_.prefix_column.reset();
-        }
+        read_prefix(file);
     } else {
         state_.prefix_column.reset();
     }
-    detect_handles(file_path);
+    read_handles(file);
     state_.enabled.resolve_check = true; // never disabled again
-    toggle_resolve_options();
-    populate_date_dropdown(file_path);
-    populate_analysis_tree();
+    toggle_resolve_options(state_);
+    read_pull_dates(file);
+    rebuild_analysis();
 }
 
 void AppModel::prompt_secondary_import()
@@ -233,31 +241,60 @@ void AppModel::prompt_secondary_import()
     host_.state_changed();
 }
 
-void AppModel::toggle_resolve_options()
+void AppModel::prefix_edited(const std::string& text)
 {
-    session::toggle_resolve_options(state_);
-}
-
-void AppModel::toggle_group_handles()
-{
-    session::toggle_group_handles(state_);
+    state_.prefix_entry = text;
 }
 
 void AppModel::prefix_key_released()
 {
     // Not merged on purpose: every release gets its own rebuild.
     host_.schedule(delayed_call_delay, [this] {
-        populate_analysis_tree();
+        rebuild_analysis();
         host_.state_changed();
     });
 }
 
+void AppModel::prefix_entered(const std::string& text)
+{
+    state_.prefix_entry = text;
+    rebuild_analysis();
+}
+
+void AppModel::handle_suffix_clicked(bool on)
+{
+    state_.add_handle_suffix = on ? 1 : 0;
+    update_pairing(); // the cue texts
+}
+
+void AppModel::resolve_markers_clicked(bool on)
+{
+    state_.generate_resolve_markers = on ? 1 : 0;
+    toggle_resolve_options(state_);
+    update_pairing(); // the markers
+}
+
+void AppModel::marker_color_picked(const std::string& name)
+{
+    state_.marker_color = name;
+    update_pairing();
+}
+
+void AppModel::group_handles_clicked(bool on)
+{
+    state_.group_handle_colors = on ? 1 : 0;
+    toggle_group_handles(state_);
+    update_pairing();
+}
+
+void AppModel::generate_log_clicked(bool on)
+{
+    state_.generate_handle_log = on ? 1 : 0;
+}
+
 void AppModel::set_table_loader(TableLoader loader)
 {
-    load_table_ = [loader = std::move(loader)](const std::filesystem::path& path,
-                                               std::optional<int> prefix_column) {
-        return std::make_shared<const tracking::TrackingTable>(loader(path, prefix_column));
-    };
+    load_table_ = std::move(loader);
 }
 
 std::shared_ptr<const tracking::TrackingTable> AppModel::load_current_table()
@@ -265,24 +302,22 @@ std::shared_ptr<const tracking::TrackingTable> AppModel::load_current_table()
     return load_table_(std::filesystem::path(state_.excel_file), state_.prefix_column);
 }
 
-tracking::AnalysisList::InfoContext AppModel::analysis_context() const
+void AppModel::read_prefix(const std::filesystem::path& file)
 {
-    return {!state_.excel_file.empty(), state_.filter_date.has_value()};
-}
-
-std::optional<PrefixDetection> AppModel::detect_prefix(const std::string& file_path)
-{
-    const std::optional<tracking::DetectedPrefix> found =
-        tracking::detect_prefix(std::filesystem::path(file_path));
-    if (!found) {
-        return std::nullopt;
+    const std::optional<tracking::DetectedPrefix> found = tracking::detect_prefix(file);
+    if (found) {
+        state_.prefix_entry = found->prefix;
+        state_.prefix_column = static_cast<int>(found->column);
+    } else {
+        host_.state_changed();
+        prompts_.show_info(no_prefix_title, no_prefix_text);
+        state_.prefix_column.reset();
     }
-    return PrefixDetection{found->prefix, static_cast<int>(found->column)};
 }
 
-void AppModel::detect_handles(const std::string& file_path)
+void AppModel::read_handles(const std::filesystem::path& file)
 {
-    tracking::HandleDetection found = tracking::detect_handles(std::filesystem::path(file_path));
+    tracking::HandleDetection found = tracking::detect_handles(file);
     state_.handle_info = std::move(found.handle_info);
     state_.detected_handle_spec = std::move(found.detected_handle_spec);
     state_.add_handle_suffix = found.add_handle_suffix;
@@ -320,15 +355,15 @@ void apply_date_controls(AppState& state, tracking::DateControls controls)
 
 } // namespace
 
-void AppModel::populate_date_dropdown(const std::string& file_path)
+void AppModel::read_pull_dates(const std::filesystem::path& file)
 {
-    const std::vector<tracking::CalendarDate> dates = tracking::detect_all_pull_dates(
-        [&] { return load_table_(std::filesystem::path(file_path), state_.prefix_column); });
+    const std::vector<tracking::CalendarDate> dates =
+        tracking::detect_all_pull_dates([&] { return load_table_(file, state_.prefix_column); });
     apply_date_controls(state_,
                         tracking::populate_date_dropdown(dates, state_.auto_enable_date_filter));
 }
 
-void AppModel::populate_analysis_tree()
+void AppModel::rebuild_analysis()
 {
     const tracking::AnalysisInputs inputs{!state_.excel_file.empty(), state_.prefix_entry,
                                           state_.filter_date,         state_.handle_data,
@@ -349,27 +384,29 @@ void AppModel::populate_analysis_tree()
         update_pairing();
         return;
     }
-    state_.analysis.show_rebuild(std::move(rebuild.rows), analysis_context());
-    toggle_resolve_options();
+    state_.analysis.show_rebuild(std::move(rebuild.rows), analysis_context(state_));
+    toggle_resolve_options(state_);
     update_pairing();
 }
 
-void AppModel::toggle_date_fields()
+void AppModel::date_filter_clicked(bool on)
 {
+    state_.date_filter_var = on ? 1 : 0;
     apply_date_controls(state_, tracking::toggle_date_fields(date_controls_of(state_)));
-    populate_analysis_tree();
+    rebuild_analysis();
 }
 
-void AppModel::on_date_selected()
+void AppModel::date_picked(const std::string& text)
 {
+    state_.date_dropdown_text = text;
     apply_date_controls(state_, tracking::on_date_selected(date_controls_of(state_)));
-    populate_analysis_tree();
-    toggle_resolve_options();
+    rebuild_analysis();
+    toggle_resolve_options(state_);
 }
 
 void AppModel::on_search_changed(const std::string& search_text)
 {
-    state_.analysis.set_search(search_text, analysis_context());
+    state_.analysis.set_search(search_text, analysis_context(state_));
 }
 
 void AppModel::clear_search()
@@ -446,7 +483,7 @@ ExportOutcome AppModel::run_export()
         }
     }
 
-    const std::filesystem::path output_dir = get_output_location();
+    const std::filesystem::path output_dir = choose_output_folder();
     if (output_dir.empty()) {
         set_status(status_ready);
         return ExportOutcome::cancelled;
@@ -457,9 +494,9 @@ ExportOutcome AppModel::run_export()
     run.is_drop_frame = source.events.drop_frame;
     run.output_dir = output_dir;
     run.base_name = edit::source_base_name(std::filesystem::path(state_.source_file));
-    run.flags = compute_export_flags();
+    run.flags = compute_export_flags(state_);
 
-    if (!check_existing_files(output_dir, run.base_name, run.flags)) {
+    if (!confirm_overwrite(run)) {
         set_status(status_ready);
         return ExportOutcome::cancelled;
     }
@@ -470,9 +507,10 @@ ExportOutcome AppModel::run_export()
     exporting::generate_subcap_file(output_dir / subcap_name, subcap_cues(pairing));
     run.written.push_back(subcap_name);
 
-    write_marker_outputs(run, pairing_markers(pairing, source));
+    write_markers(run, pairing_markers(pairing, source));
 
-    const std::string message = "Export completed!\n\n- SubCap" + marker_success_lines(run);
+    const std::string message = "Export completed!\n\n- SubCap" +
+                                exporting::marker_success_lines(run.flags, run.log_written);
     prompts_.show_info("Success", message);
     set_status(status_ready);
     return ExportOutcome::succeeded;
@@ -502,7 +540,7 @@ bool AppModel::validate_inputs()
             prompts_.show_error(error_title, "Please enter a date or disable date filtering");
             return false;
         }
-        const std::optional<tracking::CalendarDate> date = parse_dmy_date(date_text);
+        const std::optional<tracking::CalendarDate> date = tracking::parse_dmy_date(date_text);
         if (!date) {
             prompts_.show_error(error_title, "Invalid date format. Please use DD-MM-YYYY");
             return false;
@@ -514,7 +552,7 @@ bool AppModel::validate_inputs()
     return true;
 }
 
-std::filesystem::path AppModel::get_output_location()
+std::filesystem::path AppModel::choose_output_folder()
 {
     const std::filesystem::path initial =
         state_.source_file.empty() ? home_folder()
@@ -522,18 +560,16 @@ std::filesystem::path AppModel::get_output_location()
     return prompts_.choose_folder(output_chooser_title, initial).value_or(std::filesystem::path());
 }
 
-bool AppModel::check_existing_files(const std::filesystem::path& output_dir,
-                                    const std::string& base_name,
-                                    const ExportFlags& flags)
+bool AppModel::confirm_overwrite(const ExportRun& run)
 {
-    std::vector<std::string> names{base_name + subcap_suffix};
-    for (std::string& name : marker_output_names(flags, base_name)) {
+    std::vector<std::string> names{run.base_name + subcap_suffix};
+    for (std::string& name : exporting::marker_output_names(run.base_name, run.flags)) {
         names.push_back(std::move(name));
     }
     std::vector<std::string> existing;
     for (const std::string& name : names) {
         std::error_code ignored;
-        if (std::filesystem::exists(output_dir / name, ignored)) {
+        if (std::filesystem::exists(run.output_dir / name, ignored)) {
             existing.push_back(name);
         }
     }
@@ -543,27 +579,7 @@ bool AppModel::check_existing_files(const std::filesystem::path& output_dir,
     return prompts_.ask_ok_cancel(warning_title, overwrite_question(existing));
 }
 
-void AppModel::generate_subcap_file(const std::filesystem::path& output_path,
-                                    const std::vector<edit::Clip>& clips,
-                                    const std::vector<std::string>& shotnames)
-{
-    exporting::generate_subcap_file(output_path, clips, shotnames, state_.add_handle_suffix == 1,
-                                    state_.handle_data);
-}
-
-ExportFlags AppModel::compute_export_flags() const
-{
-    return exporting::compute_marker_flags(state_.generate_resolve_markers, state_.marker_color,
-                                           state_.group_handle_colors, state_.generate_handle_log);
-}
-
-std::vector<std::string> AppModel::marker_output_names(const ExportFlags& flags,
-                                                       const std::string& base_name) const
-{
-    return exporting::marker_output_names(base_name, flags);
-}
-
-void AppModel::write_marker_outputs(ExportRun& run, const std::vector<exporting::Marker>& markers)
+void AppModel::write_markers(ExportRun& run, const std::vector<exporting::Marker>& markers)
 {
     const std::string log_name = exporting::handle_log_name(run.base_name);
     exporting::write_marker_outputs(run.output_dir, run.base_name, markers, run.is_drop_frame,
@@ -574,11 +590,6 @@ void AppModel::write_marker_outputs(ExportRun& run, const std::vector<exporting:
                                             run.log_written = true;
                                         }
                                     });
-}
-
-std::string AppModel::marker_success_lines(const ExportRun& run) const
-{
-    return exporting::marker_success_lines(run.flags, run.log_written);
 }
 
 } // namespace platewise::session

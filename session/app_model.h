@@ -1,12 +1,7 @@
-// session/app_model.h: the application object's state and operations without a window.
+// session/app_model.h: the application without a window: its state and the user's actions on it.
 // The main window (app/) and platewise-cli drive the same AppModel; they differ only in the
-// Prompts that answer its questions and the AppHost that gives it an event loop.
-//
-// Later work plugs in at marked member functions:
-//   - the tracking-list steps: detect_prefix, detect_handles, populate_date_dropdown,
-//     populate_analysis_tree, toggle_date_fields, on_date_selected;
-//   - the marker outputs of an export (export/resolve_markers.h): compute_export_flags (a),
-//     marker_output_names (b), write_marker_outputs (c) and marker_success_lines (d).
+// Prompts that answer its questions and the AppHost that gives it an event loop. Each action
+// runs the steps that the same click or key press runs in the window, in the same order.
 #pragma once
 #include "core/prompts.h"
 #include "edit/clip.h"
@@ -52,13 +47,6 @@ inline constexpr const char* output_chooser_title = "Select Output Directory";
 std::vector<FileFilter> source_file_filters();
 std::vector<FileFilter> tracking_file_filters();
 
-// What prefix detection found.
-struct PrefixDetection
-{
-    std::string prefix;
-    std::optional<int> column;
-};
-
 // The export flags, taken when the output folder has been chosen.
 using ExportFlags = exporting::MarkerFlags;
 
@@ -85,20 +73,28 @@ enum class ExportOutcome
     ignored,   // requested while an export was already running
 };
 
-using TableLoader =
-    std::function<tracking::TrackingTable(const std::filesystem::path&, std::optional<int>)>;
-// The loader the model uses: shared tables, so the rebuild after every key release in the prefix
-// field costs no copy of a 100,000-row table.
-using SharedTableLoader = std::function<std::shared_ptr<const tracking::TrackingTable>(
+// Loads the tracking table of a list with a prefix column. Tables are shared, so the rebuild
+// after every key release in the prefix field costs no copy of a 100,000-row table.
+using TableLoader = std::function<std::shared_ptr<const tracking::TrackingTable>(
     const std::filesystem::path&, std::optional<int>)>;
+
+// The marker flags an export would use now: what the check boxes say, where the enabling rules
+// leave them enabled.
+ExportFlags compute_export_flags(const AppState& state);
+
+// What the analysis info line depends on besides the rows.
+tracking::AnalysisList::InfoContext analysis_context(const AppState& state);
 
 class AppModel
 {
 public:
     AppModel(Prompts& prompts, AppHost& host, const StartupPreferences& preferences);
 
-    AppState& state() { return state_; }
     const AppState& state() const { return state_; }
+    // Write access for what has no action of its own: tests and benchmarks arranging a
+    // situation, and the Preferences window's live switches. The window and platewise-cli
+    // otherwise change the state only through the actions below.
+    AppState& state() { return state_; }
 
     // Replaces the tracking-table loader (tests hand in tables built in memory). By default the
     // model loads through its workbook cache, which answers exactly as a fresh read would.
@@ -111,87 +107,79 @@ public:
     // second-import prompt 100 ms later.
     void select_excel_file();
     void source_file_chosen(const std::filesystem::path& path);
-    void excel_file_chosen(const std::filesystem::path& path); // runs the tracking-list sequence
-
-    // The tracking-list sequence, in its fixed order: prefix, handles, marker check box,
+    // Runs the tracking-list sequence, in its fixed order: prefix, handles, marker check box,
     // rule A, pull dates, analysis rebuild.
-    void process_excel_file_selection(const std::string& file_path);
-    void prompt_secondary_import();
+    void excel_file_chosen(const std::filesystem::path& path);
+    // The path fields' texts are shown only; nothing reads them back as paths.
+    void source_field_edited(const std::string& text);
+    void excel_field_edited(const std::string& text);
 
-    void toggle_resolve_options();
-    void toggle_group_handles();
-
+    // The prefix field's text changed; the analysis follows on the key release.
+    void prefix_edited(const std::string& text);
     // A key release in the prefix field: its own rebuild 100 ms later.
     void prefix_key_released();
+    // The whole prefix entered at once (platewise-cli): the text, then the rebuild at once.
+    void prefix_entered(const std::string& text);
 
-    // Steps filled in by the tracking-list analysis.
-    std::optional<PrefixDetection> detect_prefix(const std::string& file_path);
-    void detect_handles(const std::string& file_path);
-    void populate_date_dropdown(const std::string& file_path);
-    void populate_analysis_tree();
-    void toggle_date_fields();
-    void on_date_selected();
+    // Clicks on the check boxes and picks in the drop-downs, each with the rules it runs.
+    void date_filter_clicked(bool on);
+    void date_picked(const std::string& text);
+    void handle_suffix_clicked(bool on);
+    void resolve_markers_clicked(bool on);
+    void marker_color_picked(const std::string& name);
+    void group_handles_clicked(bool on);
+    void generate_log_clicked(bool on);
+
     // A change of the analysis search text, typed or set by the program; clear_search is the
     // "Clear" button's action.
     void on_search_changed(const std::string& search_text);
     void clear_search();
-    // What the analysis info line depends on besides the rows.
-    tracking::AnalysisList::InfoContext analysis_context() const;
 
     // The Pairing tab's timeline-rate drop-down: a chosen rate (none: Auto) replaces the
     // detected one until another source is chosen.
     void choose_timeline_rate(const edit::RateChoice& choice);
-    // Recomputes the pairing from the current source, tracking-list selection, handle suffix and
-    // marker options. Runs after every change of those the model makes itself (a new source, a
-    // rebuild of the analysis); the window calls it after a click on an export option. Never
-    // throws: a failure shows as the summary line.
-    void update_pairing();
     // The Auto entry's text for the current source: "Auto (23.976)".
     std::string auto_rate_label() const;
 
     // The export command. Never throws; every failure after the input check is shown as
     // "An error occurred:\n{detail}" with the status "Error".
     ExportOutcome process_source();
-    bool validate_inputs();
-    // The chosen folder, or empty when cancelled.
-    std::filesystem::path get_output_location();
-    bool check_existing_files(const std::filesystem::path& output_dir,
-                              const std::string& base_name,
-                              const ExportFlags& flags);
-    void generate_subcap_file(const std::filesystem::path& output_path,
-                              const std::vector<edit::Clip>& clips,
-                              const std::vector<std::string>& shotnames);
-
-    // Extension point (a).
-    ExportFlags compute_export_flags() const;
-    // Extension point (b): names of the marker outputs for these flags, after the SubCap file.
-    std::vector<std::string> marker_output_names(const ExportFlags& flags,
-                                                 const std::string& base_name) const;
-    // Extension point (c): writes these markers as the flags ask; records each file in
-    // run.written.
-    void write_marker_outputs(ExportRun& run, const std::vector<exporting::Marker>& markers);
-    // Extension point (d): the success message's lines after "\n- SubCap".
-    std::string marker_success_lines(const ExportRun& run) const;
 
     // The last export that got as far as selecting entries (for platewise-cli).
     const ExportRun& last_export() const { return last_export_; }
 
 private:
+    void process_excel_file_selection();
+    void prompt_secondary_import();
+    void read_prefix(const std::filesystem::path& file);
+    void read_handles(const std::filesystem::path& file);
+    void read_pull_dates(const std::filesystem::path& file);
+    void rebuild_analysis();
+    // Loads the table of the chosen list with the current prefix_column.
+    std::shared_ptr<const tracking::TrackingTable> load_current_table();
+
     ExportOutcome run_export();
     // The pairing of this source with the selection, under the current options.
     Pairing pair_with(const edit::SourceRead& source,
                       const std::vector<std::string>& shot_names,
                       const OrderedMap& filtered_handle_groups) const;
+    // Recomputes the pairing from the current source, tracking-list selection, handle suffix and
+    // marker options; every action that changes one of those ends with it. Never throws: a
+    // failure shows as the summary line.
+    void update_pairing();
+    bool validate_inputs();
+    // The chosen folder, or empty when cancelled.
+    std::filesystem::path choose_output_folder();
+    bool confirm_overwrite(const ExportRun& run);
+    // Writes these markers as the flags ask; records each file in run.written.
+    void write_markers(ExportRun& run, const std::vector<exporting::Marker>& markers);
     void set_status(const char* status);
 
     Prompts& prompts_;
     AppHost& host_;
     AppState state_;
-    // Loads the table of the chosen list with the current prefix_column.
-    std::shared_ptr<const tracking::TrackingTable> load_current_table();
-
     tracking::WorkbookCache workbook_cache_;
-    SharedTableLoader load_table_;
+    TableLoader load_table_;
     ExportRun last_export_;
     bool exporting_ = false;
 };

@@ -4,61 +4,6 @@
 
 namespace platewise::session {
 
-namespace {
-
-bool all_ascii_digits(std::string_view text)
-{
-    return !text.empty() &&
-           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-int to_int(std::string_view digits)
-{
-    int value = 0;
-    for (char c : digits) {
-        value = value * 10 + (c - '0');
-    }
-    return value;
-}
-
-bool is_leap_year(int year)
-{
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
-int days_in_month(int year, int month)
-{
-    constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && is_leap_year(year) ? 29 : days[month - 1];
-}
-
-} // namespace
-
-std::optional<tracking::CalendarDate> parse_dmy_date(std::string_view text)
-{
-    const std::size_t first = text.find('-');
-    if (first == std::string_view::npos) {
-        return std::nullopt;
-    }
-    const std::size_t second = text.find('-', first + 1);
-    if (second == std::string_view::npos) {
-        return std::nullopt;
-    }
-    const std::string_view day = text.substr(0, first);
-    const std::string_view month = text.substr(first + 1, second - first - 1);
-    const std::string_view year = text.substr(second + 1);
-    if (!all_ascii_digits(day) || day.size() > 2 || !all_ascii_digits(month) || month.size() > 2 ||
-        !all_ascii_digits(year) || year.size() != 4) {
-        return std::nullopt;
-    }
-    tracking::CalendarDate date{to_int(year), to_int(month), to_int(day)};
-    if (date.year < 1 || date.month < 1 || date.month > 12 || date.day < 1 ||
-        date.day > days_in_month(date.year, date.month)) {
-        return std::nullopt;
-    }
-    return date;
-}
-
 VfxSelection select_vfx_entries(const tracking::TrackingTable& table,
                                 const std::string& prefix,
                                 const std::optional<tracking::CalendarDate>& filter_date,

@@ -12,10 +12,6 @@
 
 namespace platewise::session {
 
-// Day-month-year with hyphens: day and month one or two ASCII digits, the year four, the whole
-// text, and a date that exists. None otherwise.
-std::optional<tracking::CalendarDate> parse_dmy_date(std::string_view text);
-
 struct VfxSelection
 {
     std::vector<std::string> vfx_shotnames; // in table order, repeats kept

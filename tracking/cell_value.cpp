@@ -1,6 +1,8 @@
 #include "tracking/cell_value.h"
 
+#include <array>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <type_traits>
@@ -63,6 +65,67 @@ std::string format_date_iso(const CalendarDate& date)
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", date.year, date.month, date.day);
     return buffer;
+}
+
+bool is_valid_date(int year, int month, int day)
+{
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31) {
+        return false;
+    }
+    return std::chrono::year_month_day(std::chrono::year(year),
+                                       std::chrono::month(static_cast<unsigned>(month)),
+                                       std::chrono::day(static_cast<unsigned>(day)))
+        .ok();
+}
+
+long long days_from_civil(int year, int month, int day)
+{
+    const std::chrono::sys_days days(std::chrono::year(year) /
+                                     std::chrono::month(static_cast<unsigned>(month)) /
+                                     std::chrono::day(static_cast<unsigned>(day)));
+    return days.time_since_epoch().count();
+}
+
+CalendarDate civil_from_days(long long days)
+{
+    const std::chrono::year_month_day date{std::chrono::sys_days(std::chrono::days(days))};
+    return {static_cast<int>(date.year()), static_cast<int>(static_cast<unsigned>(date.month())),
+            static_cast<int>(static_cast<unsigned>(date.day()))};
+}
+
+std::optional<CalendarDate> parse_date_text(std::string_view text, const DateLayout& layout)
+{
+    std::array<std::string_view, 3> fields;
+    std::size_t start = 0;
+    for (int i = 0; i < 3; ++i) {
+        const std::size_t end = i < 2 ? text.find(layout.separator, start) : text.size();
+        if (end == std::string_view::npos) {
+            return std::nullopt;
+        }
+        fields[static_cast<std::size_t>(i)] = text.substr(start, end - start);
+        start = end + 1;
+    }
+    auto field_value = [&](int index, std::size_t min_len, std::size_t max_len) -> int {
+        const std::string_view f = fields[static_cast<std::size_t>(index)];
+        if (f.size() < min_len || f.size() > max_len) {
+            return -1;
+        }
+        int value = 0;
+        for (char c : f) {
+            if (c < '0' || c > '9') { // ASCII digits only, no signs, no spaces
+                return -1;
+            }
+            value = value * 10 + (c - '0');
+        }
+        return value;
+    };
+    const int day = field_value(layout.day_field, 1, 2);
+    const int month = field_value(layout.month_field, 1, 2);
+    const int year = field_value(layout.year_field, 4, 4);
+    if (day < 0 || month < 0 || year < 0 || !is_valid_date(year, month, day)) {
+        return std::nullopt;
+    }
+    return CalendarDate{year, month, day};
 }
 
 } // namespace platewise::tracking

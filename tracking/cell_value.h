@@ -1,9 +1,11 @@
-// tracking/cell_value.h: one typed cell value of a workbook, and calendar dates.
+// tracking/cell_value.h: one typed cell value of a workbook, and calendar dates: their text
+// forms and the day arithmetic, which goes through <chrono> (proleptic Gregorian).
 #pragma once
 #include <compare>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 
 namespace platewise::tracking {
@@ -51,5 +53,33 @@ std::string format_date_dmy(const CalendarDate& date);
 
 // "2024-03-05".
 std::string format_date_iso(const CalendarDate& date);
+
+// True for a date that exists in years 1 to 9999.
+bool is_valid_date(int year, int month, int day);
+
+// Days since 1970-01-01 of a date, and back.
+long long days_from_civil(int year, int month, int day);
+CalendarDate civil_from_days(long long days);
+
+// Where the fields of a date text stand: three fields of ASCII digits joined by `separator`,
+// the day and month one or two digits, the year four.
+struct DateLayout
+{
+    char separator;
+    int day_field;
+    int month_field;
+    int year_field;
+};
+
+inline constexpr DateLayout dmy_layout{'-', 0, 1, 2};
+
+// The whole text read in `layout`: no signs, no spaces, and a date that exists. None otherwise.
+std::optional<CalendarDate> parse_date_text(std::string_view text, const DateLayout& layout);
+
+// DD-MM-YYYY, the form shown to the user (one-digit day and month read as well).
+inline std::optional<CalendarDate> parse_dmy_date(std::string_view text)
+{
+    return parse_date_text(text, dmy_layout);
+}
 
 } // namespace platewise::tracking

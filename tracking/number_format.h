@@ -26,10 +26,4 @@ NumberFormatKind classify_number_format(int format_id, std::string_view format_c
 // for dates after 9999-12-31.
 std::optional<DateTime> serial_to_date_time(double serial, bool date_1904);
 
-// Days since 1970-01-01 of a proleptic Gregorian date, and back.
-long long days_from_civil(int year, int month, int day);
-CalendarDate civil_from_days(long long days);
-
-bool is_valid_date(int year, int month, int day);
-
 } // namespace platewise::tracking

@@ -6,42 +6,6 @@
 
 namespace platewise::tracking {
 
-namespace {
-
-bool is_leap_year(int year)
-{
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
-int days_in_month(int year, int month)
-{
-    constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && is_leap_year(year) ? 29 : days[month - 1];
-}
-
-// Reads min_digits..max_digits ASCII digits at pos; none when there are fewer or more.
-std::optional<int> read_number(std::string_view text,
-                               std::size_t& pos,
-                               std::size_t min_digits,
-                               std::size_t max_digits)
-{
-    const std::size_t start = pos;
-    int value = 0;
-    while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') {
-        if (pos - start == max_digits) {
-            return std::nullopt;
-        }
-        value = value * 10 + (text[pos] - '0');
-        ++pos;
-    }
-    if (pos - start < min_digits) {
-        return std::nullopt;
-    }
-    return value;
-}
-
-} // namespace
-
 std::vector<CalendarDate> pull_dates_of(const TrackingTable& table)
 {
     std::vector<CalendarDate> dates;
@@ -67,25 +31,6 @@ std::vector<CalendarDate> detect_all_pull_dates(const TableLoader& load_table)
     } catch (const std::exception&) {
         return {};
     }
-}
-
-std::optional<CalendarDate> parse_dmy_date(std::string_view text)
-{
-    std::size_t pos = 0;
-    const std::optional<int> day = read_number(text, pos, 1, 2);
-    if (!day || pos >= text.size() || text[pos++] != '-') {
-        return std::nullopt;
-    }
-    const std::optional<int> month = read_number(text, pos, 1, 2);
-    if (!month || pos >= text.size() || text[pos++] != '-') {
-        return std::nullopt;
-    }
-    const std::optional<int> year = read_number(text, pos, 4, 4);
-    if (!year || pos != text.size() || *year < 1 || *month < 1 || *month > 12 || *day < 1 ||
-        *day > days_in_month(*year, *month)) {
-        return std::nullopt;
-    }
-    return CalendarDate{*year, *month, *day};
 }
 
 DateControls populate_date_dropdown(const std::vector<CalendarDate>& pull_dates,

@@ -36,10 +36,6 @@ struct DateControls
     bool operator==(const DateControls&) const = default;
 };
 
-// Reads a shown text as a DD-MM-YYYY date (one- or two-digit day and month, four-digit year, a
-// real calendar date); anything else gives none.
-std::optional<CalendarDate> parse_dmy_date(std::string_view text);
-
 // The controls after a tracking list with these pull dates was chosen: several dates enable the
 // check box, which starts on when auto_enable_date_filter is 1 (filtering on the newest date);
 // one date is shown in the disabled drop-down; none empties it. Nothing carries over.

@@ -2,6 +2,7 @@
 
 #include "core/text.h"
 #include "tracking/number_format.h"
+#include "tracking/word_scan.h"
 #include "tracking/workbook.h"
 #include "tracking/workbook_format.h"
 
@@ -28,35 +29,6 @@ std::size_t choose_sheet(const std::vector<std::string>& names)
     return 0;
 }
 
-// The code point that ends just before byte `pos`.
-char32_t code_point_before(std::string_view text, std::size_t pos)
-{
-    std::size_t start = pos - 1;
-    while (start > 0 && pos - start < 4 &&
-           (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) {
-        --start;
-    }
-    return text::decode_at(text, start).code_point;
-}
-
-// True when `word` occurs in `text` bounded on both sides by the text's ends or by a
-// character that is not a letter, digit or "_" ("due-date" and "date:" count, "pull_date",
-// "dates" and "update" do not).
-bool contains_whole_word(std::string_view text, std::string_view word)
-{
-    for (std::size_t pos = text.find(word); pos != std::string_view::npos;
-         pos = text.find(word, pos + 1)) {
-        const std::size_t end = pos + word.size();
-        const bool open_before = pos == 0 || !text::is_word_char(code_point_before(text, pos));
-        const bool open_after =
-            end == text.size() || !text::is_word_char(text::decode_at(text, end).code_point);
-        if (open_before && open_after) {
-            return true;
-        }
-    }
-    return false;
-}
-
 bool is_header_row(const CellRow& row)
 {
     for (const CellValue& value : row) {
@@ -67,7 +39,9 @@ bool is_header_row(const CellRow& row)
         if (heading.empty()) {
             continue;
         }
-        if (contains_whole_word(heading, "date") || contains_whole_word(heading, "datum") ||
+        // Whole words: "due-date" and "date:" count, "pull_date", "dates" and "update" do not.
+        const std::u32string points = decode_code_points(heading);
+        if (contains_whole_phrase(points, {U"date"}) || contains_whole_phrase(points, {U"datum"}) ||
             heading.find("handle") != std::string::npos) {
             return true;
         }
@@ -177,54 +151,10 @@ TrackingTable load_fallback_path(const std::filesystem::path& file_path)
     return table;
 }
 
-// One of the six text layouts: three fields of ASCII digits joined by `separator`.
-struct DateLayout
-{
-    char separator;
-    int day_field;
-    int month_field;
-    int year_field;
-};
-
 // Day-first layouts come first, so 03/04/2024 is 3 April; 04/13/2024 falls to month-first.
 constexpr DateLayout date_layouts[] = {
     {'-', 0, 1, 2}, {'/', 0, 1, 2}, {'-', 2, 1, 0}, {'/', 2, 1, 0}, {'-', 1, 0, 2}, {'/', 1, 0, 2},
 };
-
-std::optional<CalendarDate> parse_date_text(std::string_view text, const DateLayout& layout)
-{
-    std::array<std::string_view, 3> fields;
-    std::size_t start = 0;
-    for (int i = 0; i < 3; ++i) {
-        const std::size_t end = i < 2 ? text.find(layout.separator, start) : text.size();
-        if (end == std::string_view::npos) {
-            return std::nullopt;
-        }
-        fields[static_cast<std::size_t>(i)] = text.substr(start, end - start);
-        start = end + 1;
-    }
-    auto field_value = [&](int index, std::size_t min_len, std::size_t max_len) -> int {
-        const std::string_view f = fields[static_cast<std::size_t>(index)];
-        if (f.size() < min_len || f.size() > max_len) {
-            return -1;
-        }
-        int value = 0;
-        for (char c : f) {
-            if (c < '0' || c > '9') { // ASCII digits only, no signs, no spaces
-                return -1;
-            }
-            value = value * 10 + (c - '0');
-        }
-        return value;
-    };
-    const int day = field_value(layout.day_field, 1, 2);
-    const int month = field_value(layout.month_field, 1, 2);
-    const int year = field_value(layout.year_field, 4, 4);
-    if (day < 0 || month < 0 || year < 0 || !is_valid_date(year, month, day)) {
-        return std::nullopt;
-    }
-    return CalendarDate{year, month, day};
-}
 
 std::optional<CalendarDate> date_from_serial(double serial)
 {

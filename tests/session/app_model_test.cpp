@@ -96,7 +96,7 @@ protected:
             if (!loader_error.empty()) {
                 throw Error(path.string() + ": " + loader_error);
             }
-            return table;
+            return std::make_shared<const TrackingTable>(table);
         });
         std::filesystem::create_directory(out_dir());
     }
@@ -187,7 +187,7 @@ TEST_F(ModelTest, TrackingListSequenceAsksForThePrefixAndEnablesMarkers)
 
     // Without prefix detection there is no question at all.
     model.state().auto_detect_prefix = 0;
-    model.process_excel_file_selection(model.state().excel_file);
+    model.excel_file_chosen(model.state().excel_file);
     EXPECT_EQ(prompts.records().size(), 2u);
 }
 
@@ -500,7 +500,7 @@ TEST_F(ModelTest, FlagsIgnoreDisabledCheckBoxesByTheChain)
         model.state().generate_resolve_markers = c.markers;
         model.state().group_handle_colors = c.group;
         model.state().generate_handle_log = c.log;
-        const ExportFlags flags = model.compute_export_flags();
+        const ExportFlags flags = compute_export_flags(model.state());
         EXPECT_EQ(flags.generate_markers, c.expected.generate_markers);
         EXPECT_EQ(flags.marker_color, c.expected.marker_color);
         EXPECT_EQ(flags.group_handles, c.expected.group_handles);

@@ -97,34 +97,6 @@ TEST(StartupPreferences, DerivesTheFourValues)
     EXPECT_EQ(derived.default_marker_color, "Teal"); // not a palette name, taken unchanged
 }
 
-TEST(ParseDmyDate, ReadsDayMonthYear)
-{
-    struct Case
-    {
-        const char* text;
-        std::optional<CalendarDate> expected;
-    };
-    const Case cases[] = {
-        {"05-03-2024", CalendarDate{2024, 3, 5}},
-        {"5-3-2024", CalendarDate{2024, 3, 5}}, // one-digit day and month
-        {"29-02-2024", CalendarDate{2024, 2, 29}},
-        {"29-02-2023", std::nullopt}, // not a leap year
-        {"31-04-2024", std::nullopt},
-        {"00-01-2024", std::nullopt},
-        {"05-13-2024", std::nullopt},
-        {"05-03-24", std::nullopt},
-        {"005-03-2024", std::nullopt},
-        {"2024-03-05", std::nullopt},
-        {"05/03/2024", std::nullopt},
-        {"05-03-2024x", std::nullopt},
-        {"", std::nullopt},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(parse_dmy_date(c.text), c.expected);
-    }
-}
-
 TrackingTable pull_table(bool with_date_column)
 {
     TrackingTable table;

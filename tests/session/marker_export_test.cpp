@@ -41,8 +41,9 @@ protected:
         table.rows = {{std::string("abc_010_0010"), jan12},
                       {std::string("abc_010_0020"), jan05},
                       {std::string("abc_010_0030"), jan12}};
-        model.set_table_loader(
-            [table](const std::filesystem::path&, std::optional<int>) { return table; });
+        model.set_table_loader([table](const std::filesystem::path&, std::optional<int>) {
+            return std::make_shared<const tracking::TrackingTable>(table);
+        });
 
         write_all(source(), "@ This file is written with Platewise\n\n<begin subtitles>\n"
                             "01:00:00:00 01:00:05:00\nx\n\n"

@@ -39,11 +39,14 @@ TEST(PullDates, DistinctNewestFirst)
 TEST(ParseDmyDate, ReadsDayMonthYear)
 {
     EXPECT_EQ(parse_dmy_date("12-01-2024"), jan12);
-    EXPECT_EQ(parse_dmy_date("5-1-2024"), jan5);
+    EXPECT_EQ(parse_dmy_date("5-1-2024"), jan5); // one-digit day and month
     EXPECT_EQ(parse_dmy_date("29-02-2024"), (CalendarDate{2024, 2, 29}));
+    EXPECT_EQ(parse_dmy_date("29-02-2000"), (CalendarDate{2000, 2, 29})); // every 400 years
+    EXPECT_EQ(parse_dmy_date("31-12-9999"), (CalendarDate{9999, 12, 31}));
     for (const char* bad :
-         {"", "29-02-2023", "32-01-2024", "12-13-2024", "12-01-24", "12-01-20245", "12/01/2024",
-          " 12-01-2024", "12-01-2024 ", "123-1-2024", "00-01-2024"}) {
+         {"", "29-02-2023", "29-02-1900", "31-04-2024", "32-01-2024", "12-13-2024", "12-01-24",
+          "12-01-20245", "12/01/2024", "2024-01-12", " 12-01-2024", "12-01-2024 ", "12-01-2024x",
+          "123-1-2024", "00-01-2024", "12-00-2024", "12-01-0000", "+1-01-2024"}) {
         SCOPED_TRACE(bad);
         EXPECT_EQ(parse_dmy_date(bad), std::nullopt);
     }
