@@ -168,7 +168,7 @@ void AppModel::update_pairing()
     }
     std::optional<tracking::CalendarDate> filter_date;
     if (state_.date_filter_var == 1) {
-        filter_date = parse_dmy_date(text::trim(state_.date_dropdown_text));
+        filter_date = tracking::parse_dmy_date(text::trim(state_.date_dropdown_text));
     }
     try {
         VfxSelection selection;
