@@ -117,7 +117,15 @@ MarkerStyler::MarkerStyler(std::string colour)
 
 MarkerStyler::MarkerStyler(const OrderedMap& handle_data, const OrderedMap& filtered_handle_groups)
     : grouped_(true)
-    , handles_(index_of(handle_data))
+    , own_handles_(std::make_shared<const OrderedMapIndex>(handle_data))
+    , handles_(own_handles_.get())
+    , groups_(index_of(filtered_handle_groups))
+{}
+
+MarkerStyler::MarkerStyler(const OrderedMapIndex& handle_data,
+                           const OrderedMap& filtered_handle_groups)
+    : grouped_(true)
+    , handles_(&handle_data)
     , groups_(index_of(filtered_handle_groups))
 {}
 
@@ -129,11 +137,11 @@ void MarkerStyler::style(Marker& marker) const
         return;
     }
     marker.colour = std::string(ungrouped_marker_colour);
-    const auto handle_entry = handles_.find(marker.name);
-    if (handle_entry == handles_.end()) {
+    const std::string* handle_entry = handles_->find(marker.name);
+    if (handle_entry == nullptr) {
         return;
     }
-    const std::string handle = text::trim(handle_entry->second);
+    const std::string handle = text::trim(*handle_entry);
     const auto group = groups_.find(handle);
     if (group != groups_.end()) {
         marker.colour = std::string(group->second);

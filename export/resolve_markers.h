@@ -18,6 +18,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -93,6 +94,9 @@ public:
     explicit MarkerStyler(std::string colour);
     // Grouped. Keeps views of both maps: they must outlive the styler unchanged.
     MarkerStyler(const OrderedMap& handle_data, const OrderedMap& filtered_handle_groups);
+    // Grouped, with an index of handle_data the caller already holds (one per plate: building
+    // it again for every styler would cost more than the styling).
+    MarkerStyler(const OrderedMapIndex& handle_data, const OrderedMap& filtered_handle_groups);
 
     // Sets marker.colour and marker.note for marker.name.
     void style(Marker& marker) const;
@@ -100,7 +104,8 @@ public:
 private:
     bool grouped_ = false;
     std::string colour_;
-    std::unordered_map<std::string_view, std::string_view> handles_;
+    std::shared_ptr<const OrderedMapIndex> own_handles_;
+    const OrderedMapIndex* handles_ = nullptr;
     std::unordered_map<std::string_view, std::string_view> groups_;
 };
 

@@ -142,11 +142,12 @@ std::string AppModel::auto_rate_label() const
 
 Pairing AppModel::pair_with(const edit::SourceRead& source,
                             const std::vector<std::string>& shot_names,
+                            const OrderedMapIndex& handles,
                             const OrderedMap& filtered_handle_groups) const
 {
     const ExportFlags flags = compute_export_flags(state_);
-    return make_pairing({source, shot_names, state_.add_handle_suffix == 1, state_.handle_data,
-                         flags, filtered_handle_groups});
+    return make_pairing({source, shot_names, state_.add_handle_suffix == 1, handles, flags,
+                         filtered_handle_groups});
 }
 
 void AppModel::update_pairing()
@@ -171,15 +172,22 @@ void AppModel::update_pairing()
         filter_date = tracking::parse_dmy_date(text::trim(state_.date_dropdown_text));
     }
     try {
+        // One index of the plates' handles serves the selection, the cues and the markers.
+        const OrderedMapIndex handles(state_.handle_data);
         VfxSelection selection;
         if (!state_.excel_file.empty()) {
             const std::shared_ptr<const tracking::TrackingTable> table = load_current_table();
-            selection = select_vfx_entries(*table, prefix, filter_date, state_.handle_data);
+            selection = select_vfx_entries(*table, prefix, filter_date, handles);
         }
         const OrderedMap groups = narrow_handle_groups(
             state_.handle_groups, filter_date.has_value(), selection.handle_texts);
-        const edit::SourceRead source = edit::apply_timeline_rate(*view.source, view.rate);
-        view.pairing = pair_with(source, selection.vfx_shotnames, groups);
+        // Under Auto the source is used as read; a copy only when a rate changes it.
+        std::optional<edit::SourceRead> chosen;
+        if (view.rate) {
+            chosen = edit::apply_timeline_rate(*view.source, view.rate);
+        }
+        view.pairing =
+            pair_with(chosen ? *chosen : *view.source, selection.vfx_shotnames, handles, groups);
         view.summary = pairing_summary(view.pairing);
         view.shows_list = true;
     } catch (const std::exception& e) {
@@ -502,7 +510,9 @@ ExportOutcome AppModel::run_export()
     }
 
     // The Pairing tab shows this very pairing: the files hold what the user checked there.
-    const Pairing pairing = pair_with(source, run.vfx_shotnames, state_.filtered_handle_groups);
+    const Pairing pairing =
+        pair_with(source, run.vfx_shotnames, OrderedMapIndex(state_.handle_data),
+                  state_.filtered_handle_groups);
     const std::string subcap_name = run.base_name + subcap_suffix;
     exporting::generate_subcap_file(output_dir / subcap_name, subcap_cues(pairing));
     run.written.push_back(subcap_name);

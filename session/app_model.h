@@ -162,6 +162,7 @@ private:
     // The pairing of this source with the selection, under the current options.
     Pairing pair_with(const edit::SourceRead& source,
                       const std::vector<std::string>& shot_names,
+                      const OrderedMapIndex& handles,
                       const OrderedMap& filtered_handle_groups) const;
     // Recomputes the pairing from the current source, tracking-list selection, handle suffix and
     // marker options; every action that changes one of those ends with it. Never throws: a

@@ -9,9 +9,16 @@ VfxSelection select_vfx_entries(const tracking::TrackingTable& table,
                                 const std::optional<tracking::CalendarDate>& filter_date,
                                 const OrderedMap& handle_data)
 {
-    VfxSelection selection;
     // One entry per plate: a linear search per row would grow with the square of the list.
-    const OrderedMapIndex handles(handle_data);
+    return select_vfx_entries(table, prefix, filter_date, OrderedMapIndex(handle_data));
+}
+
+VfxSelection select_vfx_entries(const tracking::TrackingTable& table,
+                                const std::string& prefix,
+                                const std::optional<tracking::CalendarDate>& filter_date,
+                                const OrderedMapIndex& handles)
+{
+    VfxSelection selection;
     const bool date_filtering = filter_date.has_value() && table.date_column.has_value();
     for (std::size_t row = 0; row < table.rows.size(); ++row) {
         const std::optional<std::string> name = tracking::cleaned_shot_name(table, row);

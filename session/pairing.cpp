@@ -70,7 +70,7 @@ Pairing make_pairing(const PairingInputs& inputs)
     pairing.marker_frame_rate = exporting::markers_frame_rate(clips);
     pairing.markers = inputs.flags.generate_markers != 0;
 
-    const OrderedMapIndex handles(inputs.handle_data);
+    const OrderedMapIndex& handles = inputs.handle_data;
     const bool markers = inputs.flags.generate_markers != 0;
     std::optional<exporting::MarkerStyler> styler;
     if (inputs.flags.group_handles) {

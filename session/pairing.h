@@ -76,7 +76,7 @@ struct PairingInputs
     const edit::SourceRead& source;
     const std::vector<std::string>& shot_names; // the export's selection, in table order
     bool add_handle_suffix = false;
-    const OrderedMap& handle_data;
+    const OrderedMapIndex& handle_data; // an index of the application's handle_data
     const exporting::MarkerFlags& flags;
     const OrderedMap& filtered_handle_groups; // narrowed as the export narrows them
 };

@@ -39,8 +39,8 @@ Pairing pair(const SourceRead& source,
              const std::vector<std::string>& names,
              const Options& options = {})
 {
-    return make_pairing(
-        {source, names, options.suffix, options.handle_data, options.flags, options.groups});
+    const OrderedMapIndex handles(options.handle_data);
+    return make_pairing({source, names, options.suffix, handles, options.flags, options.groups});
 }
 
 std::vector<std::vector<std::string>> warnings_of(const Pairing& pairing)
