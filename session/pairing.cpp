@@ -2,6 +2,7 @@
 
 #include "edit/timecode.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 namespace platewise::session {
@@ -79,12 +80,20 @@ Pairing make_pairing(const PairingInputs& inputs)
         styler.emplace(inputs.flags.marker_color);
     }
 
-    // How often each paired name occurs, to flag every row of a repeated one.
-    std::unordered_map<std::string_view, std::size_t> uses;
+    // Which paired names occur more than once: one hash lookup per name marks both the first
+    // row of a name and every later one.
     const std::size_t paired = std::min(clips.size(), names.size());
-    uses.reserve(paired);
-    for (std::size_t i = 0; i < paired; ++i) {
-        ++uses[names[i]];
+    std::vector<bool> repeated(paired, false);
+    {
+        std::unordered_map<std::string_view, std::size_t> first_row;
+        first_row.reserve(paired);
+        for (std::size_t i = 0; i < paired; ++i) {
+            const auto [at, inserted] = first_row.try_emplace(names[i], i);
+            if (!inserted) {
+                repeated[i] = true;
+                repeated[at->second] = true;
+            }
+        }
     }
 
     pairing.rows.reserve(clips.size());
@@ -116,7 +125,7 @@ Pairing make_pairing(const PairingInputs& inputs)
             const std::string& name = names[i];
             row.shot = name;
             row.cue_text = exporting::cue_text(name, inputs.add_handle_suffix, handles);
-            if (uses[name] > 1) {
+            if (repeated[i]) {
                 mark(row, PairingWarning::repeated_shot);
             }
             if (styler && in && out) {
