@@ -1,5 +1,6 @@
 #include "app/platewise_app.h"
 
+#include "app/pairing_tab.h"
 #include "app/qt_prompts.h"
 #include "core/home_folder.h"
 #include "core/palette.h"
@@ -28,6 +29,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QSignalBlocker>
+#include <QTabWidget>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -449,10 +451,24 @@ QWidget* PlatewiseApp::build_pull_section(QWidget* parent)
 
 QGroupBox* PlatewiseApp::_create_analysis_frame(QWidget* parent)
 {
-    analysis_view_ = tracking::ui::_create_analysis_frame(
-        parent, model_->state().analysis,
-        [this](const std::string& text) { model_->on_search_changed(text); });
-    return analysis_view_;
+    QGroupBox* section = make_section("Analysis", parent);
+    section->setObjectName("analysis_section");
+    auto* layout = new QVBoxLayout(section);
+    layout->setContentsMargins(10, 10, 10, 10);
+    analysis_tabs_ = new QTabWidget(section);
+    analysis_tabs_->setObjectName("analysis_tabs");
+    analysis_view_ =
+        tracking::ui::_create_analysis_frame(
+            analysis_tabs_, model_->state().analysis,
+            [this](const std::string& text) { model_->on_search_changed(text); });
+    // The tab names it; the section around the tabs carries the caption.
+    analysis_view_->setTitle(QString());
+    analysis_view_->setFlat(true);
+    analysis_tabs_->addTab(analysis_view_, "Plates");
+    pairing_tab_ = new PairingTab(*model_, analysis_tabs_);
+    analysis_tabs_->addTab(pairing_tab_, "Pairing");
+    layout->addWidget(analysis_tabs_);
+    return section;
 }
 
 QWidget* PlatewiseApp::build_export_section(QWidget* parent)
@@ -516,14 +532,17 @@ void PlatewiseApp::connect_widgets()
         model_->date_picked(date_dropdown_->currentText().toStdString());
         refresh_widgets();
     });
-    connect(handle_suffix_check_, &QCheckBox::clicked, this,
-            [&model](bool on) { model.handle_suffix_clicked(on); });
+    connect(handle_suffix_check_, &QCheckBox::clicked, this, [this](bool on) {
+        model_->handle_suffix_clicked(on);
+        refresh_widgets();
+    });
     connect(resolve_check_, &QCheckBox::clicked, this, [this](bool on) {
         model_->resolve_markers_clicked(on);
         refresh_widgets();
     });
     connect(color_dropdown_, &QComboBox::activated, this, [this](int) {
         model_->marker_color_picked(color_dropdown_->currentText().toStdString());
+        refresh_widgets();
     });
     connect(group_handles_check_, &QCheckBox::clicked, this, [this](bool on) {
         model_->group_handles_clicked(on);
@@ -609,6 +628,7 @@ void PlatewiseApp::refresh_widgets()
     generate_log_check_->setChecked(state.generate_handle_log);
     status_label_->setText(q(state.status_var));
     analysis_view_->refresh();
+    pairing_tab_->refresh();
 
     const session::ControlStates& enabled = state.enabled;
     date_check_->setEnabled(enabled.date_check);

@@ -24,6 +24,7 @@ class QCheckBox;
 class QSettings;
 class QComboBox;
 class QGroupBox;
+class QTabWidget;
 class QLabel;
 class QLineEdit;
 class QMainWindow;
@@ -38,6 +39,8 @@ class AnalysisFrame;
 }
 
 namespace platewise::app {
+
+class PairingTab;
 
 struct PlatewiseAppOptions
 {
@@ -100,8 +103,13 @@ public:
     // Files dropped on the window: each chosen as its chooser would choose it.
     void open_dropped_files(const std::vector<std::filesystem::path>& files);
 
-    // Builds the Analysis section inside `parent` and gives it back for the layout to place.
+    // Builds the Analysis section inside `parent` and gives it back for the layout to place:
+    // the tabs "Plates" (the analysis list) and "Pairing".
     QGroupBox* _create_analysis_frame(QWidget* parent);
+
+    tracking::ui::AnalysisFrame* analysis_view() const { return analysis_view_; }
+    PairingTab* pairing_tab() const { return pairing_tab_; }
+    QTabWidget* analysis_tabs() const { return analysis_tabs_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -147,7 +155,9 @@ private:
     QCheckBox* generate_log_check_ = nullptr;
     QLabel* status_label_ = nullptr;
     QGroupBox* analysis_frame_ = nullptr;
-    tracking::ui::AnalysisFrame* analysis_view_ = nullptr; // the same section, as what it is
+    QTabWidget* analysis_tabs_ = nullptr;
+    tracking::ui::AnalysisFrame* analysis_view_ = nullptr; // the "Plates" tab
+    PairingTab* pairing_tab_ = nullptr;
 };
 
 } // namespace platewise::app

@@ -13,7 +13,7 @@ constexpr const char* usage_text =
     "\n"
     "commands:\n"
     "  table WORKBOOK [--prefix-column N] [--json]\n"
-    "  events SOURCE [--json]\n"
+    "  events SOURCE [--rate RATE] [--json]\n"
     "  timecode frames COUNT [RATE] [--drop-frame] [--json]\n"
     "  timecode mid IN OUT [RATE] [--drop-frame] [--json]\n"
     "  analyse WORKBOOK [--prefix TEXT] [--no-detect-prefix] [--no-auto-date-filter]\n"
@@ -21,7 +21,13 @@ constexpr const char* usage_text =
     "  export --tracking WORKBOOK --source FILE --out DIR [--prefix TEXT]\n"
     "         [--no-detect-prefix] [--no-auto-date-filter] [--date DD-MM-YYYY | --date all]\n"
     "         [--handle-suffix | --no-handle-suffix] [--markers COLOUR] [--no-group] [--log]\n"
-    "         [--force] [--json]\n";
+    "         [--rate RATE] [--force] [--json]\n"
+    "  pair --tracking WORKBOOK --source FILE [--prefix TEXT] [--no-detect-prefix]\n"
+    "       [--no-auto-date-filter] [--date DD-MM-YYYY | --date all]\n"
+    "       [--handle-suffix | --no-handle-suffix] [--markers COLOUR] [--no-group]\n"
+    "       [--rate RATE] [--json]\n"
+    "\n"
+    "RATE: auto, 23.976, 24, 25, 29.97, 29.97df, 30, 50, 59.94, 59.94df or 60\n";
 
 } // namespace
 
@@ -84,6 +90,9 @@ int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         }
         if (command == "export") {
             return run_export(rest, out, err);
+        }
+        if (command == "pair") {
+            return run_pair(rest, out, err);
         }
         if (command == "--help" || command == "-h" || command == "help") {
             out << usage_text;

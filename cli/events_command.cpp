@@ -1,8 +1,10 @@
-// platewise-cli events SOURCE [--json]: the events a source gives, read exactly as the export
-// command reads them (the reader chosen by extension, the same chain for other extensions), so
-// that support can see what an export would pair with the shot names.
+// platewise-cli events SOURCE [--rate RATE] [--json]: the events a source gives, read exactly as
+// the export command reads them (the reader chosen by extension, the same chain for other
+// extensions), so that support can see what an export would pair with the shot names.
 #include "cli/cli.h"
+#include "cli/model_session.h"
 #include "edit/source_reader.h"
+#include "edit/timeline_rate.h"
 
 #include <nlohmann/json.hpp>
 
@@ -17,6 +19,7 @@ namespace {
 struct EventsArgs
 {
     std::string source;
+    edit::RateChoice rate;
     bool json = false;
 };
 
@@ -25,11 +28,17 @@ EventsArgs parse_args(const std::vector<std::string>& args)
     EventsArgs out;
     bool have_source = false;
     bool operands_only = false;
-    for (const std::string& arg : args) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
         if (!operands_only && arg == "--") {
             operands_only = true;
         } else if (!operands_only && arg == "--json") {
             out.json = true;
+        } else if (!operands_only && arg == "--rate") {
+            if (i + 1 >= args.size()) {
+                throw UsageError("--rate needs a value");
+            }
+            out.rate = parse_rate_argument(args[++i]);
         } else if (!operands_only && arg.size() > 1 && arg.front() == '-') {
             throw UsageError("events: unknown option " + arg);
         } else if (!have_source) {
@@ -121,7 +130,7 @@ int run_events(const std::vector<std::string>& args, std::ostream& out, std::ost
     const EventsArgs parsed = parse_args(args);
     edit::SourceRead read;
     try {
-        read = edit::read_source_events(parsed.source);
+        read = edit::apply_timeline_rate(edit::read_source_events(parsed.source), parsed.rate);
     } catch (const std::exception& e) {
         print_failure(err, error_occurred(e.what()));
         return exit_failure;

@@ -14,87 +14,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-struct ExportArgs
-{
-    std::string tracking;
-    std::string source;
-    std::filesystem::path out;
-    std::optional<std::string> prefix;
-    bool detect_prefix = true;
-    bool auto_date_filter = true;
-    std::optional<std::string> date; // "all" or DD-MM-YYYY
-    std::optional<bool> handle_suffix;
-    std::optional<std::string> markers; // the colour drop-down's text, any text
-    bool no_group = false;
-    bool log = false;
-    bool force = false;
-    bool json = false;
-};
-
-ExportArgs parse_export_args(const std::vector<std::string>& args)
-{
-    ExportArgs parsed;
-    std::optional<std::string> tracking;
-    std::optional<std::string> source;
-    std::optional<std::string> out;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        auto value = [&]() -> std::string {
-            if (i + 1 >= args.size()) {
-                throw UsageError(arg + " needs a value");
-            }
-            return args[++i];
-        };
-        if (arg == "--tracking") {
-            tracking = value();
-        } else if (arg == "--source") {
-            source = value();
-        } else if (arg == "--out") {
-            out = value();
-        } else if (arg == "--prefix") {
-            parsed.prefix = value();
-        } else if (arg == "--no-detect-prefix") {
-            parsed.detect_prefix = false;
-        } else if (arg == "--no-auto-date-filter") {
-            parsed.auto_date_filter = false;
-        } else if (arg == "--date") {
-            const std::string date = value();
-            if (date != "all" && !is_dmy_argument(date)) {
-                throw UsageError("--date takes DD-MM-YYYY or all, not " + date);
-            }
-            parsed.date = date;
-        } else if (arg == "--handle-suffix" || arg == "--no-handle-suffix") {
-            if (parsed.handle_suffix) {
-                throw UsageError("give only one of --handle-suffix and --no-handle-suffix");
-            }
-            parsed.handle_suffix = arg == "--handle-suffix";
-        } else if (arg == "--force") {
-            parsed.force = true;
-        } else if (arg == "--json") {
-            parsed.json = true;
-        } else if (arg == "--markers") {
-            parsed.markers = value();
-        } else if (arg == "--no-group") {
-            parsed.no_group = true;
-        } else if (arg == "--log") {
-            parsed.log = true;
-        } else {
-            throw UsageError("unknown argument for export: " + arg);
-        }
-    }
-    if (!tracking || !source || !out) {
-        throw UsageError("export needs --tracking, --source and --out");
-    }
-    std::error_code ec;
-    if (!std::filesystem::is_directory(*out, ec)) {
-        throw UsageError("--out must name an existing folder: " + *out);
-    }
-    parsed.tracking = *tracking;
-    parsed.source = *source;
-    parsed.out = *out;
-    return parsed;
-}
-
 // Answers every question as the command line's rules say and keeps every message in order.
 // Messages go to standard error as one line each when they are shown, so a failure's message
 // is the last line there. The file chooser is never answered (the files are given on the
@@ -152,56 +71,18 @@ private:
     std::ostream& err_;
 };
 
-// No event loop: delayed calls never come (the second-import prompt is off with the default
-// preferences, and nobody types into the prefix field).
-class BatchHost : public session::AppHost
-{
-public:
-    explicit BatchHost(std::ostream& err)
-        : err_(err)
-    {}
-    void process_pending_events() override {}
-    void schedule(std::chrono::milliseconds, std::function<void()>) override {}
-    void focus_main_window() override {}
-    void state_changed() override {}
-    void write_console_line(const std::string& line) override { err_ << line << '\n'; }
-
-private:
-    std::ostream& err_;
-};
-
 } // namespace
 
 int run_export(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
-    const ExportArgs parsed = parse_export_args(args);
+    const ModelledArgs parsed = parse_modelled_args(args, "export", true);
 
     AnsweringPrompts prompts(parsed.out, parsed.force, err);
     BatchHost host(err);
     session::AppModel model(prompts, host,
                             session_preferences(parsed.detect_prefix, parsed.auto_date_filter));
     const session::AppState& state = model.state();
-
-    // The window actions, in the order a user would take them.
-    model.source_file_chosen(parsed.source);
-    model.excel_file_chosen(parsed.tracking);
-    apply_prefix_and_date(model, parsed.prefix, parsed.date);
-    if (parsed.handle_suffix && state.enabled.handle_suffix_check) {
-        model.handle_suffix_clicked(*parsed.handle_suffix);
-    }
-    // The marker options as the window's clicks: ticking the marker box runs the enabling
-    // rules, which decide whether grouping is on; the group and log boxes count only when
-    // those rules left them enabled.
-    if (parsed.markers) {
-        model.marker_color_picked(*parsed.markers);
-        model.resolve_markers_clicked(true);
-    }
-    if (parsed.no_group && state.enabled.group_handles_check) {
-        model.group_handles_clicked(false);
-    }
-    if (parsed.log && state.enabled.generate_log_check) {
-        model.generate_log_clicked(true);
-    }
+    apply_modelled_actions(model, parsed);
 
     const session::ExportOutcome outcome = model.process_source();
 

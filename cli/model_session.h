@@ -3,14 +3,18 @@
 // the application writes to standard output and runs delayed calls when asked, and the steps
 // and JSON forms the model-driving commands share.
 #pragma once
+#include "cli/cli.h"
 #include "core/prompts.h"
+#include "edit/timeline_rate.h"
 #include "session/app_model.h"
 
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -100,6 +104,58 @@ private:
     std::vector<std::string> console_;
     std::vector<std::function<void()>> scheduled_;
 };
+
+// No event loop: delayed calls never come (the second-import prompt is off with the default
+// preferences, and nobody types into the prefix field). Console lines go to standard error.
+class BatchHost : public session::AppHost
+{
+public:
+    explicit BatchHost(std::ostream& err)
+        : err_(err)
+    {}
+    void process_pending_events() override {}
+    void schedule(std::chrono::milliseconds, std::function<void()>) override {}
+    void focus_main_window() override {}
+    void state_changed() override {}
+    void write_console_line(const std::string& line) override { err_ << line << '\n'; }
+
+private:
+    std::ostream& err_;
+};
+
+// The arguments of the commands that model the window up to an export: `export` and `pair`.
+struct ModelledArgs
+{
+    std::string tracking;
+    std::string source;
+    std::filesystem::path out; // export only
+    std::optional<std::string> prefix;
+    bool detect_prefix = true;
+    bool auto_date_filter = true;
+    std::optional<std::string> date; // "all" or DD-MM-YYYY
+    std::optional<bool> handle_suffix;
+    std::optional<std::string> markers; // the colour drop-down's text, any text
+    bool no_group = false;
+    bool log = false;   // export only
+    bool force = false; // export only
+    edit::RateChoice rate;
+    std::string rate_argument = edit::auto_rate_argument;
+    bool json = false;
+};
+
+// Reads the arguments of `command`; with_output: `export`, which also takes --out (required,
+// an existing folder), --log and --force. Throws UsageError for wrong arguments.
+ModelledArgs parse_modelled_args(const std::vector<std::string>& args,
+                                 const std::string& command,
+                                 bool with_output);
+
+// The window actions in the order a user takes them: choose the source, pick the timeline
+// rate, choose the workbook, type the prefix and set the date controls, then the export
+// options as clicked.
+void apply_modelled_actions(session::AppModel& model, const ModelledArgs& args);
+
+// The timeline rate a --rate argument names; throws UsageError for any other text.
+edit::RateChoice parse_rate_argument(const std::string& text);
 
 // True for exactly two digits, "-", two digits, "-", four digits.
 bool is_dmy_argument(const std::string& text);

@@ -1,5 +1,6 @@
 // edit/clip.h: one event of an edit, as every source reader gives it.
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +23,16 @@ struct SourceEvents
 {
     std::vector<Clip> clips;
     bool drop_frame = false;
+};
+
+// Where an event sits in its composition, in frames at the composition's edit rate (AAF only).
+// Its labels are these positions counted at a rate, so a chosen rate relabels the event.
+struct FramePositions
+{
+    std::int64_t start_frame = 0;
+    std::int64_t end_frame = 0;
+
+    bool operator==(const FramePositions&) const = default;
 };
 
 inline constexpr double standard_frame_rates[] = {23.976, 24, 25, 29.97, 30, 50, 59.94, 60};

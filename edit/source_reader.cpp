@@ -27,6 +27,7 @@ SourceRead read_aaf(const std::filesystem::path& source_file)
     result.events = std::move(aaf.events);
     // None for a file without a top-level composition: no rate is detected then.
     result.frame_rate = aaf.frame_rate;
+    result.positions = std::move(aaf.positions);
     return result;
 }
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platewise::edit {
 
@@ -26,6 +27,8 @@ struct SourceRead
     edit::SourceEvents events;              // drop_frame is false for a SubCap source
     std::optional<double> frame_rate;       // detected for the whole source; none for SubCap
     std::optional<std::string> encoding;    // the detector's name, SubCap sources only
+    // AAF sources: each clip's composition positions, in clip order; empty for other readers.
+    std::vector<FramePositions> positions;
 };
 
 // The part of the file name from its last full stop on, lower-cased, as std::filesystem sees

@@ -40,13 +40,6 @@ constexpr std::string_view log_generated_end = " with Platewise";
 constexpr std::string_view log_heading =
     "The following marker colors were assigned to the handle groups:";
 
-// One marker's colour and the note written before its |C: field.
-struct MarkerStyle
-{
-    std::string_view colour;
-    std::string note;
-};
-
 std::string event_number(std::size_t number)
 {
     std::string text = std::to_string(number);
@@ -54,53 +47,6 @@ std::string event_number(std::size_t number)
         text.insert(0, 3 - text.size(), '0');
     }
     return text;
-}
-
-// The whole file for both forms; style_of gives the colour and note of a shot name.
-template <typename StyleOf>
-std::string markers_content(const std::vector<edit::Clip>& clips,
-                            const std::vector<std::string>& shot_names,
-                            bool is_drop_frame,
-                            std::string_view base_name,
-                            StyleOf style_of)
-{
-    std::string out;
-    out.append(title_prefix).append(base_name).push_back('\n');
-    out.append(is_drop_frame ? fcm_drop : fcm_non_drop).push_back('\n');
-    out.push_back('\n');
-
-    // One rate for the whole file, from the first clip: SubCap cues carry none.
-    const double frame_rate = !clips.empty() && clips.front().frame_rate ? *clips.front().frame_rate
-                                                                         : edit::default_frame_rate;
-
-    const std::size_t count = std::min(clips.size(), shot_names.size());
-    for (std::size_t i = 0; i < count; ++i) {
-        const edit::Clip& clip = clips[i];
-        const std::string& name = shot_names[i];
-        const std::string number = event_number(i + 1);
-        std::string mid;
-        try {
-            // In a drop-frame list the middle is counted between drop-frame labels and written
-            // as one: counted at 30 it could land on a label the timeline does not have.
-            mid = edit::compute_mid_timecode(clip.in_tc, clip.out_tc, frame_rate, is_drop_frame);
-        } catch (const edit::TimecodeError& error) {
-            // Name the marker so the user can find the event in the source.
-            throw edit::TimecodeError("Resolve marker " + number + " (" + name +
-                                      "): " + error.what());
-        }
-        const MarkerStyle style = style_of(name);
-
-        out.append(number).append(event_fixed_piece);
-        out.append(mid).push_back(' ');
-        out.append(mid).push_back(' ');
-        out.append(mid).push_back(' ');
-        out.append(mid).push_back('\n');
-
-        out.append(style.note).append(colour_field).append(style.colour);
-        out.append(name_field).append(name).append(duration_field).push_back('\n');
-        out.push_back('\n');
-    }
-    return out;
 }
 
 // Index of a handle map; a repeated key keeps its last value, as assigning into a map would.
@@ -121,7 +67,111 @@ std::string two_digits(int value)
     return buffer;
 }
 
+// The markers of a file: clip i carries marker i while there are names.
+std::vector<Marker> place_markers(const std::vector<edit::Clip>& clips,
+                                  const std::vector<std::string>& shot_names,
+                                  bool is_drop_frame,
+                                  const MarkerStyler& styler)
+{
+    const double frame_rate = markers_frame_rate(clips);
+    const std::size_t count = std::min(clips.size(), shot_names.size());
+    std::vector<Marker> markers;
+    markers.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        Marker marker;
+        marker.name = shot_names[i];
+        marker.timecode = marker_timecode(clips[i], frame_rate, is_drop_frame, i + 1, marker.name);
+        styler.style(marker);
+        markers.push_back(std::move(marker));
+    }
+    return markers;
+}
+
 } // namespace
+
+double markers_frame_rate(const std::vector<edit::Clip>& clips)
+{
+    // One rate for the whole file, from the first clip: SubCap cues carry none.
+    return !clips.empty() && clips.front().frame_rate ? *clips.front().frame_rate
+                                                      : edit::default_frame_rate;
+}
+
+std::string marker_timecode(const edit::Clip& clip,
+                            double frame_rate,
+                            bool is_drop_frame,
+                            std::size_t number,
+                            std::string_view name)
+{
+    try {
+        return edit::compute_mid_timecode(clip.in_tc, clip.out_tc, frame_rate, is_drop_frame);
+    } catch (const edit::TimecodeError& error) {
+        // Name the marker so the user can find the event in the source.
+        throw edit::TimecodeError("Resolve marker " + event_number(number) + " (" +
+                                  std::string(name) + "): " + error.what());
+    }
+}
+
+MarkerStyler::MarkerStyler(std::string colour)
+    : colour_(std::move(colour))
+{}
+
+MarkerStyler::MarkerStyler(const OrderedMap& handle_data, const OrderedMap& filtered_handle_groups)
+    : grouped_(true)
+    , own_handles_(std::make_shared<const OrderedMapIndex>(handle_data))
+    , handles_(own_handles_.get())
+    , groups_(index_of(filtered_handle_groups))
+{}
+
+MarkerStyler::MarkerStyler(const OrderedMapIndex& handle_data,
+                           const OrderedMap& filtered_handle_groups)
+    : grouped_(true)
+    , handles_(&handle_data)
+    , groups_(index_of(filtered_handle_groups))
+{}
+
+void MarkerStyler::style(Marker& marker) const
+{
+    marker.note.clear();
+    if (!grouped_) {
+        marker.colour = colour_;
+        return;
+    }
+    marker.colour = std::string(ungrouped_marker_colour);
+    const std::string* handle_entry = handles_->find(marker.name);
+    if (handle_entry == nullptr) {
+        return;
+    }
+    const std::string handle = text::trim(*handle_entry);
+    const auto group = groups_.find(handle);
+    if (group != groups_.end()) {
+        marker.colour = std::string(group->second);
+        // The trailing space keeps the note apart from the |C: field.
+        marker.note = std::string(group_note_start) + handle + " ";
+    }
+}
+
+std::string markers_text(std::string_view base_name,
+                         bool is_drop_frame,
+                         const std::vector<Marker>& markers)
+{
+    std::string out;
+    out.append(title_prefix).append(base_name).push_back('\n');
+    out.append(is_drop_frame ? fcm_drop : fcm_non_drop).push_back('\n');
+    out.push_back('\n');
+    for (std::size_t i = 0; i < markers.size(); ++i) {
+        const Marker& marker = markers[i];
+        out.append(event_number(i + 1)).append(event_fixed_piece);
+        out.append(marker.timecode).push_back(' ');
+        out.append(marker.timecode).push_back(' ');
+        out.append(marker.timecode).push_back(' ');
+        out.append(marker.timecode).push_back('\n');
+
+        out.append(marker.note).append(colour_field).append(marker.colour);
+        out.append(name_field).append(marker.name).append(duration_field).push_back('\n');
+        out.push_back('\n');
+    }
+    return out;
+}
 
 LocalDateTime current_local_date_time()
 {
@@ -140,10 +190,9 @@ std::string resolve_markers_content(const std::vector<edit::Clip>& clips,
                                     std::string_view base_name,
                                     std::string_view colour)
 {
-    return markers_content(clips, shot_names, is_drop_frame, base_name,
-                           [colour](const std::string&) {
-                               return MarkerStyle{colour, {}};
-                           });
+    const MarkerStyler styler{std::string(colour)};
+    return markers_text(base_name, is_drop_frame,
+                        place_markers(clips, shot_names, is_drop_frame, styler));
 }
 
 std::string resolve_markers_grouped_content(const std::vector<edit::Clip>& clips,
@@ -153,24 +202,9 @@ std::string resolve_markers_grouped_content(const std::vector<edit::Clip>& clips
                                             const OrderedMap& handle_data,
                                             const OrderedMap& filtered_handle_groups)
 {
-    const auto handles = index_of(handle_data);
-    const auto groups = index_of(filtered_handle_groups);
-    return markers_content(clips, shot_names, is_drop_frame, base_name,
-                           [&](const std::string& name) {
-                               MarkerStyle style{ungrouped_marker_colour, {}};
-                               const auto handle_entry = handles.find(name);
-                               if (handle_entry == handles.end()) {
-                                   return style;
-                               }
-                               const std::string handle = text::trim(handle_entry->second);
-                               const auto group = groups.find(handle);
-                               if (group != groups.end()) {
-                                   style.colour = group->second;
-                                   // The trailing space keeps the note apart from the |C: field.
-                                   style.note = std::string(group_note_start) + handle + " ";
-                               }
-                               return style;
-                           });
+    const MarkerStyler styler(handle_data, filtered_handle_groups);
+    return markers_text(base_name, is_drop_frame,
+                        place_markers(clips, shot_names, is_drop_frame, styler));
 }
 
 std::string handle_groups_log_content(const OrderedMap& filtered_handle_groups,
@@ -299,15 +333,14 @@ std::string marker_success_lines(const MarkerFlags& flags, bool log_written)
     return lines;
 }
 
-std::string write_marker_outputs(const std::filesystem::path& output_dir,
-                                 std::string_view base_name,
-                                 const std::vector<edit::Clip>& clips,
-                                 const std::vector<std::string>& shot_names,
-                                 bool is_drop_frame,
-                                 const MarkerFlags& flags,
-                                 const OrderedMap& handle_data,
-                                 const OrderedMap& filtered_handle_groups,
-                                 const WrittenCallback& on_written)
+std::string write_marker_outputs(
+    const std::filesystem::path& output_dir,
+    std::string_view base_name,
+    const std::vector<Marker>& markers,
+    bool is_drop_frame,
+    const MarkerFlags& flags,
+    const OrderedMap& filtered_handle_groups,
+    const std::function<void(const std::filesystem::path&)>& on_written)
 {
     auto report = [&](const std::filesystem::path& path) {
         if (on_written) {
@@ -317,8 +350,7 @@ std::string write_marker_outputs(const std::filesystem::path& output_dir,
     bool log_written = false;
     if (flags.group_handles) {
         const auto edl_path = output_dir / grouped_markers_name(base_name);
-        generate_resolve_markers_grouped(edl_path, clips, shot_names, is_drop_frame, base_name,
-                                         handle_data, filtered_handle_groups);
+        write_file_atomically(edl_path, markers_text(base_name, is_drop_frame, markers));
         report(edl_path);
         // Listed in the overwrite check, but an empty log would say nothing.
         if (flags.generate_log && !filtered_handle_groups.empty()) {
@@ -329,11 +361,33 @@ std::string write_marker_outputs(const std::filesystem::path& output_dir,
     } else if (flags.generate_markers) {
         const auto edl_path =
             output_dir / single_colour_markers_name(base_name, flags.marker_color);
-        generate_resolve_markers_file(edl_path, clips, shot_names, is_drop_frame, base_name,
-                                      flags.marker_color);
+        write_file_atomically(edl_path, markers_text(base_name, is_drop_frame, markers));
         report(edl_path);
     }
     return marker_success_lines(flags, log_written);
+}
+
+std::string write_marker_outputs(const std::filesystem::path& output_dir,
+                                 std::string_view base_name,
+                                 const std::vector<edit::Clip>& clips,
+                                 const std::vector<std::string>& shot_names,
+                                 bool is_drop_frame,
+                                 const MarkerFlags& flags,
+                                 const OrderedMap& handle_data,
+                                 const OrderedMap& filtered_handle_groups,
+                                 const WrittenCallback& on_written)
+{
+    std::vector<Marker> markers;
+    if (flags.group_handles) {
+        markers = place_markers(clips, shot_names, is_drop_frame,
+                                MarkerStyler(handle_data, filtered_handle_groups));
+    } else if (flags.generate_markers) {
+        // A colour that cannot name a file is refused before any marker is placed.
+        single_colour_markers_name(base_name, flags.marker_color);
+        markers = place_markers(clips, shot_names, is_drop_frame, MarkerStyler(flags.marker_color));
+    }
+    return write_marker_outputs(output_dir, base_name, markers, is_drop_frame, flags,
+                                filtered_handle_groups, on_written);
 }
 
 } // namespace platewise::exporting

@@ -18,8 +18,10 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -57,6 +59,60 @@ struct LocalDateTime
 
 // The machine's local date and time now.
 LocalDateTime current_local_date_time();
+
+// --- one marker ----------------------------------------------------------------------------
+
+// A marker as the file holds it: its one timecode, its colour, the note written before the
+// colour field ("Handle Group: 8+8 " or empty) and the shot name.
+struct Marker
+{
+    std::string timecode;
+    std::string colour;
+    std::string note;
+    std::string name;
+};
+
+// The rate every marker of one file is placed at: the first clip's, 25 when it has none (SubCap
+// cues) or there are no clips.
+double markers_frame_rate(const std::vector<edit::Clip>& clips);
+
+// The middle timecode of the clip that carries marker `number` (from 1) for `name`. Throws
+// edit::TimecodeError naming the marker when the clip's timecodes cannot be read.
+std::string marker_timecode(const edit::Clip& clip,
+                            double frame_rate,
+                            bool is_drop_frame,
+                            std::size_t number,
+                            std::string_view name);
+
+// Colour and note of a marker: one colour for all, or, grouped, the colour of the shot's
+// trimmed handle text in the groups with a "Handle Group: {handle} " note (Blue, no note, for a
+// shot without a group).
+class MarkerStyler
+{
+public:
+    // Single colour.
+    explicit MarkerStyler(std::string colour);
+    // Grouped. Keeps views of both maps: they must outlive the styler unchanged.
+    MarkerStyler(const OrderedMap& handle_data, const OrderedMap& filtered_handle_groups);
+    // Grouped, with an index of handle_data the caller already holds (one per plate: building
+    // it again for every styler would cost more than the styling).
+    MarkerStyler(const OrderedMapIndex& handle_data, const OrderedMap& filtered_handle_groups);
+
+    // Sets marker.colour and marker.note for marker.name.
+    void style(Marker& marker) const;
+
+private:
+    bool grouped_ = false;
+    std::string colour_;
+    std::shared_ptr<const OrderedMapIndex> own_handles_;
+    const OrderedMapIndex* handles_ = nullptr;
+    std::unordered_map<std::string_view, std::string_view> groups_;
+};
+
+// The whole marker file for these markers, in order.
+std::string markers_text(std::string_view base_name,
+                         bool is_drop_frame,
+                         const std::vector<Marker>& markers);
 
 // --- file contents -------------------------------------------------------------------------
 
@@ -152,6 +208,17 @@ std::vector<std::string> marker_output_names(std::string_view base_name, const M
 // The success-message lines of the marker outputs for these flags, log_written telling whether
 // the log was written (it is skipped when there are no groups): "" with markers off.
 std::string marker_success_lines(const MarkerFlags& flags, bool log_written);
+
+// Writes the marker outputs the flags ask for, from markers already placed and styled for those
+// flags, with the same rules and result as the overload below.
+std::string write_marker_outputs(
+    const std::filesystem::path& output_dir,
+    std::string_view base_name,
+    const std::vector<Marker>& markers,
+    bool is_drop_frame,
+    const MarkerFlags& flags,
+    const OrderedMap& filtered_handle_groups,
+    const std::function<void(const std::filesystem::path&)>& on_written);
 
 // Called with each file's full path right after it has been written whole.
 using WrittenCallback = std::function<void(const std::filesystem::path&)>;

@@ -5,32 +5,54 @@
 
 namespace platewise::exporting {
 
-std::string subcap_text(const std::vector<edit::Clip>& clips,
-                        const std::vector<std::string>& shotnames,
-                        bool add_handle_suffix,
-                        const OrderedMap& handle_data)
+std::string cue_text(std::string_view shot_name,
+                     bool add_handle_suffix,
+                     const OrderedMapIndex& handle_data)
+{
+    std::string text(shot_name);
+    if (add_handle_suffix && !text.empty()) {
+        if (const std::string* handle = handle_data.find(shot_name)) {
+            text += " (handles: " + *handle + ")";
+        }
+    }
+    return text;
+}
+
+std::string subcap_text(const std::vector<Cue>& cues)
 {
     std::string out;
     out += subcap_header_line;
     out += "\n\n";
     out += subcap_begin_line;
     out += '\n';
-    for (std::size_t i = 0; i < clips.size(); ++i) {
-        std::string cue_text = i < shotnames.size() ? shotnames[i] : std::string();
-        if (add_handle_suffix && !cue_text.empty()) {
-            for (const auto& [shot, handle] : handle_data) {
-                if (shot == cue_text) {
-                    cue_text += " (handles: " + handle + ")";
-                    break;
-                }
-            }
-        }
-        out += clips[i].in_tc + " " + clips[i].out_tc + "\n";
-        out += cue_text + "\n\n";
+    for (const Cue& cue : cues) {
+        out += cue.in_tc + " " + cue.out_tc + "\n";
+        out += cue.text + "\n\n";
     }
     out += subcap_end_line;
     out += '\n';
     return out;
+}
+
+std::string subcap_text(const std::vector<edit::Clip>& clips,
+                        const std::vector<std::string>& shotnames,
+                        bool add_handle_suffix,
+                        const OrderedMap& handle_data)
+{
+    const OrderedMapIndex handles(handle_data);
+    std::vector<Cue> cues;
+    cues.reserve(clips.size());
+    for (std::size_t i = 0; i < clips.size(); ++i) {
+        const std::string_view name = i < shotnames.size() ? shotnames[i] : std::string_view();
+        cues.push_back(
+            {clips[i].in_tc, clips[i].out_tc, cue_text(name, add_handle_suffix, handles)});
+    }
+    return subcap_text(cues);
+}
+
+void generate_subcap_file(const std::filesystem::path& output_path, const std::vector<Cue>& cues)
+{
+    write_file_atomically(output_path, subcap_text(cues));
 }
 
 void generate_subcap_file(const std::filesystem::path& output_path,

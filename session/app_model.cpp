@@ -127,6 +127,90 @@ void AppModel::source_file_chosen(const std::filesystem::path& path)
 {
     state_.source_file = path.string();
     state_.source_entry = state_.source_file;
+    // Read now so the Pairing tab can show it; the export reads the file again.
+    PairingState& pairing = state_.pairing;
+    pairing.rate.reset(); // a new source starts from what its reader detects
+    pairing.source.reset();
+    try {
+        pairing.source = edit::read_source_events(path);
+        update_pairing();
+    } catch (const std::exception& e) {
+        // Shown in the summary line, not in a message box: choosing a file is not an error.
+        pairing.pairing = Pairing{};
+        pairing.summary = e.what();
+        pairing.shows_list = false;
+        ++pairing.revision;
+    }
+}
+
+void AppModel::choose_timeline_rate(const edit::RateChoice& choice)
+{
+    state_.pairing.rate = choice;
+    update_pairing();
+}
+
+std::string AppModel::auto_rate_label() const
+{
+    const auto& source = state_.pairing.source;
+    return edit::auto_rate_label_for(source ? &*source : nullptr);
+}
+
+Pairing AppModel::pair_with(const edit::SourceRead& source,
+                            const std::vector<std::string>& shot_names,
+                            const OrderedMapIndex& handles,
+                            const OrderedMap& filtered_handle_groups) const
+{
+    const ExportFlags flags = compute_export_flags(state_);
+    return make_pairing({source, shot_names, state_.add_handle_suffix == 1, handles, flags,
+                         filtered_handle_groups});
+}
+
+void AppModel::update_pairing()
+{
+    PairingState& view = state_.pairing;
+    ++view.revision;
+    if (!view.source) {
+        if (state_.source_file.empty()) {
+            view.summary = no_source_summary;
+        }
+        view.pairing = Pairing{};
+        view.shows_list = false;
+        return;
+    }
+    // The selection as the export will make it from the fields as they stand now.
+    std::string prefix = text::trim(state_.prefix_entry);
+    if (!prefix.empty() && prefix.back() != '_') {
+        prefix += '_';
+    }
+    std::optional<tracking::CalendarDate> filter_date;
+    if (state_.date_filter_var == 1) {
+        filter_date = tracking::parse_dmy_date(text::trim(state_.date_dropdown_text));
+    }
+    try {
+        // One index of the plates' handles serves the selection, the cues and the markers.
+        const OrderedMapIndex handles(state_.handle_data);
+        VfxSelection selection;
+        if (!state_.excel_file.empty()) {
+            const std::shared_ptr<const tracking::TrackingTable> table = load_current_table();
+            selection = select_vfx_entries(*table, prefix, filter_date, handles);
+        }
+        const OrderedMap groups = narrow_handle_groups(
+            state_.handle_groups, filter_date.has_value(), selection.handle_texts);
+        // Under Auto the source is used as read; a copy only when a rate changes it.
+        std::optional<edit::SourceRead> chosen;
+        if (view.rate) {
+            chosen = edit::apply_timeline_rate(*view.source, view.rate);
+        }
+        view.pairing =
+            pair_with(chosen ? *chosen : *view.source, selection.vfx_shotnames, handles, groups);
+        view.summary = pairing_summary(view.pairing);
+        view.shows_list = true;
+    } catch (const std::exception& e) {
+        // The tracking list cannot be read (the analysis line reports it too): no list.
+        view.pairing = Pairing{};
+        view.summary = e.what();
+        view.shows_list = false;
+    }
 }
 
 void AppModel::excel_file_chosen(const std::filesystem::path& path)
@@ -218,23 +302,27 @@ void AppModel::prefix_entered(const std::string& text)
 void AppModel::handle_suffix_clicked(bool on)
 {
     state_.add_handle_suffix = on;
+    update_pairing(); // the cue texts
 }
 
 void AppModel::resolve_markers_clicked(bool on)
 {
     state_.generate_resolve_markers = on;
     toggle_resolve_options(state_);
+    update_pairing(); // the markers
 }
 
 void AppModel::marker_color_picked(const std::string& name)
 {
     state_.marker_color = name;
+    update_pairing();
 }
 
 void AppModel::group_handles_clicked(bool on)
 {
     state_.group_handle_colors = on;
     toggle_group_handles(state_);
+    update_pairing();
 }
 
 void AppModel::generate_log_clicked(bool on)
@@ -331,10 +419,12 @@ void AppModel::rebuild_analysis()
     if (rebuild.outcome != tracking::AnalysisRebuild::Outcome::rebuilt) {
         // No list: the info line stays; a failure: the info line and the enabling rules stay.
         state_.analysis.clear_rows();
+        update_pairing();
         return;
     }
     state_.analysis.show_rebuild(std::move(rebuild.rows), analysis_context(state_));
     toggle_resolve_options(state_);
+    update_pairing();
 }
 
 void AppModel::date_filter_clicked(bool on)
@@ -420,7 +510,8 @@ ExportOutcome AppModel::run_export()
     state_.filtered_handle_groups = narrow_handle_groups(
         state_.handle_groups, state_.filter_date.has_value(), selection.handle_texts);
 
-    edit::SourceRead source = edit::read_source_events(std::filesystem::path(state_.source_file));
+    const edit::SourceRead source = edit::apply_timeline_rate(
+        edit::read_source_events(std::filesystem::path(state_.source_file)), state_.pairing.rate);
 
     if (const auto question =
             count_question(selection.vfx_shotnames.size(), source.events.clips.size())) {
@@ -437,7 +528,7 @@ ExportOutcome AppModel::run_export()
     }
 
     ExportRun& run = last_export_;
-    run.clips = std::move(source.events.clips);
+    run.clips = source.events.clips;
     run.is_drop_frame = source.events.drop_frame;
     run.output_dir = output_dir;
     run.base_name = edit::source_base_name(std::filesystem::path(state_.source_file));
@@ -448,12 +539,15 @@ ExportOutcome AppModel::run_export()
         return ExportOutcome::cancelled;
     }
 
+    // The Pairing tab shows this very pairing: the files hold what the user checked there.
+    const Pairing pairing =
+        pair_with(source, run.vfx_shotnames, OrderedMapIndex(state_.handle_data),
+                  state_.filtered_handle_groups);
     const std::string subcap_name = run.base_name + subcap_suffix;
-    exporting::generate_subcap_file(output_dir / subcap_name, run.clips, run.vfx_shotnames,
-                                    state_.add_handle_suffix, state_.handle_data);
+    exporting::generate_subcap_file(output_dir / subcap_name, subcap_cues(pairing));
     run.written.push_back(subcap_name);
 
-    write_markers(run);
+    write_markers(run, pairing_markers(pairing, source));
     const bool log_written =
         std::find(run.written.begin(), run.written.end(),
                   exporting::handle_log_name(run.base_name)) != run.written.end();
@@ -532,11 +626,10 @@ bool AppModel::confirm_overwrite(const ExportRun& run)
     return prompts_.ask_ok_cancel(warning_title, overwrite_question(existing));
 }
 
-void AppModel::write_markers(ExportRun& run)
+void AppModel::write_markers(ExportRun& run, const std::vector<exporting::Marker>& markers)
 {
-    exporting::write_marker_outputs(run.output_dir, run.base_name, run.clips, run.vfx_shotnames,
-                                    run.is_drop_frame, run.flags, state_.handle_data,
-                                    state_.filtered_handle_groups,
+    exporting::write_marker_outputs(run.output_dir, run.base_name, markers, run.is_drop_frame,
+                                    run.flags, state_.filtered_handle_groups,
                                     [&](const std::filesystem::path& written) {
                                         run.written.push_back(written.filename().string());
                                     });

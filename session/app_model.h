@@ -5,6 +5,7 @@
 #pragma once
 #include "core/prompts.h"
 #include "edit/clip.h"
+#include "edit/timeline_rate.h"
 #include "export/resolve_markers.h"
 #include "session/app_state.h"
 #include "tracking/tracking_table.h"
@@ -144,6 +145,12 @@ public:
     void on_search_changed(const std::string& search_text);
     void clear_search();
 
+    // The Pairing tab's timeline-rate drop-down: a chosen rate (none: Auto) replaces the
+    // detected one until another source is chosen.
+    void choose_timeline_rate(const edit::RateChoice& choice);
+    // The Auto entry's text for the current source: "Auto (23.976)".
+    std::string auto_rate_label() const;
+
     // The export command. Never throws; every failure after the input check is shown as
     // "An error occurred:\n{detail}" with the status "Error".
     ExportOutcome process_source();
@@ -162,11 +169,21 @@ private:
     std::shared_ptr<const tracking::TrackingTable> load_current_table();
 
     ExportOutcome run_export();
+    // The pairing of this source with the selection, under the current options.
+    Pairing pair_with(const edit::SourceRead& source,
+                      const std::vector<std::string>& shot_names,
+                      const OrderedMapIndex& handles,
+                      const OrderedMap& filtered_handle_groups) const;
+    // Recomputes the pairing from the current source, tracking-list selection, handle suffix and
+    // marker options; every action that changes one of those ends with it. Never throws: a
+    // failure shows as the summary line.
+    void update_pairing();
     bool validate_inputs();
     // The chosen folder, or empty when cancelled.
     std::filesystem::path choose_output_folder();
     bool confirm_overwrite(const ExportRun& run);
-    void write_markers(ExportRun& run);
+    // Writes these markers as the flags ask; records each file in run.written.
+    void write_markers(ExportRun& run, const std::vector<exporting::Marker>& markers);
     void set_status(const char* status);
 
     Prompts& prompts_;

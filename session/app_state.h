@@ -4,10 +4,14 @@
 #pragma once
 #include "core/ordered_map.h"
 #include "core/palette.h"
+#include "edit/source_reader.h"
+#include "edit/timeline_rate.h"
 #include "prefs/preferences_manager.h"
+#include "session/pairing.h"
 #include "tracking/analysis_list.h"
 #include "tracking/cell_value.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -52,6 +56,21 @@ struct StartupPreferences
 // the colour is taken unchanged when it is a text.
 StartupPreferences startup_preferences(const prefs::Json& loaded);
 
+inline constexpr const char* no_source_summary = "No source file selected.";
+
+// The Pairing tab: the source as read when it was chosen, the timeline rate chosen for it and
+// the pairing the export would write now.
+struct PairingState
+{
+    std::optional<edit::SourceRead> source; // none before a source is chosen or when unreadable
+    edit::RateChoice rate;                  // none: Auto
+    Pairing pairing;
+    // The summary line; a reader's or loader's message instead when there is no list.
+    std::string summary = no_source_summary;
+    bool shows_list = false;
+    std::uint64_t revision = 0; // grows with every update, so views know to reload
+};
+
 struct AppState
 {
     std::string excel_file;
@@ -84,6 +103,7 @@ struct AppState
     std::string date_dropdown_text;        // its shown text
     ControlStates enabled;
     std::string status_var = status_ready;
+    PairingState pairing;
 };
 
 // The marker enabling rules, evaluated after the layout, on a click of the marker check box, in

@@ -9,6 +9,15 @@ VfxSelection select_vfx_entries(const tracking::TrackingTable& table,
                                 const std::optional<tracking::CalendarDate>& filter_date,
                                 const OrderedMap& handle_data)
 {
+    // One entry per plate: a linear search per row would grow with the square of the list.
+    return select_vfx_entries(table, prefix, filter_date, OrderedMapIndex(handle_data));
+}
+
+VfxSelection select_vfx_entries(const tracking::TrackingTable& table,
+                                const std::string& prefix,
+                                const std::optional<tracking::CalendarDate>& filter_date,
+                                const OrderedMapIndex& handles)
+{
     VfxSelection selection;
     const bool date_filtering = filter_date.has_value() && table.date_column.has_value();
     for (std::size_t row = 0; row < table.rows.size(); ++row) {
@@ -27,12 +36,11 @@ VfxSelection select_vfx_entries(const tracking::TrackingTable& table,
             continue;
         }
         selection.vfx_shotnames.push_back(*name);
-        const auto handle = std::find_if(handle_data.begin(), handle_data.end(),
-                                         [&](const auto& entry) { return entry.first == *name; });
-        if (handle != handle_data.end() &&
-            std::find(selection.handle_texts.begin(), selection.handle_texts.end(),
-                      handle->second) == selection.handle_texts.end()) {
-            selection.handle_texts.push_back(handle->second);
+        const std::string* handle = handles.find(*name);
+        if (handle != nullptr &&
+            std::find(selection.handle_texts.begin(), selection.handle_texts.end(), *handle) ==
+                selection.handle_texts.end()) {
+            selection.handle_texts.push_back(*handle);
         }
     }
     return selection;

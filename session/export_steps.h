@@ -24,6 +24,11 @@ VfxSelection select_vfx_entries(const tracking::TrackingTable& table,
                                 const std::string& prefix,
                                 const std::optional<tracking::CalendarDate>& filter_date,
                                 const OrderedMap& handle_data);
+// As above, with an index of handle_data the caller already holds.
+VfxSelection select_vfx_entries(const tracking::TrackingTable& table,
+                                const std::string& prefix,
+                                const std::optional<tracking::CalendarDate>& filter_date,
+                                const OrderedMapIndex& handle_data);
 
 // With a filter date and groups: the groups whose handle text is among handle_texts, in the
 // groups' order. Otherwise a copy of all groups.

@@ -496,6 +496,7 @@ AafReadResult read_aaf_events(const std::filesystem::path& source_file)
         result.events.clips.push_back(
             {frames_to_timecode(static_cast<double>(span.start_frame), rate, drop),
              frames_to_timecode(static_cast<double>(span.end_frame), rate, drop), rate});
+        result.positions.push_back({span.start_frame, span.end_frame});
     }
     return result;
 }

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace platewise::edit {
 
@@ -20,6 +21,8 @@ struct AafReadResult
 {
     SourceEvents events;
     std::optional<double> frame_rate;
+    // One entry per clip, in clip order: the frame positions its labels were written from.
+    std::vector<FramePositions> positions;
 };
 
 // Throws Error when the file cannot be opened or its structure cannot be read; every such

@@ -1,6 +1,7 @@
 // Whole exports driven through the main window the way a user does it: the two choosers, the
 // marker check boxes, "Export Files" and the questions that follow, with the written files
 // compared byte for byte against texts worked out by hand.
+#include "app/pairing_model.h"
 #include "app/platewise_app.h"
 #include "fixtures/workbook_writer.h"
 #include "tests/support/scripted_prompts.h"
@@ -9,12 +10,15 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemModelTester>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 
 #include <fstream>
@@ -400,6 +404,141 @@ TEST_F(ExportFlowTest, OneHandleListWithATypedPrefixMarksASubcapSourceInOneColou
                   "|C:ResolveColorBlue |M:abc_010_0010 |D:1\n\n" +
                   marker_event("002", "01:00:05:12") +
                   "|C:ResolveColorBlue |M:abc_010_0020 |D:1\n\n");
+}
+
+// What the Pairing tab lists, row by row, rebuilt as the files it stands for.
+struct ListedFiles
+{
+    std::string subcap;
+    std::vector<std::string> markers; // "{colour} {timecode} {name}" per marker
+};
+
+ListedFiles files_from_list(const QAbstractItemModel& list)
+{
+    ListedFiles listed{subcap_header, {}};
+    for (int row = 0; row < list.rowCount(); ++row) {
+        auto text = [&](int column, int role = Qt::DisplayRole) {
+            return list.data(list.index(row, column), role).toString().toStdString();
+        };
+        listed.subcap += text(PairingModel::in_column) + " " + text(PairingModel::out_column) +
+                         "\n" + text(PairingModel::shot_column) + "\n\n";
+        if (!text(PairingModel::marker_column).empty()) {
+            listed.markers.push_back(text(PairingModel::marker_column) + " " +
+                                     text(PairingModel::marker_column, Qt::ToolTipRole));
+        }
+    }
+    listed.subcap += "<end subtitles>\n";
+    return listed;
+}
+
+// "{colour} {timecode}" of every marker in a marker EDL.
+std::vector<std::string> markers_in_file(const std::string& edl)
+{
+    std::vector<std::string> markers;
+    std::string timecode;
+    std::size_t start = 0;
+    while (start < edl.size()) {
+        const std::size_t end = edl.find('\n', start);
+        const std::string line = edl.substr(start, end - start);
+        start = end == std::string::npos ? edl.size() : end + 1;
+        if (line.find(event_piece) != std::string::npos) {
+            timecode = line.substr(line.rfind(' ') + 1);
+        } else if (const std::size_t colour = line.find("|C:ResolveColor");
+                   colour != std::string::npos) {
+            const std::size_t from = colour + std::string("|C:ResolveColor").size();
+            markers.push_back(line.substr(from, line.find(' ', from) - from) + " " + timecode);
+        }
+    }
+    return markers;
+}
+
+TEST_F(ExportFlowTest, PairingTabShowsWhatTheExportWrites)
+{
+    const std::filesystem::path source = cuts() / "reel1.edl";
+    // Frame fields reach 24 only: detected as 25 fps, and the third event overlaps the second.
+    write_all(source, "TITLE: reel1\nFCM: NON-DROP FRAME\n\n"
+                      "001  AX       V     C        00:00:00:00 00:00:05:00 01:00:00:00 "
+                      "01:00:05:00\n"
+                      "002  AX       V     C        00:00:05:00 00:00:06:24 01:00:05:00 "
+                      "01:00:06:24\n"
+                      "003  AX       V     C        00:00:06:24 00:00:08:00 01:00:06:12 "
+                      "01:00:08:00\n"
+                      "004  AX       V     C        00:00:08:00 00:00:08:00 01:00:08:00 "
+                      "01:00:08:00\n");
+    ASSERT_NO_FATAL_FAILURE(choose_files(source));
+    ASSERT_NO_FATAL_FAILURE(tick_markers());
+
+    QTabWidget* tabs = widget<QTabWidget>("analysis_tabs");
+    ASSERT_EQ(tabs->count(), 2);
+    EXPECT_EQ(tabs->tabText(0), "Plates");
+    EXPECT_EQ(tabs->tabText(1), "Pairing");
+    tabs->setCurrentIndex(1);
+
+    QComboBox* rate = widget<QComboBox>("timeline_rate");
+    ASSERT_EQ(rate->count(), 11);
+    EXPECT_EQ(rate->itemText(0), "Auto (25)");
+    EXPECT_EQ(rate->itemText(5), "29.97 DF");
+    EXPECT_EQ(rate->currentIndex(), 0);
+    EXPECT_EQ(widget<QLabel>("pairing_summary")->text(),
+              "4 events \u00b7 3 paired \u00b7 1 without a shot \u00b7 1 overlap \u00b7 "
+              "1 zero length");
+
+    QTableView* table = widget<QTableView>("pairing_list");
+    const QAbstractItemModel& list = *table->model();
+    QAbstractItemModelTester tester(table->model(),
+                                    QAbstractItemModelTester::FailureReportingMode::Warning);
+    ASSERT_EQ(list.rowCount(), 4);
+    QStringList headings;
+    for (int column = 0; column < list.columnCount(); ++column) {
+        headings << list.headerData(column, Qt::Horizontal).toString();
+    }
+    EXPECT_EQ(headings, (QStringList{"#", "In", "Out", "Frames", "Shot", "Marker", "Notes"}));
+    auto cell = [&](int row, int column, int role = Qt::DisplayRole) {
+        return list.data(list.index(row, column), role);
+    };
+    EXPECT_EQ(cell(0, PairingModel::frames_column).toInt(), 125);
+    EXPECT_EQ(cell(0, PairingModel::shot_column).toString(), "abc_010_0010 (handles: 8+8)");
+    EXPECT_EQ(cell(0, PairingModel::marker_column).toString(), "Cyan");
+    EXPECT_EQ(cell(0, PairingModel::marker_column, Qt::DecorationRole).value<QColor>(),
+              QColor("#008080"));
+    EXPECT_FALSE(cell(0, PairingModel::notes_column, Qt::BackgroundRole).isValid());
+    EXPECT_EQ(cell(2, PairingModel::notes_column).toString(), "overlaps previous");
+    EXPECT_EQ(cell(2, PairingModel::in_column, Qt::BackgroundRole).value<QColor>(),
+              QColor(warning_row_colour));
+    EXPECT_EQ(cell(3, PairingModel::notes_column).toString(), "zero length, no shot");
+    EXPECT_FALSE(cell(3, PairingModel::marker_column).isValid());
+
+    // The edit is really 30 fps: the chosen rate moves the markers and the FCM line.
+    rate->setCurrentIndex(6);
+    emit rate->activated(6);
+    EXPECT_EQ(rate->currentText(), "30");
+    EXPECT_EQ(cell(0, PairingModel::frames_column).toInt(), 150);
+    EXPECT_EQ(cell(0, PairingModel::marker_column, Qt::ToolTipRole).toString(), "01:00:02:15");
+
+    // Turning the handle suffix off updates the list at once.
+    click("handle_suffix_check");
+    EXPECT_EQ(cell(0, PairingModel::shot_column).toString(), "abc_010_0010");
+
+    const ListedFiles listed = files_from_list(list);
+    ASSERT_NO_FATAL_FAILURE(export_files(source, true, std::nullopt, PromptKind::info));
+    EXPECT_EQ(record().title, "Success");
+    const std::map<std::string, std::string> files = folder_contents(out());
+    EXPECT_EQ(files.at("reel1_SubCap.txt"), listed.subcap);
+    const std::string& markers = files.at("reel1_ResolveMarkers+.edl");
+    EXPECT_EQ(markers.substr(0, markers.find("\n\n") + 2), "TITLE: reel1\nFCM: NON-DROP FRAME\n\n");
+    EXPECT_EQ(markers_in_file(markers), listed.markers);
+
+    // A new source goes back to Auto; one that cannot be read shows why, without a message box.
+    const std::filesystem::path broken = cuts() / "broken.edl";
+    write_all(broken, "TITLE: nothing here\n");
+    prompts.expect_open_file(broken);
+    click("source_browse");
+    EXPECT_EQ(rate->currentIndex(), 0);
+    EXPECT_EQ(rate->itemText(0), "Auto");
+    EXPECT_EQ(widget<QLabel>("pairing_summary")->text().toStdString(),
+              "Error parsing EDL file: No valid clips found in EDL file");
+    EXPECT_TRUE(table->isHidden());
+    EXPECT_EQ(list.rowCount(), 0);
 }
 
 } // namespace

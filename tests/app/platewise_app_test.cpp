@@ -76,7 +76,10 @@ TEST_F(MainWindowTest, SectionsAndTextsInOrder)
 {
     QStringList captions;
     for (const QGroupBox* section : root.findChildren<QGroupBox*>()) {
-        captions << section->title();
+        // The analysis list inside the "Plates" tab is a frame without a caption of its own.
+        if (!section->title().isEmpty()) {
+            captions << section->title();
+        }
     }
     EXPECT_EQ(captions, (QStringList{"Import Files", "Handle Detection", "Pull Parameters",
                                      "Analysis", "Export Files"}));

@@ -1,0 +1,112 @@
+#include "app/pairing_model.h"
+
+#include "core/palette.h"
+
+#include <QColor>
+
+namespace platewise::app {
+
+namespace {
+
+QString q(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+QString notes_of(const session::PairingRow& row)
+{
+    QString notes;
+    for (const std::string& warning : row.warning_texts()) {
+        if (!notes.isEmpty()) {
+            notes += ", ";
+        }
+        notes += q(warning);
+    }
+    return notes;
+}
+
+} // namespace
+
+PairingModel::PairingModel(const session::PairingState& state, QObject* parent)
+    : QAbstractTableModel(parent)
+    , state_(state)
+    , shown_revision_(state.revision)
+{}
+
+void PairingModel::refresh()
+{
+    if (shown_revision_ == state_.revision) {
+        return;
+    }
+    // The rows are replaced whole; a reset costs nothing per row, whatever the list's length.
+    beginResetModel();
+    shown_revision_ = state_.revision;
+    endResetModel();
+}
+
+int PairingModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(state_.pairing.rows.size());
+}
+
+int PairingModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : column_count;
+}
+
+QVariant PairingModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount()) {
+        return {};
+    }
+    const session::PairingRow& row = state_.pairing.rows[static_cast<std::size_t>(index.row())];
+    if (role == Qt::DisplayRole) {
+        switch (index.column()) {
+        case number_column:
+            return static_cast<qulonglong>(row.number);
+        case in_column:
+            return q(row.in_tc);
+        case out_column:
+            return q(row.out_tc);
+        case frames_column:
+            return row.frames ? QVariant(static_cast<qlonglong>(*row.frames)) : QVariant();
+        case shot_column:
+            return q(row.cue_text);
+        case marker_column:
+            return row.marker_color ? QVariant(q(*row.marker_color)) : QVariant();
+        case notes_column:
+            return notes_of(row);
+        default:
+            return {};
+        }
+    }
+    if (role == Qt::DecorationRole && index.column() == marker_column && row.marker_color) {
+        // A colour outside the palette (a hand-edited default) has no swatch.
+        if (const auto display = analysis_color_of(*row.marker_color)) {
+            return QColor(q(*display));
+        }
+        return {};
+    }
+    if (role == Qt::ToolTipRole && index.column() == marker_column && row.marker_tc) {
+        return q(*row.marker_tc);
+    }
+    if (role == Qt::BackgroundRole && row.warnings != 0) {
+        return QColor(warning_row_colour);
+    }
+    if (role == Qt::TextAlignmentRole &&
+        (index.column() == number_column || index.column() == frames_column)) {
+        return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    return {};
+}
+
+QVariant PairingModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) {
+        return {};
+    }
+    static const char* const headings[] = {"#", "In", "Out", "Frames", "Shot", "Marker", "Notes"};
+    return section >= 0 && section < column_count ? QVariant(headings[section]) : QVariant();
+}
+
+} // namespace platewise::app

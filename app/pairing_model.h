@@ -1,0 +1,50 @@
+// app/pairing_model.h: the Pairing tab's list as a Qt item model over the application's
+// PairingState. The model holds no rows of its own: it reads the pairing the application keeps,
+// so the list cannot drift from what the export writes. Call refresh() after the application
+// changed the pairing; it resets the view only when the pairing's revision moved.
+#pragma once
+#include "session/app_state.h"
+
+#include <QAbstractTableModel>
+
+#include <cstdint>
+
+namespace platewise::app {
+
+class PairingModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    enum Column
+    {
+        number_column,
+        in_column,
+        out_column,
+        frames_column,
+        shot_column,
+        marker_column,
+        notes_column,
+        column_count,
+    };
+
+    explicit PairingModel(const session::PairingState& state, QObject* parent = nullptr);
+
+    void refresh();
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section,
+                        Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+private:
+    const session::PairingState& state_;
+    std::uint64_t shown_revision_ = 0;
+};
+
+// The tint of a row with warnings, so such rows stand out in a long list.
+inline constexpr const char* warning_row_colour = "#fff0c0";
+
+} // namespace platewise::app

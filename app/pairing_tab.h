@@ -1,0 +1,42 @@
+// app/pairing_tab.h: the Analysis section's "Pairing" tab: the timeline-rate drop-down and the
+// summary line above the list of events with the shot each receives. It shows the application
+// model's PairingState and hands a rate choice back to the model.
+#pragma once
+#include "app/pairing_model.h"
+#include "session/app_model.h"
+
+#include <QWidget>
+
+class QComboBox;
+class QLabel;
+class QTableView;
+
+namespace platewise::app {
+
+class PairingTab : public QWidget
+{
+    Q_OBJECT
+
+public:
+    PairingTab(session::AppModel& model, QWidget* parent = nullptr);
+
+    // Shows the model's pairing again: the drop-down, the summary and, when there is one, the
+    // list.
+    void refresh();
+
+    QComboBox* rate_dropdown() const { return rate_dropdown_; }
+    QLabel* summary_label() const { return summary_label_; }
+    QTableView* table() const { return table_; }
+    PairingModel* list_model() const { return list_model_; }
+
+private:
+    void rate_picked(int index);
+
+    session::AppModel& model_;
+    QComboBox* rate_dropdown_ = nullptr;
+    QLabel* summary_label_ = nullptr;
+    QTableView* table_ = nullptr;
+    PairingModel* list_model_ = nullptr;
+};
+
+} // namespace platewise::app

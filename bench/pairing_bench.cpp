@@ -1,0 +1,174 @@
+// The Pairing tab on generated edits of 10,000 and 100,000 events paired with tracking lists of
+// as many plates: one change of an export option (the handle suffix), one change of the
+// timeline rate, and one rebuild after a key release in the prefix field (the analysis list and
+// the pairing together), each up to the list model's update.
+#include "app/pairing_model.h"
+#include "session/app_model.h"
+#include "fixtures/quiet_host.h"
+#include "fixtures/workbook_writer.h"
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <system_error>
+
+namespace {
+
+using namespace platewise;
+
+class QuietPrompts : public Prompts
+{
+public:
+    std::optional<std::filesystem::path> choose_open_file(const std::string&,
+                                                          const std::vector<FileFilter>&) override
+    {
+        return std::nullopt;
+    }
+    std::optional<std::filesystem::path> choose_folder(const std::string&,
+                                                       const std::filesystem::path&) override
+    {
+        return std::nullopt;
+    }
+    void show_info(const std::string&, const std::string&) override {}
+    void show_warning(const std::string&, const std::string&) override {}
+    void show_error(const std::string&, const std::string&) override {}
+    bool ask_yes_no(const std::string&, const std::string&) override { return false; }
+    bool ask_ok_cancel(const std::string&, const std::string&) override { return false; }
+};
+
+struct Folder
+{
+    std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                 ("platewise_pairing_bench_" + std::to_string(::getpid()));
+    Folder() { std::filesystem::create_directories(path); }
+    ~Folder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+
+const Folder& folder()
+{
+    static const Folder made;
+    return made;
+}
+
+std::string timecode(long long frame)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld:%02lld", frame / 90000,
+                  frame / 1500 % 60, frame / 25 % 60, frame % 25);
+    return text;
+}
+
+// An EDL of `events` cuts of two seconds and a tracking list of as many plates with five
+// handle lengths, written once per size; the list is aged so the workbook cache may keep it.
+struct Inputs
+{
+    std::filesystem::path edl;
+    std::filesystem::path list;
+};
+
+const Inputs& inputs(int events)
+{
+    static std::map<int, Inputs> written;
+    if (const auto it = written.find(events); it != written.end()) {
+        return it->second;
+    }
+    Inputs made{folder().path / ("cut_" + std::to_string(events) + ".edl"),
+                folder().path / ("list_" + std::to_string(events) + ".xlsx")};
+    std::ofstream edl(made.edl, std::ios::binary);
+    edl << "TITLE: bench\nFCM: NON-DROP FRAME\n\n";
+    for (int i = 0; i < events; ++i) {
+        const long long in = 90000 + 50LL * i;
+        char line[160];
+        std::snprintf(line, sizeof line, "%06d  AX       V     C        %s %s %s %s\n", i + 1,
+                      timecode(in).c_str(), timecode(in + 50).c_str(), timecode(in).c_str(),
+                      timecode(in + 50).c_str());
+        edl << line;
+    }
+    edl.close();
+
+    using fixtures::cell;
+    const char* handles[] = {"8", "10", "12", "16", "8+8"};
+    std::vector<fixtures::WorkbookRow> rows;
+    rows.push_back({cell("Shot Name"), cell("Handles")});
+    for (int i = 0; i < events; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "abc_%03d_%04d", i / 100, (i % 100) * 10);
+        rows.push_back({cell(name), cell(handles[(i / 3) % 5])});
+    }
+    fixtures::write_workbook(made.list, {{"Pulls", rows}}, true);
+    std::filesystem::last_write_time(made.list, std::filesystem::file_time_type::clock::now() -
+                                                    std::chrono::minutes(10));
+    return written.emplace(events, made).first->second;
+}
+
+struct Session
+{
+    explicit Session(int events)
+    {
+        const Inputs& files = inputs(events);
+        model.state().auto_enable_date_filter = 0;
+        model.source_file_chosen(files.edl);
+        model.excel_file_chosen(files.list);
+        model.resolve_markers_clicked(true);
+        list_model.refresh();
+    }
+
+    QuietPrompts prompts;
+    fixtures::QuietHost host;
+    session::AppModel model{prompts, host, session::StartupPreferences{}};
+    app::PairingModel list_model{model.state().pairing};
+};
+
+void BM_PairingOptionChange(benchmark::State& state)
+{
+    Session session(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        session.model.handle_suffix_clicked(session.model.state().add_handle_suffix == 0);
+        session.list_model.refresh();
+        benchmark::DoNotOptimize(session.list_model.rowCount());
+    }
+    state.counters["rows"] = session.list_model.rowCount();
+}
+
+void BM_PairingRateChange(benchmark::State& state)
+{
+    Session session(static_cast<int>(state.range(0)));
+    bool thirty = false;
+    for (auto _ : state) {
+        session.model.choose_timeline_rate(thirty ? edit::rate_choice_from_argument("30")
+                                                  : edit::RateChoice());
+        thirty = !thirty;
+        session.list_model.refresh();
+        benchmark::DoNotOptimize(session.list_model.rowCount());
+    }
+}
+
+void BM_PrefixRebuildWithPairing(benchmark::State& state)
+{
+    Session session(static_cast<int>(state.range(0)));
+    bool upper = false;
+    for (auto _ : state) {
+        session.model.prefix_entered(upper ? "ABC" : "abc");
+        upper = !upper;
+        session.list_model.refresh();
+        benchmark::DoNotOptimize(session.list_model.rowCount());
+    }
+}
+
+BENCHMARK(BM_PairingOptionChange)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PairingRateChange)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrefixRebuildWithPairing)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,72 @@
+#include "edit/timeline_rate.h"
+
+#include "edit/timecode.h"
+
+#include <cstdio>
+
+namespace platewise::edit {
+
+RateChoice rate_choice_from_argument(std::string_view argument)
+{
+    if (argument == auto_rate_argument) {
+        return std::nullopt;
+    }
+    for (const TimelineRate& rate : timeline_rates) {
+        if (argument == rate.argument) {
+            return rate;
+        }
+    }
+    throw Error("--rate takes auto, 23.976, 24, 25, 29.97, 29.97df, 30, 50, 59.94, 59.94df or "
+                "60, not " +
+                std::string(argument));
+}
+
+std::string rate_label(double frame_rate, bool drop_frame)
+{
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%g", frame_rate);
+    std::string label = buffer;
+    if (drop_frame) {
+        label += " DF";
+    }
+    return label;
+}
+
+std::string auto_rate_label_for(const SourceRead* detected)
+{
+    if (detected == nullptr) {
+        return auto_rate_label;
+    }
+    if (!detected->frame_rate) {
+        // SubCap files carry no rate; their events are counted at the default rate.
+        return std::string(auto_rate_label) + " (" + rate_label(default_frame_rate, false) +
+               ", not stated in the file)";
+    }
+    return std::string(auto_rate_label) + " (" +
+           rate_label(*detected->frame_rate, detected->events.drop_frame) + ")";
+}
+
+SourceRead apply_timeline_rate(const SourceRead& source, const RateChoice& choice)
+{
+    if (!choice) {
+        return source;
+    }
+    SourceRead chosen = source;
+    chosen.frame_rate = choice->frame_rate;
+    chosen.events.drop_frame = choice->drop_frame;
+    const bool relabel = chosen.positions.size() == chosen.events.clips.size();
+    for (std::size_t i = 0; i < chosen.events.clips.size(); ++i) {
+        Clip& clip = chosen.events.clips[i];
+        clip.frame_rate = choice->frame_rate;
+        if (relabel) {
+            const FramePositions& at = chosen.positions[i];
+            clip.in_tc = frames_to_timecode(static_cast<double>(at.start_frame), choice->frame_rate,
+                                            choice->drop_frame);
+            clip.out_tc = frames_to_timecode(static_cast<double>(at.end_frame), choice->frame_rate,
+                                             choice->drop_frame);
+        }
+    }
+    return chosen;
+}
+
+} // namespace platewise::edit

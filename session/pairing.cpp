@@ -1,0 +1,214 @@
+#include "session/pairing.h"
+
+#include "edit/timecode.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace platewise::session {
+
+namespace {
+
+std::optional<long long> frames_of(const std::string& timecode, double frame_rate, bool drop)
+{
+    try {
+        return edit::timecode_to_frames(timecode, frame_rate, drop);
+    } catch (const edit::TimecodeError&) {
+        // Not a timecode: the row says so instead of failing the whole pairing.
+        return std::nullopt;
+    }
+}
+
+void mark(PairingRow& row, PairingWarning warning)
+{
+    row.warnings |= static_cast<std::uint8_t>(warning);
+}
+
+std::string counted(std::size_t count, const char* one, const char* many)
+{
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+} // namespace
+
+const char* to_string(PairingWarning warning)
+{
+    switch (warning) {
+    case PairingWarning::zero_length:
+        return "zero length";
+    case PairingWarning::overlaps_previous:
+        return "overlaps previous";
+    case PairingWarning::no_shot:
+        return "no shot";
+    case PairingWarning::unknown_timecode:
+        return "unknown timecode";
+    case PairingWarning::repeated_shot:
+        return "repeated shot";
+    }
+    return "";
+}
+
+std::vector<std::string> PairingRow::warning_texts() const
+{
+    std::vector<std::string> texts;
+    for (const PairingWarning warning : pairing_warnings) {
+        if (has(warning)) {
+            texts.emplace_back(to_string(warning));
+        }
+    }
+    return texts;
+}
+
+Pairing make_pairing(const PairingInputs& inputs)
+{
+    const std::vector<edit::Clip>& clips = inputs.source.events.clips;
+    const std::vector<std::string>& names = inputs.shot_names;
+    const bool drop = inputs.source.events.drop_frame;
+
+    Pairing pairing;
+    pairing.frame_rate = inputs.source.frame_rate;
+    pairing.drop_frame = drop;
+    pairing.marker_frame_rate = exporting::markers_frame_rate(clips);
+    pairing.markers = inputs.flags.generate_markers != 0;
+
+    const OrderedMapIndex& handles = inputs.handle_data;
+    const bool markers = inputs.flags.generate_markers != 0;
+    std::optional<exporting::MarkerStyler> styler;
+    if (inputs.flags.group_handles) {
+        styler.emplace(inputs.handle_data, inputs.filtered_handle_groups);
+    } else if (markers) {
+        styler.emplace(inputs.flags.marker_color);
+    }
+
+    // Which paired names occur more than once: one hash lookup per name marks both the first
+    // row of a name and every later one.
+    const std::size_t paired = std::min(clips.size(), names.size());
+    std::vector<bool> repeated(paired, false);
+    {
+        std::unordered_map<std::string_view, std::size_t> first_row;
+        first_row.reserve(paired);
+        for (std::size_t i = 0; i < paired; ++i) {
+            const auto [at, inserted] = first_row.try_emplace(names[i], i);
+            if (!inserted) {
+                repeated[i] = true;
+                repeated[at->second] = true;
+            }
+        }
+    }
+
+    pairing.rows.reserve(clips.size());
+    std::optional<long long> previous_out;
+    for (std::size_t i = 0; i < clips.size(); ++i) {
+        const edit::Clip& clip = clips[i];
+        PairingRow row;
+        row.number = i + 1;
+        row.in_tc = clip.in_tc;
+        row.out_tc = clip.out_tc;
+
+        const double rate = clip.frame_rate.value_or(edit::default_frame_rate);
+        const std::optional<long long> in = frames_of(clip.in_tc, rate, drop);
+        const std::optional<long long> out = frames_of(clip.out_tc, rate, drop);
+        if (in && out) {
+            row.frames = *out - *in;
+            if (*in == *out) {
+                mark(row, PairingWarning::zero_length);
+            }
+        } else {
+            mark(row, PairingWarning::unknown_timecode);
+        }
+        if (in && previous_out && *in < *previous_out) {
+            mark(row, PairingWarning::overlaps_previous);
+        }
+        previous_out = out;
+
+        if (i < names.size()) {
+            const std::string& name = names[i];
+            row.shot = name;
+            row.cue_text = exporting::cue_text(name, inputs.add_handle_suffix, handles);
+            if (repeated[i]) {
+                mark(row, PairingWarning::repeated_shot);
+            }
+            if (styler && in && out) {
+                exporting::Marker marker;
+                marker.name = name;
+                styler->style(marker);
+                row.marker_color = std::move(marker.colour);
+                row.marker_note = std::move(marker.note);
+                try {
+                    row.marker_tc = exporting::marker_timecode(clip, pairing.marker_frame_rate,
+                                                               drop, row.number, name);
+                } catch (const edit::TimecodeError&) {
+                    // Readable at the event's rate but not at the file's: no marker to show;
+                    // the export reports it through pairing_markers.
+                }
+            }
+        } else {
+            mark(row, PairingWarning::no_shot);
+        }
+
+        pairing.paired += row.shot ? 1 : 0;
+        pairing.without_shot += row.has(PairingWarning::no_shot) ? 1 : 0;
+        pairing.overlaps += row.has(PairingWarning::overlaps_previous) ? 1 : 0;
+        pairing.zero_length += row.has(PairingWarning::zero_length) ? 1 : 0;
+        pairing.unknown_timecodes += row.has(PairingWarning::unknown_timecode) ? 1 : 0;
+        pairing.repeated_shots += row.has(PairingWarning::repeated_shot) ? 1 : 0;
+        pairing.rows.push_back(std::move(row));
+    }
+    for (std::size_t i = clips.size(); i < names.size(); ++i) {
+        pairing.unpaired_shots.push_back(names[i]);
+    }
+    return pairing;
+}
+
+std::string pairing_summary(const Pairing& pairing)
+{
+    std::string summary = counted(pairing.rows.size(), "event", "events");
+    auto add = [&](std::size_t count, const char* one, const char* many) {
+        if (count != 0) {
+            summary += " \u00b7 " + counted(count, one, many);
+        }
+    };
+    add(pairing.paired, "paired", "paired");
+    add(pairing.without_shot, "without a shot", "without a shot");
+    add(pairing.overlaps, "overlap", "overlaps");
+    add(pairing.zero_length, "zero length", "zero length");
+    add(pairing.unknown_timecodes, "unknown timecode", "unknown timecodes");
+    add(pairing.repeated_shots, "repeated shot", "repeated shots");
+    add(pairing.unpaired_shots.size(), "shot left over", "shots left over");
+    return summary;
+}
+
+std::vector<exporting::Cue> subcap_cues(const Pairing& pairing)
+{
+    std::vector<exporting::Cue> cues;
+    cues.reserve(pairing.rows.size());
+    for (const PairingRow& row : pairing.rows) {
+        cues.push_back({row.in_tc, row.out_tc, row.cue_text});
+    }
+    return cues;
+}
+
+std::vector<exporting::Marker> pairing_markers(const Pairing& pairing,
+                                               const edit::SourceRead& source)
+{
+    std::vector<exporting::Marker> markers;
+    if (!pairing.markers) {
+        return markers;
+    }
+    for (const PairingRow& row : pairing.rows) {
+        if (!row.shot) {
+            break; // names run out: so do the markers
+        }
+        if (!row.marker_tc) {
+            // An event whose timecode cannot be read: the writer's own message names it.
+            exporting::marker_timecode(source.events.clips[row.number - 1],
+                                       pairing.marker_frame_rate, pairing.drop_frame, row.number,
+                                       *row.shot);
+        }
+        markers.push_back({row.marker_tc.value_or(std::string()),
+                           row.marker_color.value_or(std::string()), row.marker_note, *row.shot});
+    }
+    return markers;
+}
+
+} // namespace platewise::session

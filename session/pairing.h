@@ -1,0 +1,100 @@
+// session/pairing.h: which event receives which VFX shot name, as the export will write it.
+// One function computes the rows that the Pairing tab and `platewise-cli pair` show and the
+// cues and markers that the export writes, so what the user checked is what lands in the files.
+#pragma once
+#include "core/ordered_map.h"
+#include "edit/source_reader.h"
+#include "export/resolve_markers.h"
+#include "export/subcap.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platewise::session {
+
+// What may be wrong with one row, in the order the notes list them.
+enum class PairingWarning : std::uint8_t
+{
+    zero_length = 1 << 0,       // in equals out
+    overlaps_previous = 1 << 1, // starts before the previous event ends: the SubCap import of
+                                // the editing application stops reading at such a cue
+    no_shot = 1 << 2,           // more events than shot names
+    unknown_timecode = 1 << 3,  // in or out is not a timecode
+    repeated_shot = 1 << 4,     // the shot name is paired with more than one event
+};
+
+inline constexpr PairingWarning pairing_warnings[] = {
+    PairingWarning::zero_length, PairingWarning::overlaps_previous, PairingWarning::no_shot,
+    PairingWarning::unknown_timecode, PairingWarning::repeated_shot};
+
+// "zero length", "overlaps previous", "no shot", "unknown timecode", "repeated shot".
+const char* to_string(PairingWarning warning);
+
+struct PairingRow
+{
+    std::size_t number = 0; // from 1
+    std::string in_tc;      // as the reader gives them (relabelled for AAF at a chosen rate)
+    std::string out_tc;
+    std::optional<long long> frames;         // out minus in at the event's rate
+    std::optional<std::string> shot;         // none past the end of the names
+    std::string cue_text;                    // as the SubCap file will hold it
+    std::optional<std::string> marker_color; // none without markers or without a shot
+    std::optional<std::string> marker_tc;    // likewise, and none when in or out is unknown
+    std::string marker_note;                 // "Handle Group: 8+8 " or empty
+    std::uint8_t warnings = 0;               // PairingWarning bits
+
+    bool has(PairingWarning warning) const
+    {
+        return (warnings & static_cast<std::uint8_t>(warning)) != 0;
+    }
+    // The row's warnings as texts, in the order of pairing_warnings.
+    std::vector<std::string> warning_texts() const;
+};
+
+struct Pairing
+{
+    std::vector<PairingRow> rows;
+    std::vector<std::string> unpaired_shots; // names left over, in order
+    std::optional<double> frame_rate;        // in use (detected or chosen); none for SubCap Auto
+    bool drop_frame = false;
+    double marker_frame_rate = 25.0; // the rate every marker is placed at
+    bool markers = false;            // the marker check box was on
+    std::size_t paired = 0;
+    std::size_t without_shot = 0;
+    std::size_t overlaps = 0;
+    std::size_t zero_length = 0;
+    std::size_t unknown_timecodes = 0;
+    std::size_t repeated_shots = 0; // rows whose shot is paired more than once
+};
+
+// What the pairing is made of; the source already under the chosen timeline rate.
+struct PairingInputs
+{
+    const edit::SourceRead& source;
+    const std::vector<std::string>& shot_names; // the export's selection, in table order
+    bool add_handle_suffix = false;
+    const OrderedMapIndex& handle_data; // an index of the application's handle_data
+    const exporting::MarkerFlags& flags;
+    const OrderedMap& filtered_handle_groups; // narrowed as the export narrows them
+};
+
+// Row i pairs event i with name i. Never throws: a timecode that cannot be read is a warning.
+Pairing make_pairing(const PairingInputs& inputs);
+
+// "42 events · 40 paired · 2 without a shot · 1 overlap"; parts that are zero are left out,
+// except the event count.
+std::string pairing_summary(const Pairing& pairing);
+
+// The cues of the SubCap file, one per row.
+std::vector<exporting::Cue> subcap_cues(const Pairing& pairing);
+
+// The markers of the marker file, one per row with a shot; none when markers are off. Throws
+// edit::TimecodeError naming the first marker whose event's timecode cannot be read, as the marker
+// writer reports it.
+std::vector<exporting::Marker> pairing_markers(const Pairing& pairing,
+                                               const edit::SourceRead& source);
+
+} // namespace platewise::session

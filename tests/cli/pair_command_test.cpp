@@ -1,0 +1,172 @@
+// platewise-cli pair end to end, and --rate on events, pair and export: a real workbook and
+// sources written here.
+#include "cli/cli.h"
+#include "tests/cli/cli_run.h"
+#include "tests/support/files.h"
+#include "tests/support/testdata.h"
+#include "fixtures/workbook_writer.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace platewise::cli {
+namespace {
+
+using platewise::testing::read_all;
+using platewise::testing::TempDir;
+using platewise::testing::write_all;
+using Json = nlohmann::ordered_json;
+
+// Three events at 25 fps by their frame fields; the second overlaps the first by 12 frames.
+const char* const edl = "TITLE: reel\n"
+                        "FCM: NON-DROP FRAME\n\n"
+                        "001  AX       V     C        00:00:00:00 00:00:05:00 01:00:00:00 "
+                        "01:00:05:00\n"
+                        "002  AX       V     C        00:00:05:00 00:00:06:24 01:00:04:12 "
+                        "01:00:06:24\n"
+                        "003  AX       V     C        00:00:06:24 00:00:08:00 01:00:06:24 "
+                        "01:00:08:00\n";
+
+class PairCommand : public ::testing::Test
+{
+protected:
+    PairCommand()
+    {
+        using fixtures::cell;
+        fixtures::write_workbook(tracking(), {{"Sheet1",
+                                              {{cell("Shot Name"), cell("Pull Date")},
+                                               {cell("abc_010_0010"), cell("12-01-2024")},
+                                               {cell("abc_010_0020"), cell("12-01-2024")},
+                                               {cell("xyz_010_0010"), cell("12-01-2024")},
+                                               {cell("abc_010_0010"), cell("12-01-2024")},
+                                               {cell("abc_010_0040"), cell("12-01-2024")}}}});
+        write_all(source(), edl);
+        std::filesystem::create_directory(out_dir());
+    }
+
+    std::filesystem::path tracking() const { return dir.path() / "tracking.xlsx"; }
+    std::filesystem::path source() const { return dir.path() / "reel.edl"; }
+    std::filesystem::path out_dir() const { return dir.path() / "out"; }
+
+    std::vector<std::string> args(const char* command, std::vector<std::string> extra) const
+    {
+        std::vector<std::string> all = {command,
+                                        "--tracking",
+                                        tracking().string(),
+                                        "--source",
+                                        source().string(),
+                                        "--no-detect-prefix",
+                                        "--prefix",
+                                        "abc",
+                                        "--date",
+                                        "all"};
+        all.insert(all.end(), extra.begin(), extra.end());
+        return all;
+    }
+
+    TempDir dir;
+};
+
+TEST_F(PairCommand, PrintsThePairingAsJson)
+{
+    const CliRun run = run_captured(args("pair", {"--markers", "Red", "--json"}));
+    ASSERT_EQ(run.status, 0) << run.err;
+    const Json document = Json::parse(run.out);
+    EXPECT_EQ(document["rate"], "auto");
+    EXPECT_EQ(document["frame_rate"], 25.0);
+    EXPECT_EQ(document["drop_frame"], false);
+    EXPECT_EQ(document["summary"],
+              "3 events \u00b7 3 paired \u00b7 1 overlap \u00b7 2 repeated shots \u00b7 "
+              "1 shot left over");
+    EXPECT_EQ(document["events"][0].dump(),
+              R"({"number":1,"in_tc":"01:00:00:00","out_tc":"01:00:05:00","frames":125,)"
+              R"("shot":"abc_010_0010","cue_text":"abc_010_0010","marker_color":"Red",)"
+              R"("marker_tc":"01:00:02:12","warnings":["repeated shot"]})");
+    EXPECT_EQ(document["events"][1]["warnings"], Json::parse(R"(["overlaps previous"])"));
+    EXPECT_EQ(document["events"][1]["frames"], 62);
+    EXPECT_EQ(document["unpaired_shots"], Json::parse(R"(["abc_010_0040"])"));
+    EXPECT_TRUE(document["messages"].is_array());
+    // Nothing is written.
+    EXPECT_TRUE(std::filesystem::is_empty(out_dir()));
+}
+
+TEST_F(PairCommand, PrintsAlignedLinesForPeople)
+{
+    const CliRun run = run_captured(args("pair", {}));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "3 events \u00b7 3 paired \u00b7 1 overlap \u00b7 2 repeated shots \u00b7 "
+                       "1 shot left over\n"
+                       "\n"
+                       "#  In           Out          Frames  Cue           Marker  Notes\n"
+                       "1  01:00:00:00  01:00:05:00  125     abc_010_0010          repeated shot\n"
+                       "2  01:00:04:12  01:00:06:24  62      abc_010_0020          overlaps "
+                       "previous\n"
+                       "3  01:00:06:24  01:00:08:00  26      abc_010_0010          repeated shot\n"
+                       "\n"
+                       "Shot names left over:\n"
+                       "  abc_010_0040\n");
+}
+
+TEST_F(PairCommand, ARateReplacesTheDetectedOneInEveryCommand)
+{
+    const CliRun pair = run_captured(args("pair", {"--markers", "Blue", "--rate", "30", "--json"}));
+    ASSERT_EQ(pair.status, 0) << pair.err;
+    const Json document = Json::parse(pair.out);
+    EXPECT_EQ(document["rate"], "30");
+    EXPECT_EQ(document["frame_rate"], 30.0);
+    EXPECT_EQ(document["events"][0]["frames"], 150);
+    EXPECT_EQ(document["events"][0]["marker_tc"], "01:00:02:15");
+
+    const CliRun events =
+        run_captured({"events", source().string(), "--rate", "29.97df", "--json"});
+    ASSERT_EQ(events.status, 0) << events.err;
+    const Json read = Json::parse(events.out);
+    EXPECT_EQ(read["frame_rate"], 29.97);
+    EXPECT_EQ(read["drop_frame"], true);
+    EXPECT_EQ(read["clips"][0]["frame_rate"], 29.97);
+
+    // The export writes what pair showed: markers at 29.97 drop-frame.
+    const CliRun exported = run_captured(
+        args("export", {"--out", out_dir().string(), "--markers", "Blue", "--rate", "29.97df"}));
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    const std::string markers = read_all(out_dir() / "reel_ResolveMarkersBlue.edl");
+    EXPECT_EQ(markers.substr(0, 36), "TITLE: reel\nFCM: DROP FRAME\n\n001  00");
+    const CliRun shown =
+        run_captured(args("pair", {"--markers", "Blue", "--rate", "29.97df", "--json"}));
+    const std::string first_tc = Json::parse(shown.out)["events"][0]["marker_tc"];
+    EXPECT_NE(markers.find("C        " + first_tc + " " + first_tc), std::string::npos) << markers;
+}
+
+TEST_F(PairCommand, FailuresAndWrongArguments)
+{
+    // A source that cannot be read: the export's message as the last line, no output.
+    write_all(dir.path() / "empty.edl", "TITLE: none\n");
+    const CliRun unreadable = run_captured({"pair", "--tracking", tracking().string(), "--source",
+                                            (dir.path() / "empty.edl").string()});
+    EXPECT_EQ(unreadable.status, 1);
+    EXPECT_TRUE(unreadable.out.empty());
+    EXPECT_EQ(unreadable.last_err_line(),
+              "An error occurred: Error parsing EDL file: No valid clips found in EDL file");
+
+    const std::vector<std::vector<std::string>> wrong = {
+        {"pair"},
+        {"pair", "--source", source().string()},
+        {"pair", "--tracking", tracking().string()},
+        args("pair", {"--out", out_dir().string()}), // pair writes nothing
+        args("pair", {"--force"}),
+        args("pair", {"--rate", "29.97DF"}),
+        args("pair", {"--rate"}),
+        {"events", source().string(), "--rate", "48"},
+        {"events", source().string(), "--rate"},
+        args("export", {"--out", out_dir().string(), "--rate", "auto25"}),
+    };
+    for (const auto& arguments : wrong) {
+        SCOPED_TRACE(arguments.back());
+        const CliRun run = run_captured(arguments);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.err.find("usage: platewise-cli"), std::string::npos);
+    }
+}
+
+} // namespace
+} // namespace platewise::cli

@@ -1,0 +1,286 @@
+// The pairing of events with shot names: warnings, summary, cue texts and markers, and the
+// timeline rate's effect on lengths, marker timecodes and AAF labels.
+#include "session/pairing.h"
+
+#include "edit/timecode.h"
+#include "edit/timeline_rate.h"
+
+#include <gtest/gtest.h>
+
+namespace platewise::session {
+namespace {
+
+using edit::Clip;
+using edit::SourceRead;
+
+SourceRead edl_source(std::vector<std::pair<const char*, const char*>> events,
+                      double rate = 25.0,
+                      bool drop = false)
+{
+    SourceRead source;
+    source.reader = edit::SourceKind::edl;
+    source.frame_rate = rate;
+    source.events.drop_frame = drop;
+    for (const auto& [in, out] : events) {
+        source.events.clips.push_back(Clip{in, out, rate});
+    }
+    return source;
+}
+
+struct Options
+{
+    bool suffix = false;
+    exporting::MarkerFlags flags;
+    OrderedMap handle_data;
+    OrderedMap groups;
+};
+
+Pairing pair(const SourceRead& source,
+             const std::vector<std::string>& names,
+             const Options& options = {})
+{
+    const OrderedMapIndex handles(options.handle_data);
+    return make_pairing({source, names, options.suffix, handles, options.flags, options.groups});
+}
+
+std::vector<std::vector<std::string>> warnings_of(const Pairing& pairing)
+{
+    std::vector<std::vector<std::string>> all;
+    for (const PairingRow& row : pairing.rows) {
+        all.push_back(row.warning_texts());
+    }
+    return all;
+}
+
+TEST(Pairing, WarnsAboutEachEventThatWillGoWrong)
+{
+    using Warnings = std::vector<std::vector<std::string>>;
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<const char*, const char*>> events;
+        std::vector<std::string> names;
+        Warnings expected;
+        const char* summary;
+    };
+    const Case cases[] = {
+        {"a clean cut",
+         {{"01:00:00:00", "01:00:01:00"}, {"01:00:01:00", "01:00:02:00"}},
+         {"a_010", "a_020"},
+         {{}, {}},
+         "2 events \u00b7 2 paired"},
+        {"in equals out",
+         {{"01:00:00:00", "01:00:00:00"}},
+         {"a_010"},
+         {{"zero length"}},
+         "1 event \u00b7 1 paired \u00b7 1 zero length"},
+        // One frame back into the previous event is an overlap; touching is not.
+        {"starts before the previous ends",
+         {{"01:00:00:00", "01:00:01:00"}, {"01:00:00:24", "01:00:02:00"}},
+         {"a_010", "a_020"},
+         {{}, {"overlaps previous"}},
+         "2 events \u00b7 2 paired \u00b7 1 overlap"},
+        {"more events than names",
+         {{"01:00:00:00", "01:00:01:00"}, {"01:00:01:00", "01:00:02:00"}},
+         {"a_010"},
+         {{}, {"no shot"}},
+         "2 events \u00b7 1 paired \u00b7 1 without a shot"},
+        {"not a timecode",
+         {{"Unknown", "01:00:01:00"}, {"01:00:01:00", "01:00:02:00x"}},
+         {"a_010", "a_020"},
+         {{"unknown timecode"}, {"unknown timecode"}},
+         "2 events \u00b7 2 paired \u00b7 2 unknown timecodes"},
+        {"one name on two events",
+         {{"01:00:00:00", "01:00:01:00"},
+          {"01:00:01:00", "01:00:02:00"},
+          {"01:00:02:00", "01:00:03:00"}},
+         {"a_010", "a_020", "a_010"},
+         {{"repeated shot"}, {}, {"repeated shot"}},
+         "3 events \u00b7 3 paired \u00b7 2 repeated shots"},
+        {"names left over",
+         {{"01:00:00:00", "01:00:01:00"}},
+         {"a_010", "a_020", "a_030"},
+         {{}},
+         "1 event \u00b7 1 paired \u00b7 2 shots left over"},
+        {"several at once",
+         {{"01:00:00:00", "01:00:01:00"}, {"01:00:00:12", "01:00:00:12"}},
+         {},
+         {{"no shot"}, {"zero length", "overlaps previous", "no shot"}},
+         "2 events \u00b7 2 without a shot \u00b7 1 overlap \u00b7 1 zero length"},
+        {"no events", {}, {}, {}, "0 events"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Pairing pairing = pair(edl_source(c.events), c.names);
+        EXPECT_EQ(warnings_of(pairing), c.expected);
+        EXPECT_EQ(pairing_summary(pairing), c.summary);
+    }
+}
+
+TEST(Pairing, RowsCarryWhatTheFilesWillHold)
+{
+    Options options;
+    options.suffix = true;
+    options.handle_data = {{"a_010", "8+8"}, {"a_020", "10+10"}};
+    options.groups = {{"8+8", "Cyan"}};
+    options.flags = exporting::compute_marker_flags(1, "Red", 1, 0);
+    const SourceRead source = edl_source({{"01:00:00:00", "01:00:05:00"},
+                                          {"01:00:05:00", "01:00:05:01"},
+                                          {"01:00:05:01", "01:00:06:00"}});
+    const Pairing pairing = pair(source, {"a_010", "a_020"}, options);
+    ASSERT_EQ(pairing.rows.size(), 3u);
+
+    const PairingRow& first = pairing.rows[0];
+    EXPECT_EQ(first.number, 1u);
+    EXPECT_EQ(first.frames, 125);
+    EXPECT_EQ(first.shot, "a_010");
+    EXPECT_EQ(first.cue_text, "a_010 (handles: 8+8)");
+    EXPECT_EQ(first.marker_color, "Cyan");
+    EXPECT_EQ(first.marker_note, "Handle Group: 8+8 ");
+    EXPECT_EQ(first.marker_tc, "01:00:02:12");
+
+    // Grouped, a handle without a group is Blue without a note.
+    EXPECT_EQ(pairing.rows[1].marker_color, "Blue");
+    EXPECT_EQ(pairing.rows[1].marker_note, "");
+    EXPECT_EQ(pairing.rows[1].frames, 1);
+
+    // No shot: an empty cue and no marker.
+    EXPECT_EQ(pairing.rows[2].shot, std::nullopt);
+    EXPECT_EQ(pairing.rows[2].cue_text, "");
+    EXPECT_EQ(pairing.rows[2].marker_color, std::nullopt);
+    EXPECT_EQ(pairing.rows[2].marker_tc, std::nullopt);
+
+    // The files are made from these rows.
+    const std::string subcap = exporting::subcap_text(subcap_cues(pairing));
+    EXPECT_EQ(subcap, exporting::subcap_text(source.events.clips, {"a_010", "a_020"}, true,
+                                             options.handle_data));
+    EXPECT_EQ(exporting::markers_text("Reel1", false, pairing_markers(pairing, source)),
+              exporting::resolve_markers_grouped_content(source.events.clips, {"a_010", "a_020"},
+                                                         false, "Reel1", options.handle_data,
+                                                         options.groups));
+
+    // Markers off: no marker column, and no markers for the file.
+    const Pairing plain = pair(source, {"a_010", "a_020"});
+    EXPECT_EQ(plain.rows[0].marker_color, std::nullopt);
+    EXPECT_EQ(plain.rows[0].marker_tc, std::nullopt);
+    EXPECT_TRUE(pairing_markers(plain, source).empty());
+
+    // Single colour: the drop-down's text for every marker.
+    options.flags = exporting::compute_marker_flags(1, "Red", 0, 0);
+    EXPECT_EQ(pair(source, {"a_010"}, options).rows[0].marker_color, "Red");
+}
+
+TEST(Pairing, AnUnreadableMarkerTimecodeFailsTheMarkerFileAsTheWriterWould)
+{
+    Options options;
+    options.flags = exporting::compute_marker_flags(1, "Blue", 0, 0);
+    const SourceRead source = edl_source({{"01:00:00:00", "Unknown"}});
+    const Pairing pairing = pair(source, {"a_010"}, options);
+    EXPECT_EQ(pairing.rows[0].marker_tc, std::nullopt);
+    EXPECT_TRUE(pairing.rows[0].has(PairingWarning::unknown_timecode));
+    try {
+        pairing_markers(pairing, source);
+        FAIL() << "no exception";
+    } catch (const edit::TimecodeError& error) {
+        EXPECT_EQ(std::string(error.what()).rfind("Resolve marker 001 (a_010): ", 0), 0u)
+            << error.what();
+    }
+}
+
+TEST(TimelineRate, AChosenRateReplacesTheDetectedOneEverywhere)
+{
+    Options options;
+    options.flags = exporting::compute_marker_flags(1, "Blue", 0, 0);
+    // Read as 25 fps; the edit is really 30 fps, where frame fields up to 29 are legal.
+    const SourceRead read = edl_source({{"01:00:00:00", "01:00:02:00"}});
+
+    const Pairing detected = pair(read, {"a_010"}, options);
+    EXPECT_EQ(detected.rows[0].frames, 50);
+    EXPECT_EQ(detected.rows[0].marker_tc, "01:00:01:00");
+
+    struct Case
+    {
+        const char* argument;
+        long long frames;
+        const char* marker_tc;
+        const char* fcm;
+    };
+    const Case cases[] = {
+        {"30", 60, "01:00:01:00", "FCM: NON-DROP FRAME"},
+        {"24", 48, "01:00:01:00", "FCM: NON-DROP FRAME"},
+        // Drop-frame labels: 01:00:00:00 to 01:00:02:00 is 60 frames in the same minute.
+        {"29.97df", 60, "01:00:01:00", "FCM: DROP FRAME"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argument);
+        const edit::RateChoice choice = edit::rate_choice_from_argument(c.argument);
+        const SourceRead chosen = edit::apply_timeline_rate(read, choice);
+        EXPECT_EQ(chosen.events.clips[0].frame_rate, choice->frame_rate);
+        const Pairing pairing = pair(chosen, {"a_010"}, options);
+        EXPECT_EQ(pairing.rows[0].frames, c.frames);
+        EXPECT_EQ(pairing.rows[0].marker_tc, c.marker_tc);
+        const std::string file =
+            exporting::markers_text("R", pairing.drop_frame, pairing_markers(pairing, chosen));
+        EXPECT_NE(file.find(std::string(c.fcm) + "\n"), std::string::npos) << file;
+    }
+
+    // An odd-length event at 29.97 drop-frame: the middle lands on a label drop-frame counting
+    // keeps (01:03:00:00 and :01 do not exist).
+    const SourceRead across = edit::apply_timeline_rate(
+        edl_source({{"01:02:59:00", "01:03:01:00"}}), edit::rate_choice_from_argument("29.97df"));
+    EXPECT_EQ(pair(across, {"a"}, options).rows[0].marker_tc, "01:02:59:29");
+    EXPECT_EQ(pair(across, {"a"}, options).rows[0].frames, 58);
+}
+
+TEST(TimelineRate, RelabelsAafEventsFromTheirCompositionPositions)
+{
+    SourceRead aaf;
+    aaf.reader = edit::SourceKind::aaf;
+    aaf.frame_rate = 25.0;
+    aaf.events.clips = {Clip{"01:00:00:00", "01:00:04:00", 25.0}};
+    aaf.positions = {{86400 + 3600, 86400 + 3700}}; // frames 90000..90100 at 25 fps
+
+    const SourceRead at24 = edit::apply_timeline_rate(aaf, edit::rate_choice_from_argument("24"));
+    EXPECT_EQ(at24.events.clips[0].in_tc, "01:02:30:00");
+    EXPECT_EQ(at24.events.clips[0].out_tc, "01:02:34:04");
+    EXPECT_EQ(at24.frame_rate, 24.0);
+
+    const SourceRead df =
+        edit::apply_timeline_rate(aaf, edit::rate_choice_from_argument("29.97df"));
+    EXPECT_TRUE(df.events.drop_frame);
+    EXPECT_EQ(df.events.clips[0].in_tc, "00:50:03:00");
+
+    // Auto leaves the reading alone; an EDL has no positions and keeps its labels.
+    EXPECT_EQ(edit::apply_timeline_rate(aaf, std::nullopt).events.clips, aaf.events.clips);
+    const SourceRead edl = edit::apply_timeline_rate(edl_source({{"01:00:00:00", "01:00:01:00"}}),
+                                                     edit::rate_choice_from_argument("30"));
+    EXPECT_EQ(edl.events.clips[0].in_tc, "01:00:00:00");
+}
+
+TEST(TimelineRate, ChoicesLabelsAndArguments)
+{
+    EXPECT_EQ(edit::auto_rate_label_for(nullptr), "Auto");
+    SourceRead subcap;
+    EXPECT_EQ(edit::auto_rate_label_for(&subcap), "Auto (25, not stated in the file)");
+    subcap.frame_rate = 23.976;
+    EXPECT_EQ(edit::auto_rate_label_for(&subcap), "Auto (23.976)");
+    subcap.frame_rate = 29.97;
+    subcap.events.drop_frame = true;
+    EXPECT_EQ(edit::auto_rate_label_for(&subcap), "Auto (29.97 DF)");
+
+    std::vector<std::string> labels;
+    for (const edit::TimelineRate& rate : edit::timeline_rates) {
+        labels.emplace_back(rate.label);
+        EXPECT_EQ(edit::rate_choice_from_argument(rate.argument)->label, rate.label);
+    }
+    EXPECT_EQ(labels, (std::vector<std::string>{"23.976", "24", "25", "29.97", "29.97 DF", "30",
+                                                "50", "59.94", "59.94 DF", "60"}));
+    EXPECT_EQ(edit::rate_choice_from_argument("auto"), std::nullopt);
+    for (const char* wrong : {"", "25.0", "29.97DF", "29.97 DF", "Auto", "23.98", "48"}) {
+        SCOPED_TRACE(wrong);
+        EXPECT_THROW(edit::rate_choice_from_argument(wrong), Error);
+    }
+}
+
+} // namespace
+} // namespace platewise::session
