@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Runs Platewise in a real X server (Xvfb with the openbox window manager), uses it from the
-# keyboard as a person would and writes three screenshots a person can open:
+# keyboard as a person would and writes these screenshots a person can open:
 #   main_window.png   the main window after a made-up tracking list and EDL were chosen
 #                     (window.png: the window alone, the picture in docs/images/)
 #   about.png         the About window over it
 #   preferences.png   the Preferences window over it
 #   success.png       the message at the end of an export into a temporary folder
-# then runs the check that no label's text is cut on that same X server.
+# then runs the check that no label's text is cut on that same X server. Each step waits for the
+# window it needs and stops the run with a message when that window does not come within
+# SCREENSHOT_TIMEOUT seconds (default 20).
 # Usage: scripts/screenshot.sh [build-dir] [output-dir]   (defaults build/dev, build/dev/screenshots)
 # Needs xvfb, openbox, imagemagick, xdotool and x11-utils (`scripts/install-deps.sh screenshot`).
 set -euo pipefail
@@ -125,6 +127,8 @@ shoot() {
         fi
         mv "$current" "$previous"
     done
+    # A screen that never settles (a blinking text cursor) gives its latest capture.
+    [[ -f "$current" ]] || current="$previous"
     mv "$current" "$file"
 }
 
