@@ -219,7 +219,10 @@ TEST_F(WindowTextTest, SuccessBoxShowsTheFolderOnOneLine)
             if (box == nullptr) {
                 return;
             }
-            QTest::qWaitForWindowExposed(box);
+            if (!QTest::qWaitForWindowExposed(box)) {
+                box->reject(); // the expectations below then fail
+                return;
+            }
             if (const auto* label = box->findChild<QLabel*>("qt_msgbox_informativelabel")) {
                 shown_height = label->heightForWidth(label->width());
                 one_line_height = label->heightForWidth(10000);
@@ -235,7 +238,10 @@ TEST_F(WindowTextTest, SuccessBoxShowsTheFolderOnOneLine)
     int box_width = 0;
     QTimer::singleShot(0, [&box_width] {
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            QTest::qWaitForWindowExposed(box);
+            if (!QTest::qWaitForWindowExposed(box)) {
+                box->reject(); // the expectations below then fail
+                return;
+            }
             box_width = box->frameGeometry().width();
             box->accept();
         }
