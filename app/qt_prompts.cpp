@@ -2,9 +2,13 @@
 
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QStringList>
+
+#include <algorithm>
 
 namespace platewise::app {
 
@@ -44,6 +48,26 @@ public:
 private:
     bool active_;
 };
+
+// A message box is as narrow as its longest unbreakable word, and a line may break after any "/",
+// so a folder given as the informative text would be split over lines ("/tmp/exports/" above
+// "reel1"). Its label is widened to hold each line whole, up to half the screen's width; a path
+// longer than that still wraps rather than widening the box past the screen.
+void keep_informative_lines_whole(QMessageBox& box)
+{
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+    if (label == nullptr) {
+        return;
+    }
+    // The width the label asks for when it does not wrap: every line whole, with its indent.
+    label->setWordWrap(false);
+    const int unwrapped = label->sizeHint().width();
+    label->setWordWrap(true);
+    const QScreen* screen =
+        box.screen() != nullptr ? box.screen() : QGuiApplication::primaryScreen();
+    const int limit = screen != nullptr ? screen->availableGeometry().width() / 2 : 500;
+    label->setMinimumWidth(std::min(unwrapped, limit));
+}
 
 } // namespace
 
@@ -113,6 +137,7 @@ bool QtPrompts::show_info_with_action(const std::string& title,
         action = box.addButton(q(action_text), QMessageBox::ActionRole);
     }
     box.setDefaultButton(QMessageBox::Ok);
+    keep_informative_lines_whole(box);
     box.exec();
     return action != nullptr && box.clickedButton() == action;
 }

@@ -24,9 +24,6 @@ inline constexpr const char* status_processing = "Processing...";
 inline constexpr const char* status_error = "Error";
 inline constexpr const char* initial_handle_info = "No tracking list selected.";
 
-// One row of the analysis view: plate ID, pull date, handle text and its style tags.
-using AnalysisRow = tracking::AnalysisRow;
-
 // Which controls of the main window accept input. The path fields, the prefix field, the
 // Browse buttons, Export Files and Exit are never disabled and have no entry.
 struct ControlStates

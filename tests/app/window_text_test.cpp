@@ -1,8 +1,10 @@
 // Every label and text area of the main window, the About window and the Preferences window
 // shows its whole text (or image): nothing runs past the label's edge, past a parent's edge or
-// under a widget laid over it. ctest runs these offscreen; `make screenshot` runs them again on
-// a real X server (Xvfb), whose fonts and window manager are what a person sees.
+// under a widget laid over it; the Success box shows its folder on one line. ctest runs these
+// offscreen; `make screenshot` runs them again on a real X server (Xvfb), whose fonts and window
+// manager are what a person sees.
 #include "app/platewise_app.h"
+#include "app/qt_prompts.h"
 #include "help/ui/about_window.h"
 #include "prefs/ui/preferences_window.h"
 #include "tests/support/scripted_prompts.h"
@@ -13,10 +15,13 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QPixmap>
+#include <QScreen>
 #include <QTest>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTimer>
 #include <QTreeView>
 #include <QWindow>
 
@@ -196,6 +201,59 @@ TEST_F(WindowTextTest, PreferencesWindowShowsEveryTextAndStaysAboveTheMainWindow
     ASSERT_NE(window->windowHandle(), nullptr);
     EXPECT_EQ(window->windowHandle()->transientParent(), root.windowHandle());
     window->close_preferences();
+}
+
+// The export's Success box gives the output folder as its informative text. A line may break
+// after any "/", and the box is only as wide as its longest word, so without help the folder's
+// last name would sit alone on a line below the rest.
+TEST_F(WindowTextTest, SuccessBoxShowsTheFolderOnOneLine)
+{
+    QtPrompts real_prompts(&root);
+    for (const std::string folder :
+         {"/tmp/tmp.c32O53E5g0/out", "/Volumes/Editorial/PROJECT_2026/03_VFX/exports/reel1"}) {
+        SCOPED_TRACE(folder);
+        int shown_height = 0;
+        int one_line_height = -1;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr) {
+                return;
+            }
+            if (!QTest::qWaitForWindowExposed(box)) {
+                box->reject(); // the expectations below then fail
+                return;
+            }
+            if (const auto* label = box->findChild<QLabel*>("qt_msgbox_informativelabel")) {
+                shown_height = label->heightForWidth(label->width());
+                one_line_height = label->heightForWidth(10000);
+            }
+            box->accept();
+        });
+        real_prompts.show_info_with_action("Success", "Export completed!\n\n- SubCap", folder,
+                                           "Show in Folder");
+        EXPECT_EQ(shown_height, one_line_height);
+    }
+
+    // A folder wider than the screen still wraps: the box never grows past the screen.
+    int box_width = 0;
+    QTimer::singleShot(0, [&box_width] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            if (!QTest::qWaitForWindowExposed(box)) {
+                box->reject(); // the expectations below then fail
+                return;
+            }
+            box_width = box->frameGeometry().width();
+            box->accept();
+        }
+    });
+    std::string deep_folder;
+    for (int level = 0; level < 40; ++level) {
+        deep_folder += "/editorial_reel_" + std::to_string(level);
+    }
+    real_prompts.show_info_with_action("Success", "Export completed!", deep_folder, "");
+    ASSERT_NE(root.screen(), nullptr);
+    EXPECT_GT(box_width, 0);
+    EXPECT_LE(box_width, root.screen()->availableGeometry().width());
 }
 
 } // namespace
