@@ -1,3 +1,4 @@
+#include "cli/arguments.h"
 #include "cli/cli.h"
 #include "cli/model_session.h"
 #include "core/text.h"
@@ -29,43 +30,32 @@ struct AnalyseArgs
 AnalyseArgs parse_args(const std::vector<std::string>& args)
 {
     AnalyseArgs out;
-    bool have_workbook = false;
-    const auto value_of = [&](std::size_t& i, const std::string& option) -> const std::string& {
-        if (i + 1 >= args.size()) {
-            throw UsageError(option + " needs a value");
-        }
-        return args[++i];
+    CommandSyntax syntax;
+    syntax.options = {
+        flag_option("--json", [&] { out.json = true; }),
+        flag_option("--no-detect-prefix", [&] { out.detect_prefix = false; }),
+        flag_option("--no-auto-date-filter", [&] { out.auto_date_filter = false; }),
+        value_option("--prefix", [&](const std::string& value) { out.prefix = value; }),
+        value_option("--search", [&](const std::string& value) { out.search = value; }),
+        value_option("--date",
+                     [&](const std::string& value) {
+                         if (value != "all" && !is_dmy_argument(value)) {
+                             throw UsageError("--date needs DD-MM-YYYY or all, not \"" + value +
+                                              "\"");
+                         }
+                         out.date = value;
+                     }),
     };
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg == "--json") {
-            out.json = true;
-        } else if (arg == "--no-detect-prefix") {
-            out.detect_prefix = false;
-        } else if (arg == "--no-auto-date-filter") {
-            out.auto_date_filter = false;
-        } else if (arg == "--prefix") {
-            out.prefix = value_of(i, arg);
-        } else if (arg == "--search") {
-            out.search = value_of(i, arg);
-        } else if (arg == "--date") {
-            const std::string& date = value_of(i, arg);
-            if (date != "all" && !is_dmy_argument(date)) {
-                throw UsageError("--date needs DD-MM-YYYY or all, not \"" + date + "\"");
-            }
-            out.date = date;
-        } else if (arg.size() > 1 && arg.front() == '-') {
-            throw UsageError("analyse: unknown option " + arg);
-        } else if (!have_workbook) {
-            out.workbook = arg;
-            have_workbook = true;
-        } else {
-            throw UsageError("analyse: more than one workbook given");
-        }
-    }
-    if (!have_workbook) {
-        throw UsageError("analyse: no workbook given");
-    }
+    syntax.min_operands = 1;
+    syntax.max_operands = 1;
+    syntax.unknown_option = [](const std::string& word) {
+        return "analyse: unknown option " + word;
+    };
+    syntax.extra_operand = [](const std::string&) {
+        return std::string("analyse: more than one workbook given");
+    };
+    syntax.missing_operand = "analyse: no workbook given";
+    out.workbook = read_arguments(args, syntax).front();
     return out;
 }
 

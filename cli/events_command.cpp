@@ -1,6 +1,7 @@
 // platewise-cli events SOURCE [--rate RATE] [--json]: the events a source gives, read exactly as
 // the export command reads them (the reader chosen by extension, the same chain for other
 // extensions), so that support can see what an export would pair with the shot names.
+#include "cli/arguments.h"
 #include "cli/cli.h"
 #include "cli/model_session.h"
 #include "edit/source_reader.h"
@@ -26,31 +27,23 @@ struct EventsArgs
 EventsArgs parse_args(const std::vector<std::string>& args)
 {
     EventsArgs out;
-    bool have_source = false;
-    bool operands_only = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (!operands_only && arg == "--") {
-            operands_only = true;
-        } else if (!operands_only && arg == "--json") {
-            out.json = true;
-        } else if (!operands_only && arg == "--rate") {
-            if (i + 1 >= args.size()) {
-                throw UsageError("--rate needs a value");
-            }
-            out.rate = parse_rate_argument(args[++i]);
-        } else if (!operands_only && arg.size() > 1 && arg.front() == '-') {
-            throw UsageError("events: unknown option " + arg);
-        } else if (!have_source) {
-            out.source = arg;
-            have_source = true;
-        } else {
-            throw UsageError("events: more than one source given");
-        }
-    }
-    if (!have_source) {
-        throw UsageError("events: no source given");
-    }
+    CommandSyntax syntax;
+    syntax.options = {
+        flag_option("--json", [&] { out.json = true; }),
+        value_option("--rate",
+                     [&](const std::string& value) { out.rate = parse_rate_argument(value); }),
+    };
+    syntax.double_dash_ends_options = true;
+    syntax.min_operands = 1;
+    syntax.max_operands = 1;
+    syntax.unknown_option = [](const std::string& word) {
+        return "events: unknown option " + word;
+    };
+    syntax.extra_operand = [](const std::string&) {
+        return std::string("events: more than one source given");
+    };
+    syntax.missing_operand = "events: no source given";
+    out.source = read_arguments(args, syntax).front();
     return out;
 }
 

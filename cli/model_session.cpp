@@ -1,6 +1,22 @@
 #include "cli/model_session.h"
 
+#include "cli/arguments.h"
+
 namespace platewise::cli {
+
+namespace {
+
+// --handle-suffix and --no-handle-suffix are one check box: given twice, even the same way,
+// is a wrong argument.
+void set_handle_suffix(ModelledArgs& parsed, bool on)
+{
+    if (parsed.handle_suffix) {
+        throw UsageError("give only one of --handle-suffix and --no-handle-suffix");
+    }
+    parsed.handle_suffix = on;
+}
+
+} // namespace
 
 edit::RateChoice parse_rate_argument(const std::string& text)
 {
@@ -16,71 +32,57 @@ ModelledArgs parse_modelled_args(const std::vector<std::string>& args,
                                  bool with_output)
 {
     ModelledArgs parsed;
-    std::optional<std::string> tracking;
-    std::optional<std::string> source;
-    std::optional<std::string> out;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        auto value = [&]() -> std::string {
-            if (i + 1 >= args.size()) {
-                throw UsageError(arg + " needs a value");
-            }
-            return args[++i];
-        };
-        if (arg == "--tracking") {
-            tracking = value();
-        } else if (arg == "--source") {
-            source = value();
-        } else if (with_output && arg == "--out") {
-            out = value();
-        } else if (arg == "--prefix") {
-            parsed.prefix = value();
-        } else if (arg == "--no-detect-prefix") {
-            parsed.detect_prefix = false;
-        } else if (arg == "--no-auto-date-filter") {
-            parsed.auto_date_filter = false;
-        } else if (arg == "--date") {
-            const std::string date = value();
-            if (date != "all" && !is_dmy_argument(date)) {
-                throw UsageError("--date takes DD-MM-YYYY or all, not " + date);
-            }
-            parsed.date = date;
-        } else if (arg == "--handle-suffix" || arg == "--no-handle-suffix") {
-            if (parsed.handle_suffix) {
-                throw UsageError("give only one of --handle-suffix and --no-handle-suffix");
-            }
-            parsed.handle_suffix = arg == "--handle-suffix";
-        } else if (with_output && arg == "--force") {
-            parsed.force = true;
-        } else if (arg == "--json") {
-            parsed.json = true;
-        } else if (arg == "--markers") {
-            parsed.markers = value();
-        } else if (arg == "--no-group") {
-            parsed.no_group = true;
-        } else if (with_output && arg == "--log") {
-            parsed.log = true;
-        } else if (arg == "--rate") {
-            parsed.rate_argument = value();
-            parsed.rate = parse_rate_argument(parsed.rate_argument);
-        } else {
-            throw UsageError("unknown argument for " + command + ": " + arg);
-        }
-    }
+    std::string out;
+    CommandSyntax syntax;
+    syntax.options = {
+        required_option("--tracking", [&](const std::string& value) { parsed.tracking = value; }),
+        required_option("--source", [&](const std::string& value) { parsed.source = value; }),
+        value_option("--prefix", [&](const std::string& value) { parsed.prefix = value; }),
+        flag_option("--no-detect-prefix", [&] { parsed.detect_prefix = false; }),
+        flag_option("--no-auto-date-filter", [&] { parsed.auto_date_filter = false; }),
+        value_option("--date",
+                     [&](const std::string& value) {
+                         if (value != "all" && !is_dmy_argument(value)) {
+                             throw UsageError("--date takes DD-MM-YYYY or all, not " + value);
+                         }
+                         parsed.date = value;
+                     }),
+        flag_option("--handle-suffix", [&] { set_handle_suffix(parsed, true); }),
+        flag_option("--no-handle-suffix", [&] { set_handle_suffix(parsed, false); }),
+        flag_option("--json", [&] { parsed.json = true; }),
+        value_option("--markers", [&](const std::string& value) { parsed.markers = value; }),
+        flag_option("--no-group", [&] { parsed.no_group = true; }),
+        value_option("--rate",
+                     [&](const std::string& value) {
+                         parsed.rate_argument = value;
+                         parsed.rate = parse_rate_argument(value);
+                     }),
+    };
     if (with_output) {
-        if (!tracking || !source || !out) {
-            throw UsageError(command + " needs --tracking, --source and --out");
-        }
-        std::error_code ec;
-        if (!std::filesystem::is_directory(*out, ec)) {
-            throw UsageError("--out must name an existing folder: " + *out);
-        }
-        parsed.out = *out;
-    } else if (!tracking || !source) {
-        throw UsageError(command + " needs --tracking and --source");
+        syntax.options.push_back(
+            required_option("--out", [&](const std::string& value) { out = value; }));
+        syntax.options.push_back(flag_option("--log", [&] { parsed.log = true; }));
+        syntax.options.push_back(flag_option("--force", [&] { parsed.force = true; }));
+        syntax.missing_required = command + " needs --tracking, --source and --out";
+    } else {
+        syntax.missing_required = command + " needs --tracking and --source";
     }
-    parsed.tracking = *tracking;
-    parsed.source = *source;
+    // These commands take no operands: any word that is not one of their options is wrong
+    // in the same way.
+    const auto unknown = [&command](const std::string& word) {
+        return "unknown argument for " + command + ": " + word;
+    };
+    syntax.max_operands = 0;
+    syntax.unknown_option = unknown;
+    syntax.extra_operand = unknown;
+    read_arguments(args, syntax);
+    if (with_output) {
+        std::error_code ec;
+        if (!std::filesystem::is_directory(out, ec)) {
+            throw UsageError("--out must name an existing folder: " + out);
+        }
+        parsed.out = out;
+    }
     return parsed;
 }
 

@@ -1,3 +1,4 @@
+#include "cli/arguments.h"
 #include "cli/cli.h"
 #include "tracking/tracking_table.h"
 
@@ -33,28 +34,20 @@ int parse_column(const std::string& text)
 TableArgs parse_args(const std::vector<std::string>& args)
 {
     TableArgs out;
-    bool have_workbook = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg == "--json") {
-            out.json = true;
-        } else if (arg == "--prefix-column") {
-            if (i + 1 >= args.size()) {
-                throw UsageError("--prefix-column needs a value");
-            }
-            out.prefix_column = parse_column(args[++i]);
-        } else if (arg.size() > 1 && arg.front() == '-') {
-            throw UsageError("table: unknown option " + arg);
-        } else if (!have_workbook) {
-            out.workbook = arg;
-            have_workbook = true;
-        } else {
-            throw UsageError("table: more than one workbook given");
-        }
-    }
-    if (!have_workbook) {
-        throw UsageError("table: no workbook given");
-    }
+    CommandSyntax syntax;
+    syntax.options = {
+        flag_option("--json", [&] { out.json = true; }),
+        value_option("--prefix-column",
+                     [&](const std::string& value) { out.prefix_column = parse_column(value); }),
+    };
+    syntax.min_operands = 1;
+    syntax.max_operands = 1;
+    syntax.unknown_option = [](const std::string& word) { return "table: unknown option " + word; };
+    syntax.extra_operand = [](const std::string&) {
+        return std::string("table: more than one workbook given");
+    };
+    syntax.missing_operand = "table: no workbook given";
+    out.workbook = read_arguments(args, syntax).front();
     return out;
 }
 

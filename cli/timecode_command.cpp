@@ -3,6 +3,7 @@
 // The timecode arithmetic on its own, for checking a marker position by hand; --drop-frame
 // asks for drop-frame labels as a drop-frame source gets them. Options come before "--";
 // after it every word is an operand, so a negative COUNT or RATE follows "--".
+#include "cli/arguments.h"
 #include "cli/cli.h"
 #include "edit/timecode.h"
 
@@ -26,28 +27,22 @@ struct TimecodeArgs
 TimecodeArgs parse_args(const std::vector<std::string>& args)
 {
     TimecodeArgs out;
-    bool operands_only = false;
-    bool have_mode = false;
-    for (const std::string& arg : args) {
-        if (!operands_only && arg == "--") {
-            operands_only = true;
-        } else if (!operands_only && arg == "--json") {
-            out.json = true;
-        } else if (!operands_only && arg == "--drop-frame") {
-            out.drop_frame = true;
-        } else if (!operands_only && arg.size() > 1 && arg.front() == '-') {
-            throw UsageError("timecode: unknown option " + arg +
-                             " (put an operand that begins with \"-\" after \"--\")");
-        } else if (!have_mode) {
-            out.mode = arg;
-            have_mode = true;
-        } else {
-            out.operands.push_back(arg);
-        }
-    }
-    if (!have_mode) {
-        throw UsageError("timecode: say frames or mid");
-    }
+    CommandSyntax syntax;
+    syntax.options = {
+        flag_option("--json", [&] { out.json = true; }),
+        flag_option("--drop-frame", [&] { out.drop_frame = true; }),
+    };
+    syntax.double_dash_ends_options = true;
+    syntax.min_operands = 1;
+    syntax.unknown_option = [](const std::string& word) {
+        return "timecode: unknown option " + word +
+               " (put an operand that begins with \"-\" after \"--\")";
+    };
+    syntax.extra_operand = [](const std::string&) { return std::string(); };
+    syntax.missing_operand = "timecode: say frames or mid";
+    std::vector<std::string> operands = read_arguments(args, syntax);
+    out.mode = operands.front();
+    out.operands.assign(operands.begin() + 1, operands.end());
     if (out.mode == "frames") {
         if (out.operands.empty() || out.operands.size() > 2) {
             throw UsageError("timecode frames: needs COUNT and an optional RATE");
