@@ -96,7 +96,7 @@ const std::string edl_25 = "TITLE: reel1\n"
                            "003  AX       V     C        00:00:06:24 00:00:08:00 01:00:06:24 "
                            "01:00:08:00\n";
 
-// Drop-frame, frame fields reaching 29: 29.97, counted at 30 for the middle frames.
+// Drop-frame, frame fields reaching 29: 29.97 with drop-frame labels for the middle frames.
 const std::string edl_2997_df = "TITLE: reel2\n"
                                 "FCM: DROP FRAME\n"
                                 "\n"
@@ -341,7 +341,7 @@ TEST_F(ExportFlowTest, SingleColourExportOfADropFrameCut)
                                                       "01:00:10:00 01:00:12:29\n"
                                                       "abc_010_0020 (handles: 12+12)\n\n"
                                                       "<end subtitles>\n");
-    // Middle frames count at 30 without drop-frame numbering.
+    // Middle frames use drop-frame labels; inside one minute they match the nominal count.
     EXPECT_EQ(files.at("reel2.final_ResolveMarkersGreen.edl"),
               "TITLE: reel2.final\nFCM: DROP FRAME\n\n" + marker_event("001", "01:00:05:00") +
                   "|C:ResolveColorGreen |M:abc_010_0010 |D:1\n\n" +
