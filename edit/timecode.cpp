@@ -1,5 +1,6 @@
 #include "edit/timecode.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -194,18 +195,21 @@ std::string frames_to_timecode(std::optional<double> frames,
 long long timecode_to_frames(std::string_view timecode, double frame_rate, bool drop_frame)
 {
     const long long n = nominal_rate(frame_rate);
-    std::vector<std::string_view> parts;
+    // A fifth field is enough to know the text is not a timecode; no allocation, as a long
+    // source reads two timecodes per event.
+    std::array<std::string_view, 5> parts;
+    std::size_t count_of_parts = 0;
     std::size_t start = 0;
     while (true) {
         const std::size_t colon = timecode.find(':', start);
-        parts.push_back(timecode.substr(
-            start, colon == std::string_view::npos ? std::string_view::npos : colon - start));
-        if (colon == std::string_view::npos || parts.size() > 4) {
+        parts[count_of_parts++] = timecode.substr(
+            start, colon == std::string_view::npos ? std::string_view::npos : colon - start);
+        if (colon == std::string_view::npos || count_of_parts > 4) {
             break;
         }
         start = colon + 1;
     }
-    if (parts.size() != 4) {
+    if (count_of_parts != 4) {
         throw_bad_timecode(timecode);
     }
     const long long hh = parse_field(parts[0], timecode);
@@ -239,9 +243,14 @@ std::string compute_mid_timecode(std::string_view in_tc,
                                  double frame_rate,
                                  bool drop_frame)
 {
-    const long long n = nominal_rate(frame_rate);
     const long long in = timecode_to_frames(in_tc, frame_rate, drop_frame);
     const long long out = timecode_to_frames(out_tc, frame_rate, drop_frame);
+    return mid_timecode_of_frames(in, out, frame_rate, drop_frame);
+}
+
+std::string mid_timecode_of_frames(long long in, long long out, double frame_rate, bool drop_frame)
+{
+    const long long n = nominal_rate(frame_rate);
     if (n == 0) {
         throw TimecodeError("Invalid frame rate: its nominal rate is 0");
     }

@@ -48,4 +48,12 @@ std::string compute_mid_timecode(std::string_view in_tc,
                                  double frame_rate = 25.0,
                                  bool drop_frame = false);
 
+// The same middle for frame counts already read at frame_rate and drop_frame, for callers
+// that hold them (the pairing reads every event's timecodes once).
+// Throws TimecodeError when the nominal rate is 0.
+std::string mid_timecode_of_frames(long long in,
+                                   long long out,
+                                   double frame_rate = 25.0,
+                                   bool drop_frame = false);
+
 } // namespace platewise::edit

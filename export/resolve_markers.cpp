@@ -131,13 +131,17 @@ MarkerStyler::MarkerStyler(const OrderedMapIndex& handle_data,
 
 void MarkerStyler::style(Marker& marker) const
 {
+    style(marker, grouped_ ? handles_->find(marker.name) : nullptr);
+}
+
+void MarkerStyler::style(Marker& marker, const std::string* handle_entry) const
+{
     marker.note.clear();
     if (!grouped_) {
         marker.colour = colour_;
         return;
     }
     marker.colour = std::string(ungrouped_marker_colour);
-    const std::string* handle_entry = handles_->find(marker.name);
     if (handle_entry == nullptr) {
         return;
     }

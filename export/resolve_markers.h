@@ -100,6 +100,8 @@ public:
 
     // Sets marker.colour and marker.note for marker.name.
     void style(Marker& marker) const;
+    // The same with the shot's handle_data entry (nullptr: none) already looked up.
+    void style(Marker& marker, const std::string* handle_entry) const;
 
 private:
     bool grouped_ = false;

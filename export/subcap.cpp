@@ -12,10 +12,18 @@ std::string cue_text(std::string_view shot_name,
     std::string text(shot_name);
     if (add_handle_suffix && !text.empty()) {
         if (const std::string* handle = handle_data.find(shot_name)) {
-            text += " (handles: " + *handle + ")";
+            text += handle_suffix(*handle);
         }
     }
     return text;
+}
+
+std::string handle_suffix(std::string_view handle)
+{
+    std::string suffix = " (handles: ";
+    suffix += handle;
+    suffix += ')';
+    return suffix;
 }
 
 std::string subcap_text(const std::vector<Cue>& cues)

@@ -32,6 +32,8 @@ struct Cue
 std::string cue_text(std::string_view shot_name,
                      bool add_handle_suffix,
                      const OrderedMapIndex& handle_data);
+// " (handles: {handle})", what cue_text appends for a shot with handles.
+std::string handle_suffix(std::string_view handle);
 
 // The whole file as text, one cue after another in the given order.
 std::string subcap_text(const std::vector<Cue>& cues);

@@ -158,11 +158,12 @@ std::string AppModel::auto_rate_label() const
 Pairing AppModel::pair_with(const edit::SourceRead& source,
                             const std::vector<std::string>& shot_names,
                             const OrderedMapIndex& handles,
-                            const OrderedMap& filtered_handle_groups) const
+                            const OrderedMap& filtered_handle_groups,
+                            const std::vector<const std::string*>* shot_handles) const
 {
     const ExportFlags flags = compute_export_flags(state_);
     return make_pairing({source, shot_names, state_.add_handle_suffix == 1, handles, flags,
-                         filtered_handle_groups});
+                         filtered_handle_groups, shot_handles});
 }
 
 void AppModel::update_pairing()
@@ -201,8 +202,8 @@ void AppModel::update_pairing()
         if (view.rate) {
             chosen = edit::apply_timeline_rate(*view.source, view.rate);
         }
-        view.pairing =
-            pair_with(chosen ? *chosen : *view.source, selection.vfx_shotnames, handles, groups);
+        view.pairing = pair_with(chosen ? *chosen : *view.source, selection.vfx_shotnames, handles,
+                                 groups, &selection.name_handles);
         view.summary = pairing_summary(view.pairing);
         view.shows_list = true;
     } catch (const std::exception& e) {
@@ -540,6 +541,7 @@ ExportOutcome AppModel::run_export()
     }
 
     // The Pairing tab shows this very pairing: the files hold what the user checked there.
+    // The names' handles are looked up afresh: the questions above let the event loop run.
     const Pairing pairing =
         pair_with(source, run.vfx_shotnames, OrderedMapIndex(state_.handle_data),
                   state_.filtered_handle_groups);

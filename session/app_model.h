@@ -169,11 +169,13 @@ private:
     std::shared_ptr<const tracking::TrackingTable> load_current_table();
 
     ExportOutcome run_export();
-    // The pairing of this source with the selection, under the current options.
+    // The pairing of this source with the selection, under the current options; shot_handles,
+    // when given, are the names' handle_data entries as the selection just found them.
     Pairing pair_with(const edit::SourceRead& source,
                       const std::vector<std::string>& shot_names,
                       const OrderedMapIndex& handles,
-                      const OrderedMap& filtered_handle_groups) const;
+                      const OrderedMap& filtered_handle_groups,
+                      const std::vector<const std::string*>* shot_handles = nullptr) const;
     // Recomputes the pairing from the current source, tracking-list selection, handle suffix and
     // marker options; every action that changes one of those ends with it. Never throws: a
     // failure shows as the summary line.

@@ -21,7 +21,7 @@ VfxSelection select_vfx_entries(const tracking::TrackingTable& table,
     VfxSelection selection;
     const bool date_filtering = filter_date.has_value() && table.date_column.has_value();
     for (std::size_t row = 0; row < table.rows.size(); ++row) {
-        const std::optional<std::string> name = tracking::cleaned_shot_name(table, row);
+        std::optional<std::string> name = tracking::cleaned_shot_name(table, row);
         if (!name) {
             continue;
         }
@@ -35,8 +35,9 @@ VfxSelection select_vfx_entries(const tracking::TrackingTable& table,
         if (!tracking::is_vfx_entry(*name, prefix)) {
             continue;
         }
-        selection.vfx_shotnames.push_back(*name);
         const std::string* handle = handles.find(*name);
+        selection.vfx_shotnames.push_back(std::move(*name));
+        selection.name_handles.push_back(handle);
         if (handle != nullptr &&
             std::find(selection.handle_texts.begin(), selection.handle_texts.end(), *handle) ==
                 selection.handle_texts.end()) {

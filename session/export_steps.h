@@ -16,6 +16,9 @@ struct VfxSelection
 {
     std::vector<std::string> vfx_shotnames; // in table order, repeats kept
     std::vector<std::string> handle_texts;  // distinct handle texts of those entries
+    // Each name's entry in handle_data (nullptr: none), looked up once here so the pairing
+    // need not look again. Views of handle_data: valid while it is unchanged.
+    std::vector<const std::string*> name_handles;
 };
 
 // The rows with a cleaned shot name that pass the date filter (only when a filter date is

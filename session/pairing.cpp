@@ -124,19 +124,34 @@ Pairing make_pairing(const PairingInputs& inputs)
         if (i < names.size()) {
             const std::string& name = names[i];
             row.shot = name;
-            row.cue_text = exporting::cue_text(name, inputs.add_handle_suffix, handles);
+            // One lookup of the name's handles serves the cue text and the marker's colour.
+            const std::string* handle = nullptr;
+            if (inputs.shot_handles != nullptr && i < inputs.shot_handles->size()) {
+                handle = (*inputs.shot_handles)[i];
+            } else {
+                handle = handles.find(name);
+            }
+            row.cue_text = name;
+            // An empty name stays an empty cue.
+            if (inputs.add_handle_suffix && handle != nullptr && !name.empty()) {
+                row.cue_text += exporting::handle_suffix(*handle);
+            }
             if (repeated[i]) {
                 mark(row, PairingWarning::repeated_shot);
             }
             if (styler && in && out) {
                 exporting::Marker marker;
                 marker.name = name;
-                styler->style(marker);
+                styler->style(marker, handle);
                 row.marker_color = std::move(marker.colour);
                 row.marker_note = std::move(marker.note);
                 try {
-                    row.marker_tc = exporting::marker_timecode(clip, pairing.marker_frame_rate,
-                                                               drop, row.number, name);
+                    // The event's own rate is usually the file's: its frames are read already.
+                    row.marker_tc =
+                        rate == pairing.marker_frame_rate
+                            ? edit::mid_timecode_of_frames(*in, *out, rate, drop)
+                            : exporting::marker_timecode(clip, pairing.marker_frame_rate, drop,
+                                                         row.number, name);
                 } catch (const edit::TimecodeError&) {
                     // Readable at the event's rate but not at the file's: no marker to show;
                     // the export reports it through pairing_markers.

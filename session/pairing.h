@@ -79,6 +79,9 @@ struct PairingInputs
     const OrderedMapIndex& handle_data; // an index of the application's handle_data
     const exporting::MarkerFlags& flags;
     const OrderedMap& filtered_handle_groups; // narrowed as the export narrows them
+    // Each shot name's entry in handle_data, as the selection found it (nullptr: none); when
+    // absent, the names are looked up in handle_data here.
+    const std::vector<const std::string*>* shot_handles = nullptr;
 };
 
 // Row i pairs event i with name i. Never throws: a timecode that cannot be read is a warning.

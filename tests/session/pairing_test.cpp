@@ -159,6 +159,21 @@ TEST(Pairing, RowsCarryWhatTheFilesWillHold)
                                                          false, "Reel1", options.handle_data,
                                                          options.groups));
 
+    // Handles handed in as the selection found them, one per name, give the same rows.
+    const OrderedMapIndex index(options.handle_data);
+    const std::vector<std::string> names = {"a_010", "a_020"};
+    const std::vector<const std::string*> found = {index.find("a_010"), index.find("a_020")};
+    const Pairing handed =
+        make_pairing({source, names, true, index, options.flags, options.groups, &found});
+    ASSERT_EQ(handed.rows.size(), pairing.rows.size());
+    for (std::size_t i = 0; i < handed.rows.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(handed.rows[i].cue_text, pairing.rows[i].cue_text);
+        EXPECT_EQ(handed.rows[i].marker_color, pairing.rows[i].marker_color);
+        EXPECT_EQ(handed.rows[i].marker_note, pairing.rows[i].marker_note);
+        EXPECT_EQ(handed.rows[i].marker_tc, pairing.rows[i].marker_tc);
+    }
+
     // Markers off: no marker column, and no markers for the file.
     const Pairing plain = pair(source, {"a_010", "a_020"});
     EXPECT_EQ(plain.rows[0].marker_color, std::nullopt);
