@@ -457,10 +457,9 @@ QGroupBox* PlatewiseApp::_create_analysis_frame(QWidget* parent)
     layout->setContentsMargins(10, 10, 10, 10);
     analysis_tabs_ = new QTabWidget(section);
     analysis_tabs_->setObjectName("analysis_tabs");
-    analysis_view_ =
-        tracking::ui::_create_analysis_frame(
-            analysis_tabs_, model_->state().analysis,
-            [this](const std::string& text) { model_->on_search_changed(text); });
+    analysis_view_ = tracking::ui::_create_analysis_frame(
+        analysis_tabs_, model_->state().analysis,
+        [this](const std::string& text) { model_->on_search_changed(text); });
     // The tab names it; the section around the tabs carries the caption.
     analysis_view_->setTitle(QString());
     analysis_view_->setFlat(true);

@@ -3,9 +3,9 @@
 // timeline rate, and one rebuild after a key release in the prefix field (the analysis list and
 // the pairing together), each up to the list model's update.
 #include "app/pairing_model.h"
-#include "session/app_model.h"
 #include "fixtures/quiet_host.h"
 #include "fixtures/workbook_writer.h"
+#include "session/app_model.h"
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>

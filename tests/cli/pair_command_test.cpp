@@ -1,10 +1,10 @@
 // platewise-cli pair end to end, and --rate on events, pair and export: a real workbook and
 // sources written here.
 #include "cli/cli.h"
+#include "fixtures/workbook_writer.h"
 #include "tests/cli/cli_run.h"
 #include "tests/support/files.h"
 #include "tests/support/testdata.h"
-#include "fixtures/workbook_writer.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -34,12 +34,12 @@ protected:
     {
         using fixtures::cell;
         fixtures::write_workbook(tracking(), {{"Sheet1",
-                                              {{cell("Shot Name"), cell("Pull Date")},
-                                               {cell("abc_010_0010"), cell("12-01-2024")},
-                                               {cell("abc_010_0020"), cell("12-01-2024")},
-                                               {cell("xyz_010_0010"), cell("12-01-2024")},
-                                               {cell("abc_010_0010"), cell("12-01-2024")},
-                                               {cell("abc_010_0040"), cell("12-01-2024")}}}});
+                                               {{cell("Shot Name"), cell("Pull Date")},
+                                                {cell("abc_010_0010"), cell("12-01-2024")},
+                                                {cell("abc_010_0020"), cell("12-01-2024")},
+                                                {cell("xyz_010_0010"), cell("12-01-2024")},
+                                                {cell("abc_010_0010"), cell("12-01-2024")},
+                                                {cell("abc_010_0040"), cell("12-01-2024")}}}});
         write_all(source(), edl);
         std::filesystem::create_directory(out_dir());
     }
