@@ -3,6 +3,7 @@
 #include "edit/timeline_rate.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -46,6 +47,23 @@ PairingTab::PairingTab(session::AppModel& model, QWidget* parent)
     table_->verticalHeader()->hide();
     // Fixed row heights: the view never measures 100,000 rows.
     table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    // One text line per row, and columns sized from the font for what they hold (never measured
+    // per row, which would cost a pass over every event): the numbers and timecodes narrow, the
+    // shot wide enough for a whole name, the notes taking what is left.
+    const QFontMetrics metrics = table_->fontMetrics();
+    table_->verticalHeader()->setDefaultSectionSize(metrics.height() + 6);
+    const int padding = 16;
+    const int widths[] = {
+        metrics.horizontalAdvance("00000") + padding,                         // #
+        metrics.horizontalAdvance("00:00:00:00") + padding,                   // In
+        metrics.horizontalAdvance("00:00:00:00") + padding,                   // Out
+        metrics.horizontalAdvance("Frames") + padding,                        // Frames
+        metrics.horizontalAdvance("ABC_000_0000 (handles: 16+16)") + padding, // Shot
+        metrics.horizontalAdvance("Lavender") + 3 * padding, // Marker: swatch and name
+    };
+    for (int column = 0; column < static_cast<int>(std::size(widths)); ++column) {
+        table_->setColumnWidth(column, widths[column]);
+    }
     table_->horizontalHeader()->setStretchLastSection(true);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -164,6 +164,10 @@ focus "$main"
 shoot "$out/main_window.png"
 # The window alone, without the window manager's frame, as the manual shows it.
 import -window "$main" "$out/window.png"
+# The Pairing tab beside the plates (clicked where the fixed layout puts the tab), then back.
+xdotool mousemove --window "$main" 116 346 click 1
+shoot "$out/pairing.png"
+xdotool mousemove --window "$main" 53 346 click 1
 
 # The About window has a blank title.
 menu_entry a
@@ -204,4 +208,4 @@ wait_until_closed "the Success box" "$success"
 # The labels checked on this X server, with its fonts.
 "$build/tests/app/pw_app_tests" --gtest_filter='WindowTextTest.*' --gtest_brief=1
 
-echo "Screenshots: $out/main_window.png $out/about.png $out/preferences.png $out/success.png"
+echo "Screenshots: $out/main_window.png $out/pairing.png $out/about.png $out/preferences.png $out/success.png"
