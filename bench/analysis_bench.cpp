@@ -2,6 +2,7 @@
 // five handle lengths: the whole sequence when a list is chosen, one rebuild as a key release in
 // the prefix field triggers it (colour groups, rows, search, list model), and one search keystroke.
 #include "fixtures/quiet_host.h"
+#include "fixtures/scratch_folder.h"
 #include "fixtures/workbook_writer.h"
 #include "session/app_model.h"
 #include "tracking/ui/analysis_model.h"
@@ -19,39 +20,6 @@ namespace {
 
 using namespace platewise;
 
-class QuietPrompts : public Prompts
-{
-public:
-    std::optional<std::filesystem::path> choose_open_file(const std::string&,
-                                                          const std::vector<FileFilter>&) override
-    {
-        return std::nullopt;
-    }
-    std::optional<std::filesystem::path> choose_folder(const std::string&,
-                                                       const std::filesystem::path&) override
-    {
-        return std::nullopt;
-    }
-    void show_info(const std::string&, const std::string&) override {}
-    void show_warning(const std::string&, const std::string&) override {}
-    void show_error(const std::string&, const std::string&) override {}
-    bool ask_yes_no(const std::string&, const std::string&) override { return false; }
-    bool ask_ok_cancel(const std::string&, const std::string&) override { return false; }
-};
-
-// The folder of the generated lists, removed when the program ends.
-struct ListFolder
-{
-    std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                 ("platewise_analysis_bench_" + std::to_string(::getpid()));
-    ListFolder() { std::filesystem::create_directories(path); }
-    ~ListFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-};
-
 // A tracking list of `plates` rows under two title rows, written once per size and aged so the
 // workbook cache may keep what it reads.
 const std::filesystem::path& tracking_list(int plates)
@@ -60,7 +28,7 @@ const std::filesystem::path& tracking_list(int plates)
     if (const auto it = written.find(plates); it != written.end()) {
         return it->second;
     }
-    static const ListFolder folder;
+    static const fixtures::ScratchFolder folder("platewise-analysis-bench");
     const std::filesystem::path path = folder.path / ("list_" + std::to_string(plates) + ".xlsx");
 
     using fixtures::cell;
@@ -88,7 +56,7 @@ const std::filesystem::path& tracking_list(int plates)
 
 struct Session
 {
-    QuietPrompts prompts;
+    fixtures::QuietPrompts prompts;
     fixtures::QuietHost host;
     session::AppModel model{prompts, host, session::StartupPreferences{}};
     tracking::ui::AnalysisModel list_model;

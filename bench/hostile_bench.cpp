@@ -10,6 +10,7 @@
 // "peak_mib", the process's peak resident size during the case (reset before it through
 // /proc/self/clear_refs), and "failed" (1 when the read ended in an error, as the hostile cases
 // must).
+#include "fixtures/scratch_folder.h"
 #include "tracking/handle_detection.h"
 #include "tracking/prefix_detection.h"
 #include "tracking/tracking_table.h"
@@ -49,31 +50,9 @@ void reset_peak()
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-// The folder of the generated files, removed at exit.
-struct ScratchDir
-{
-    ScratchDir()
-    {
-        char pattern[] = "/tmp/platewise-hostile-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        if (made == nullptr) {
-            std::abort();
-        }
-        path = made;
-    }
-    ~ScratchDir()
-    {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-    fs::path path;
-};
-
 const fs::path& scratch()
 {
-    static const ScratchDir dir;
+    static const platewise::fixtures::ScratchFolder dir("platewise-hostile");
     return dir.path;
 }
 

@@ -4,6 +4,7 @@
 // the pairing together), each up to the list model's update.
 #include "app/pairing_model.h"
 #include "fixtures/quiet_host.h"
+#include "fixtures/scratch_folder.h"
 #include "fixtures/workbook_writer.h"
 #include "session/app_model.h"
 
@@ -22,41 +23,9 @@ namespace {
 
 using namespace platewise;
 
-class QuietPrompts : public Prompts
+const fixtures::ScratchFolder& folder()
 {
-public:
-    std::optional<std::filesystem::path> choose_open_file(const std::string&,
-                                                          const std::vector<FileFilter>&) override
-    {
-        return std::nullopt;
-    }
-    std::optional<std::filesystem::path> choose_folder(const std::string&,
-                                                       const std::filesystem::path&) override
-    {
-        return std::nullopt;
-    }
-    void show_info(const std::string&, const std::string&) override {}
-    void show_warning(const std::string&, const std::string&) override {}
-    void show_error(const std::string&, const std::string&) override {}
-    bool ask_yes_no(const std::string&, const std::string&) override { return false; }
-    bool ask_ok_cancel(const std::string&, const std::string&) override { return false; }
-};
-
-struct Folder
-{
-    std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                 ("platewise_pairing_bench_" + std::to_string(::getpid()));
-    Folder() { std::filesystem::create_directories(path); }
-    ~Folder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-};
-
-const Folder& folder()
-{
-    static const Folder made;
+    static const fixtures::ScratchFolder made("platewise-pairing-bench");
     return made;
 }
 
@@ -123,7 +92,7 @@ struct Session
         list_model.refresh();
     }
 
-    QuietPrompts prompts;
+    fixtures::QuietPrompts prompts;
     fixtures::QuietHost host;
     session::AppModel model{prompts, host, session::StartupPreferences{}};
     app::PairingModel list_model{model.state().pairing};
