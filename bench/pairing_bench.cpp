@@ -1,7 +1,9 @@
 // The Pairing tab on generated edits of 10,000 and 100,000 events paired with tracking lists of
 // as many plates: one change of an export option (the handle suffix), one change of the
 // timeline rate, and one rebuild after a key release in the prefix field (the analysis list and
-// the pairing together), each up to the list model's update.
+// the pairing together), each up to the list model's update. What the model keeps between
+// changes (the list's per-row facts, the last selection) is made once, when the files are chosen,
+// as in the window.
 #include "app/pairing_model.h"
 #include "fixtures/quiet_host.h"
 #include "fixtures/scratch_folder.h"
@@ -112,10 +114,13 @@ void BM_PairingOptionChange(benchmark::State& state)
 void BM_PairingRateChange(benchmark::State& state)
 {
     Session session(static_cast<int>(state.range(0)));
+    // Two rates in turn, neither the detected one: every change re-reads the events at a rate
+    // the model has not just used.
+    const edit::RateChoice rates[] = {edit::rate_choice_from_argument("24"),
+                                      edit::rate_choice_from_argument("30")};
     bool thirty = false;
     for (auto _ : state) {
-        session.model.choose_timeline_rate(thirty ? edit::rate_choice_from_argument("30")
-                                                  : edit::RateChoice());
+        session.model.choose_timeline_rate(rates[thirty ? 1 : 0]);
         thirty = !thirty;
         session.list_model.refresh();
         benchmark::DoNotOptimize(session.list_model.rowCount());

@@ -136,21 +136,28 @@ void MarkerStyler::style(Marker& marker) const
 
 void MarkerStyler::style(Marker& marker, const std::string* handle_entry) const
 {
-    marker.note.clear();
+    style(marker.colour, marker.note, handle_entry);
+}
+
+void MarkerStyler::style(std::string& colour,
+                         std::string& note,
+                         const std::string* handle_entry) const
+{
+    note.clear();
     if (!grouped_) {
-        marker.colour = colour_;
+        colour.assign(colour_);
         return;
     }
-    marker.colour = std::string(ungrouped_marker_colour);
+    colour.assign(ungrouped_marker_colour);
     if (handle_entry == nullptr) {
         return;
     }
-    const std::string handle = text::trim(*handle_entry);
+    const std::string_view handle = text::trim_view(*handle_entry);
     const auto group = groups_.find(handle);
     if (group != groups_.end()) {
-        marker.colour = std::string(group->second);
+        colour.assign(group->second);
         // The trailing space keeps the note apart from the |C: field.
-        marker.note = std::string(group_note_start) + handle + " ";
+        note.assign(group_note_start).append(handle).push_back(' ');
     }
 }
 

@@ -102,6 +102,8 @@ public:
     void style(Marker& marker) const;
     // The same with the shot's handle_data entry (nullptr: none) already looked up.
     void style(Marker& marker, const std::string* handle_entry) const;
+    // The same into a colour and a note kept elsewhere (their storage is reused).
+    void style(std::string& colour, std::string& note, const std::string* handle_entry) const;
 
 private:
     bool grouped_ = false;

@@ -131,6 +131,7 @@ void AppModel::source_file_chosen(const std::filesystem::path& path)
     PairingState& pairing = state_.pairing;
     pairing.rate.reset(); // a new source starts from what its reader detects
     pairing.source.reset();
+    rated_source_.reset();
     try {
         pairing.source = edit::read_source_events(path);
         update_pairing();
@@ -166,6 +167,38 @@ Pairing AppModel::pair_with(const edit::SourceRead& source,
                          filtered_handle_groups, shot_handles});
 }
 
+std::shared_ptr<const VfxSelection> AppModel::pairing_selection(
+    const std::string& prefix, const std::optional<tracking::CalendarDate>& filter_date)
+{
+    std::shared_ptr<const tracking::RowHandles> handles =
+        tracking::row_handles(tracking::table_facts(load_current_table()), state_.handle_data);
+    SelectionMemo& memo = selection_memo_;
+    if (!memo.selection || memo.handles != handles || memo.prefix != prefix ||
+        memo.filter_date != filter_date) {
+        auto selection =
+            std::make_shared<const VfxSelection>(select_vfx_entries(handles, prefix, filter_date));
+        memo = {std::move(handles), prefix, filter_date, std::move(selection)};
+    }
+    return memo.selection;
+}
+
+const edit::SourceRead& AppModel::rated_source()
+{
+    const PairingState& view = state_.pairing;
+    if (!view.rate) {
+        return *view.source; // Auto: as read
+    }
+    const auto same_rate = [](const edit::RateChoice& a, const edit::RateChoice& b) {
+        return a && b && a->frame_rate == b->frame_rate && a->drop_frame == b->drop_frame;
+    };
+    if (!rated_source_ || !same_rate(rated_for_, view.rate)) {
+        rated_source_.reset(); // one copy at a time
+        rated_source_ = edit::apply_timeline_rate(*view.source, view.rate);
+        rated_for_ = view.rate;
+    }
+    return *rated_source_;
+}
+
 void AppModel::update_pairing()
 {
     PairingState& view = state_.pairing;
@@ -188,22 +221,29 @@ void AppModel::update_pairing()
         filter_date = tracking::parse_dmy_date(text::trim(state_.date_dropdown_text));
     }
     try {
-        // One index of the plates' handles serves the selection, the cues and the markers.
-        const OrderedMapIndex handles(state_.handle_data);
-        VfxSelection selection;
+        static const VfxSelection no_selection;
+        static const OrderedMap no_handle_data;
+        static const OrderedMapIndex no_handles(no_handle_data);
+        std::shared_ptr<const VfxSelection> shared_selection;
         if (!state_.excel_file.empty()) {
-            const std::shared_ptr<const tracking::TrackingTable> table = load_current_table();
-            selection = select_vfx_entries(*table, prefix, filter_date, handles);
+            shared_selection = pairing_selection(prefix, filter_date);
         }
+        const VfxSelection& selection = shared_selection ? *shared_selection : no_selection;
         const OrderedMap groups = narrow_handle_groups(
             state_.handle_groups, filter_date.has_value(), selection.handle_texts);
-        // Under Auto the source is used as read; a copy only when a rate changes it.
-        std::optional<edit::SourceRead> chosen;
-        if (view.rate) {
-            chosen = edit::apply_timeline_rate(*view.source, view.rate);
-        }
-        view.pairing = pair_with(chosen ? *chosen : *view.source, selection.vfx_shotnames, handles,
-                                 groups, &selection.name_handles);
+        const ExportFlags flags = compute_export_flags(state_);
+        // The selection has looked up every name's handles, in its own copy of handle_data.
+        const OrderedMapIndex& handles = selection.handles ? selection.handles->index : no_handles;
+        PairingInputs inputs{rated_source(),
+                             selection.vfx_shotnames,
+                             state_.add_handle_suffix == 1,
+                             handles,
+                             flags,
+                             groups,
+                             &selection.name_handles,
+                             &selection.name_ids,
+                             selection.distinct_names};
+        make_pairing(inputs, view.pairing);
         view.summary = pairing_summary(view.pairing);
         view.shows_list = true;
     } catch (const std::exception& e) {
@@ -495,8 +535,10 @@ ExportOutcome AppModel::run_export()
                               "filtering will be skipped.");
     }
 
-    VfxSelection selection =
-        select_vfx_entries(table, state_.prefix, state_.filter_date, state_.handle_data);
+    // The facts of the list the Pairing tab already shows: the same selection, not made again.
+    VfxSelection selection = select_vfx_entries(
+        tracking::row_handles(tracking::table_facts(shared_table), state_.handle_data),
+        state_.prefix, state_.filter_date);
     last_export_.vfx_shotnames = selection.vfx_shotnames;
     if (selection.vfx_shotnames.empty()) {
         std::string text = "No matching VFX entries found";

@@ -8,6 +8,7 @@
 #include "edit/timeline_rate.h"
 #include "export/resolve_markers.h"
 #include "session/app_state.h"
+#include "tracking/table_facts.h"
 #include "tracking/tracking_table.h"
 #include "tracking/workbook_cache.h"
 
@@ -20,6 +21,8 @@
 #include <vector>
 
 namespace platewise::session {
+
+struct VfxSelection;
 
 // What the model needs from the program around it.
 class AppHost
@@ -180,6 +183,13 @@ private:
     // marker options; every action that changes one of those ends with it. Never throws: a
     // failure shows as the summary line.
     void update_pairing();
+    // The selection the pairing shows for this prefix and date filter; the last one is reused
+    // while the table, handle_data, prefix and filter are those it was made from, so a change of
+    // an option or of the rate does not select 100,000 names again.
+    std::shared_ptr<const VfxSelection> pairing_selection(
+        const std::string& prefix, const std::optional<tracking::CalendarDate>& filter_date);
+    // The source under the chosen rate; the last one is reused until the source or rate changes.
+    const edit::SourceRead& rated_source();
     bool validate_inputs();
     // The chosen folder, or empty when cancelled.
     std::filesystem::path choose_output_folder();
@@ -195,6 +205,17 @@ private:
     TableLoader load_table_;
     ExportRun last_export_;
     bool exporting_ = false;
+
+    struct SelectionMemo
+    {
+        std::shared_ptr<const tracking::RowHandles> handles;
+        std::string prefix;
+        std::optional<tracking::CalendarDate> filter_date;
+        std::shared_ptr<const VfxSelection> selection;
+    };
+    SelectionMemo selection_memo_;
+    std::optional<edit::SourceRead> rated_source_; // pairing.source under rated_for_
+    edit::RateChoice rated_for_;
 };
 
 } // namespace platewise::session

@@ -1,6 +1,7 @@
 #include "session/export_steps.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace platewise::session {
 
@@ -9,38 +10,36 @@ VfxSelection select_vfx_entries(const tracking::TrackingTable& table,
                                 const std::optional<tracking::CalendarDate>& filter_date,
                                 const OrderedMap& handle_data)
 {
-    // One entry per plate: a linear search per row would grow with the square of the list.
-    return select_vfx_entries(table, prefix, filter_date, OrderedMapIndex(handle_data));
+    return select_vfx_entries(tracking::row_handles(std::make_shared<const tracking::TableFacts>(
+                                                        tracking::make_table_facts(table)),
+                                                    handle_data),
+                              prefix, filter_date);
 }
 
-VfxSelection select_vfx_entries(const tracking::TrackingTable& table,
+VfxSelection select_vfx_entries(std::shared_ptr<const tracking::RowHandles> handles,
                                 const std::string& prefix,
-                                const std::optional<tracking::CalendarDate>& filter_date,
-                                const OrderedMapIndex& handles)
+                                const std::optional<tracking::CalendarDate>& filter_date)
 {
     VfxSelection selection;
-    const bool date_filtering = filter_date.has_value() && table.date_column.has_value();
-    for (std::size_t row = 0; row < table.rows.size(); ++row) {
-        std::optional<std::string> name = tracking::cleaned_shot_name(table, row);
-        if (!name) {
+    selection.handles = std::move(handles);
+    const tracking::TableFacts& facts = *selection.handles->facts;
+    selection.distinct_names = facts.distinct_names;
+    const bool date_filtering = filter_date.has_value() && facts.has_date_column;
+    const std::string wanted = tracking::lowered_prefix(prefix);
+    // A set beside the ordered list: a list with a length per plate must not cost a search of
+    // every length found so far for each plate.
+    std::unordered_set<std::string_view> seen_handles;
+    for (std::size_t row = 0; row < facts.rows.size(); ++row) {
+        const tracking::RowFacts& fact = facts.rows[row];
+        if (!fact.name || (date_filtering && fact.date != filter_date) ||
+            !fact.lowered_name.starts_with(wanted)) {
             continue;
         }
-        if (date_filtering) {
-            const std::optional<tracking::CalendarDate> date =
-                tracking::parse_excel_date(table.rows[row].at(*table.date_column));
-            if (date != filter_date) {
-                continue;
-            }
-        }
-        if (!tracking::is_vfx_entry(*name, prefix)) {
-            continue;
-        }
-        const std::string* handle = handles.find(*name);
-        selection.vfx_shotnames.push_back(std::move(*name));
+        const std::string* handle = selection.handles->of_row[row];
+        selection.vfx_shotnames.push_back(*fact.name);
         selection.name_handles.push_back(handle);
-        if (handle != nullptr &&
-            std::find(selection.handle_texts.begin(), selection.handle_texts.end(), *handle) ==
-                selection.handle_texts.end()) {
+        selection.name_ids.push_back(fact.name_id);
+        if (handle != nullptr && seen_handles.insert(*handle).second) {
             selection.handle_texts.push_back(*handle);
         }
     }

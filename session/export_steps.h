@@ -2,9 +2,12 @@
 // values so it can be checked without a window or a workbook file.
 #pragma once
 #include "session/app_state.h"
+#include "tracking/table_facts.h"
 #include "tracking/tracking_table.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,9 +19,14 @@ struct VfxSelection
 {
     std::vector<std::string> vfx_shotnames; // in table order, repeats kept
     std::vector<std::string> handle_texts;  // distinct handle texts of those entries
-    // Each name's entry in handle_data (nullptr: none), looked up once here so the pairing
-    // need not look again. Views of handle_data: valid while it is unchanged.
+    // Each name's entry in handle_data (nullptr: none), looked up once per table so the
+    // pairing need not look again. They point into `handles`, which this selection holds.
     std::vector<const std::string*> name_handles;
+    // Each name's id: equal names share one, below distinct_names. The pairing finds repeated
+    // names by counting ids instead of hashing every name again.
+    std::vector<std::uint32_t> name_ids;
+    std::size_t distinct_names = 0;
+    std::shared_ptr<const tracking::RowHandles> handles;
 };
 
 // The rows with a cleaned shot name that pass the date filter (only when a filter date is
@@ -27,11 +35,10 @@ VfxSelection select_vfx_entries(const tracking::TrackingTable& table,
                                 const std::string& prefix,
                                 const std::optional<tracking::CalendarDate>& filter_date,
                                 const OrderedMap& handle_data);
-// As above, with an index of handle_data the caller already holds.
-VfxSelection select_vfx_entries(const tracking::TrackingTable& table,
+// The same from the facts of a loaded table and its rows' handles.
+VfxSelection select_vfx_entries(std::shared_ptr<const tracking::RowHandles> handles,
                                 const std::string& prefix,
-                                const std::optional<tracking::CalendarDate>& filter_date,
-                                const OrderedMapIndex& handle_data);
+                                const std::optional<tracking::CalendarDate>& filter_date);
 
 // With a filter date and groups: the groups whose handle text is among handle_texts, in the
 // groups' order. Otherwise a copy of all groups.

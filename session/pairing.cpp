@@ -3,6 +3,7 @@
 #include "edit/timecode.h"
 
 #include <algorithm>
+#include <string_view>
 #include <unordered_map>
 
 namespace platewise::session {
@@ -59,13 +60,63 @@ std::vector<std::string> PairingRow::warning_texts() const
     return texts;
 }
 
+namespace {
+
+// Which of the first `paired` names occur more than once among them.
+std::vector<bool> repeated_names(const PairingInputs& inputs, std::size_t paired)
+{
+    const std::vector<std::string>& names = inputs.shot_names;
+    std::vector<bool> repeated(paired, false);
+    const std::vector<std::uint32_t>* ids = inputs.shot_ids;
+    if (ids != nullptr && ids->size() >= paired) {
+        std::vector<std::uint32_t> uses(inputs.distinct_ids, 0);
+        bool ids_fit = true;
+        for (std::size_t i = 0; i < paired && ids_fit; ++i) {
+            const std::uint32_t id = (*ids)[i];
+            ids_fit = id < uses.size();
+            if (ids_fit && uses[id] < 2) {
+                ++uses[id];
+            }
+        }
+        if (ids_fit) {
+            for (std::size_t i = 0; i < paired; ++i) {
+                repeated[i] = uses[(*ids)[i]] > 1;
+            }
+            return repeated;
+        }
+    }
+    // One hash lookup per name marks both the first row of a name and every later one.
+    std::unordered_map<std::string_view, std::size_t> first_row;
+    first_row.reserve(paired);
+    for (std::size_t i = 0; i < paired; ++i) {
+        const auto [at, inserted] = first_row.try_emplace(names[i], i);
+        if (!inserted) {
+            repeated[i] = true;
+            repeated[at->second] = true;
+        }
+    }
+    return repeated;
+}
+
+} // namespace
+
 Pairing make_pairing(const PairingInputs& inputs)
+{
+    Pairing pairing;
+    make_pairing(inputs, pairing);
+    return pairing;
+}
+
+void make_pairing(const PairingInputs& inputs, Pairing& pairing)
 {
     const std::vector<edit::Clip>& clips = inputs.source.events.clips;
     const std::vector<std::string>& names = inputs.shot_names;
     const bool drop = inputs.source.events.drop_frame;
 
-    Pairing pairing;
+    // Everything but the rows starts afresh; the rows are overwritten field by field below.
+    std::vector<PairingRow> rows = std::move(pairing.rows);
+    std::vector<std::string> unpaired = std::move(pairing.unpaired_shots);
+    pairing = Pairing{};
     pairing.frame_rate = inputs.source.frame_rate;
     pairing.drop_frame = drop;
     pairing.marker_frame_rate = exporting::markers_frame_rate(clips);
@@ -80,30 +131,19 @@ Pairing make_pairing(const PairingInputs& inputs)
         styler.emplace(inputs.flags.marker_color);
     }
 
-    // Which paired names occur more than once: one hash lookup per name marks both the first
-    // row of a name and every later one.
     const std::size_t paired = std::min(clips.size(), names.size());
-    std::vector<bool> repeated(paired, false);
-    {
-        std::unordered_map<std::string_view, std::size_t> first_row;
-        first_row.reserve(paired);
-        for (std::size_t i = 0; i < paired; ++i) {
-            const auto [at, inserted] = first_row.try_emplace(names[i], i);
-            if (!inserted) {
-                repeated[i] = true;
-                repeated[at->second] = true;
-            }
-        }
-    }
+    const std::vector<bool> repeated = repeated_names(inputs, paired);
 
-    pairing.rows.reserve(clips.size());
+    rows.resize(clips.size());
     std::optional<long long> previous_out;
     for (std::size_t i = 0; i < clips.size(); ++i) {
         const edit::Clip& clip = clips[i];
-        PairingRow row;
+        PairingRow& row = rows[i];
         row.number = i + 1;
-        row.in_tc = clip.in_tc;
-        row.out_tc = clip.out_tc;
+        row.in_tc.assign(clip.in_tc);
+        row.out_tc.assign(clip.out_tc);
+        row.frames.reset();
+        row.warnings = 0;
 
         const double rate = clip.frame_rate.value_or(edit::default_frame_rate);
         const std::optional<long long> in = frames_of(clip.in_tc, rate, drop);
@@ -121,9 +161,14 @@ Pairing make_pairing(const PairingInputs& inputs)
         }
         previous_out = out;
 
+        bool has_marker = false;
         if (i < names.size()) {
             const std::string& name = names[i];
-            row.shot = name;
+            if (row.shot) {
+                row.shot->assign(name);
+            } else {
+                row.shot.emplace(name);
+            }
             // One lookup of the name's handles serves the cue text and the marker's colour.
             const std::string* handle = nullptr;
             if (inputs.shot_handles != nullptr && i < inputs.shot_handles->size()) {
@@ -131,7 +176,7 @@ Pairing make_pairing(const PairingInputs& inputs)
             } else {
                 handle = handles.find(name);
             }
-            row.cue_text = name;
+            row.cue_text.assign(name);
             // An empty name stays an empty cue.
             if (inputs.add_handle_suffix && handle != nullptr && !name.empty()) {
                 row.cue_text += exporting::handle_suffix(*handle);
@@ -140,11 +185,12 @@ Pairing make_pairing(const PairingInputs& inputs)
                 mark(row, PairingWarning::repeated_shot);
             }
             if (styler && in && out) {
-                exporting::Marker marker;
-                marker.name = name;
-                styler->style(marker, handle);
-                row.marker_color = std::move(marker.colour);
-                row.marker_note = std::move(marker.note);
+                has_marker = true;
+                if (!row.marker_color) {
+                    row.marker_color.emplace();
+                }
+                styler->style(*row.marker_color, row.marker_note, handle);
+                row.marker_tc.reset();
                 try {
                     // The event's own rate is usually the file's: its frames are read already.
                     row.marker_tc =
@@ -158,7 +204,14 @@ Pairing make_pairing(const PairingInputs& inputs)
                 }
             }
         } else {
+            row.shot.reset();
+            row.cue_text.clear();
             mark(row, PairingWarning::no_shot);
+        }
+        if (!has_marker) {
+            row.marker_color.reset();
+            row.marker_tc.reset();
+            row.marker_note.clear();
         }
 
         pairing.paired += row.shot ? 1 : 0;
@@ -167,12 +220,13 @@ Pairing make_pairing(const PairingInputs& inputs)
         pairing.zero_length += row.has(PairingWarning::zero_length) ? 1 : 0;
         pairing.unknown_timecodes += row.has(PairingWarning::unknown_timecode) ? 1 : 0;
         pairing.repeated_shots += row.has(PairingWarning::repeated_shot) ? 1 : 0;
-        pairing.rows.push_back(std::move(row));
     }
+    pairing.rows = std::move(rows);
+    unpaired.clear();
     for (std::size_t i = clips.size(); i < names.size(); ++i) {
-        pairing.unpaired_shots.push_back(names[i]);
+        unpaired.push_back(names[i]);
     }
-    return pairing;
+    pairing.unpaired_shots = std::move(unpaired);
 }
 
 std::string pairing_summary(const Pairing& pairing)

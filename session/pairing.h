@@ -52,6 +52,8 @@ struct PairingRow
     }
     // The row's warnings as texts, in the order of pairing_warnings.
     std::vector<std::string> warning_texts() const;
+
+    bool operator==(const PairingRow&) const = default;
 };
 
 struct Pairing
@@ -68,6 +70,8 @@ struct Pairing
     std::size_t zero_length = 0;
     std::size_t unknown_timecodes = 0;
     std::size_t repeated_shots = 0; // rows whose shot is paired more than once
+
+    bool operator==(const Pairing&) const = default;
 };
 
 // What the pairing is made of; the source already under the chosen timeline rate.
@@ -82,10 +86,17 @@ struct PairingInputs
     // Each shot name's entry in handle_data, as the selection found it (nullptr: none); when
     // absent, the names are looked up in handle_data here.
     const std::vector<const std::string*>* shot_handles = nullptr;
+    // Each shot name's id (equal names, equal ids, all below distinct_ids), as the selection
+    // found it; when absent, repeated names are found by hashing the names here.
+    const std::vector<std::uint32_t>* shot_ids = nullptr;
+    std::size_t distinct_ids = 0;
 };
 
 // Row i pairs event i with name i. Never throws: a timecode that cannot be read is a warning.
 Pairing make_pairing(const PairingInputs& inputs);
+// The same into `pairing`, whose rows' storage is reused: a list of 100,000 rows is remade on
+// every key press, and allocating and freeing it each time cost more than filling it.
+void make_pairing(const PairingInputs& inputs, Pairing& pairing);
 
 // "42 events · 40 paired · 2 without a shot · 1 overlap"; parts that are zero are left out,
 // except the event count.

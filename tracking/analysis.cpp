@@ -3,6 +3,7 @@
 #include "core/palette.h"
 #include "core/text.h"
 #include "tracking/handle_detection.h"
+#include "tracking/table_facts.h"
 
 #include <exception>
 #include <unordered_set>
@@ -13,66 +14,6 @@ namespace {
 
 constexpr std::string_view color_error_prefix = "Error reassigning handle group colors: ";
 constexpr std::string_view rebuild_error_prefix = "Error populating analysis tree: ";
-
-// What the colour groups and the rows need of one table row. It depends on the table alone, so
-// it is worked out once per loaded table and reused by every rebuild while the table is.
-struct RowFacts
-{
-    std::optional<std::string> name;  // the cleaned shot name
-    std::string lowered_name;         // the name lower-cased: the prefix test and the search key
-    std::optional<CalendarDate> date; // the parsed date cell (none without a date column)
-    std::string date_text;            // that date as DD-MM-YYYY, or empty
-};
-
-struct TableFacts
-{
-    bool has_date_column = false;
-    std::vector<RowFacts> rows;
-};
-
-std::shared_ptr<const TableFacts> facts_of(const TrackingTable& table)
-{
-    auto facts = std::make_shared<TableFacts>();
-    facts->has_date_column = table.date_column.has_value();
-    facts->rows.resize(table.rows.size());
-    for (std::size_t r = 0; r < table.rows.size(); ++r) {
-        RowFacts& row = facts->rows[r];
-        row.name = cleaned_shot_name(table, r);
-        if (!row.name) {
-            continue;
-        }
-        row.lowered_name = text::to_lower(*row.name);
-        if (table.date_column) {
-            row.date = parse_excel_date(table.rows[r][*table.date_column]);
-            if (row.date) {
-                row.date_text = format_date_dmy(*row.date);
-            }
-        }
-    }
-    return facts;
-}
-
-// The facts of the last table seen. Loaded tables never change (they are shared as const), and a
-// weak pointer that still locks to the same address is that very table, so reuse is safe.
-std::shared_ptr<const TableFacts> facts_of(const std::shared_ptr<const TrackingTable>& table)
-{
-    static std::weak_ptr<const TrackingTable> last_table;
-    static std::shared_ptr<const TableFacts> last_facts;
-    if (const auto locked = last_table.lock(); locked && locked == table) {
-        return last_facts;
-    }
-    last_facts = facts_of(*table);
-    last_table = table;
-    return last_facts;
-}
-
-// The VFX entry test with the name and the prefix lower-cased once: is_vfx_entry compares the
-// lower-cased name with the lower-cased normalised prefix, and lower-casing maps code point to
-// code point (a test checks both agree).
-std::string lowered_prefix_of(std::string_view prefix_text)
-{
-    return text::to_lower(normalise_prefix(prefix_text));
-}
 
 // The date filter drops a row when a filter date is set, the table has a date column and the
 // row's date is not that date (a missing or unreadable date is not equal).
@@ -92,22 +33,28 @@ struct Entry
 
 struct Selection
 {
-    std::shared_ptr<const TableFacts> facts;
+    std::shared_ptr<const RowHandles> handles; // what the entries point into
     std::vector<Entry> entries;
 };
 
-Selection select_entries(std::shared_ptr<const TableFacts> facts,
-                         const AnalysisInputs& inputs,
-                         const OrderedMapIndex& handle_index)
+Selection select_entries(std::shared_ptr<const RowHandles> handles, const AnalysisInputs& inputs)
 {
-    Selection selection{std::move(facts), {}};
-    const std::string prefix = lowered_prefix_of(inputs.prefix_text);
-    for (const RowFacts& row : selection.facts->rows) {
-        if (row.name && row.lowered_name.starts_with(prefix)) {
-            selection.entries.push_back({&row, handle_index.find(*row.name)});
+    Selection selection{std::move(handles), {}};
+    const std::string prefix = lowered_prefix(inputs.prefix_text);
+    const std::vector<RowFacts>& rows = selection.handles->facts->rows;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        if (rows[r].name && rows[r].lowered_name.starts_with(prefix)) {
+            selection.entries.push_back({&rows[r], selection.handles->of_row[r]});
         }
     }
     return selection;
+}
+
+// The handles of a table that is not shared: its facts are made for this one use.
+std::shared_ptr<const RowHandles> handles_of(const TrackingTable& table,
+                                             const OrderedMap& handle_data)
+{
+    return row_handles(std::make_shared<const TableFacts>(make_table_facts(table)), handle_data);
 }
 
 ColorGroups recompute_from_selection(const Selection& selection, const AnalysisInputs& inputs)
@@ -117,7 +64,7 @@ ColorGroups recompute_from_selection(const Selection& selection, const AnalysisI
     for (const Entry& entry : selection.entries) {
         const std::string* handle = entry.handle;
         if (handle == nullptr ||
-            filtered_out_by_date(*selection.facts, *entry.row, inputs.filter_date)) {
+            filtered_out_by_date(*selection.handles->facts, *entry.row, inputs.filter_date)) {
             continue;
         }
         std::string trimmed = text::trim(*handle);
@@ -158,7 +105,7 @@ std::vector<AnalysisRow> rows_from_selection(const Selection& selection,
         if (entry.handle != nullptr) {
             row.handles = *entry.handle;
         }
-        if (filtered_out_by_date(*selection.facts, fact, inputs.filter_date)) {
+        if (filtered_out_by_date(*selection.handles->facts, fact, inputs.filter_date)) {
             row.tags.emplace_back(filtered_out_tag);
         } else if (colour_rows && !row.handles.empty()) {
             for (std::size_t g = 0; g < filtered_handle_groups.size(); ++g) {
@@ -178,9 +125,7 @@ struct ReassignResult
     std::optional<Selection> selection; // the entries it selected, for the rows to reuse
 };
 
-ReassignResult reassign_with_index(const AnalysisInputs& inputs,
-                                   const TableLoader& load_table,
-                                   const OrderedMapIndex& handle_index)
+ReassignResult reassign_from(const AnalysisInputs& inputs, const TableLoader& load_table)
 {
     if (!inputs.has_tracking_list || inputs.handle_data.empty()) {
         return {};
@@ -188,7 +133,8 @@ ReassignResult reassign_with_index(const AnalysisInputs& inputs,
     // Best effort by design: the view is still rebuilt when the colours cannot be recomputed,
     // and the failure shows only as one line on standard output.
     try {
-        Selection selection = select_entries(facts_of(load_table()), inputs, handle_index);
+        Selection selection =
+            select_entries(row_handles(table_facts(load_table()), inputs.handle_data), inputs);
         ColorGroups groups = recompute_from_selection(selection, inputs);
         return {{std::move(groups), std::nullopt}, std::move(selection)};
     } catch (const std::exception& error) {
@@ -205,23 +151,22 @@ std::string handle_color_tag(std::string_view colour_name)
 
 ColorGroups recompute_color_groups(const TrackingTable& table, const AnalysisInputs& inputs)
 {
-    const OrderedMapIndex handle_index(inputs.handle_data);
-    return recompute_from_selection(select_entries(facts_of(table), inputs, handle_index), inputs);
+    return recompute_from_selection(select_entries(handles_of(table, inputs.handle_data), inputs),
+                                    inputs);
 }
 
 ColorGroupsUpdate reassign_handle_group_colors(const AnalysisInputs& inputs,
                                                const TableLoader& load_table)
 {
-    return reassign_with_index(inputs, load_table, OrderedMapIndex(inputs.handle_data)).update;
+    return reassign_from(inputs, load_table).update;
 }
 
 std::vector<AnalysisRow> build_analysis_rows(const TrackingTable& table,
                                              const AnalysisInputs& inputs,
                                              const OrderedMap& filtered_handle_groups)
 {
-    const OrderedMapIndex handle_index(inputs.handle_data);
-    return rows_from_selection(select_entries(facts_of(table), inputs, handle_index), inputs,
-                               filtered_handle_groups);
+    return rows_from_selection(select_entries(handles_of(table, inputs.handle_data), inputs),
+                               inputs, filtered_handle_groups);
 }
 
 AnalysisRebuild populate_analysis_tree(const AnalysisInputs& inputs, const TableLoader& load_table)
@@ -230,8 +175,7 @@ AnalysisRebuild populate_analysis_tree(const AnalysisInputs& inputs, const Table
     if (!inputs.has_tracking_list) {
         return result;
     }
-    const OrderedMapIndex handle_index(inputs.handle_data);
-    ReassignResult reassigned = reassign_with_index(inputs, load_table, handle_index);
+    ReassignResult reassigned = reassign_from(inputs, load_table);
     if (reassigned.update.console_line) {
         result.console.push_back(std::move(*reassigned.update.console_line));
     }
@@ -239,12 +183,13 @@ AnalysisRebuild populate_analysis_tree(const AnalysisInputs& inputs, const Table
     // Best effort by design: a rebuild that cannot read the list empties the view and says so
     // on standard output; no message box interrupts the typing in the prefix field.
     try {
-        std::shared_ptr<const TableFacts> facts = facts_of(load_table());
+        std::shared_ptr<const RowHandles> handles =
+            row_handles(table_facts(load_table()), inputs.handle_data);
         // The second load gives the very table of the first while the file is unchanged; its
         // selection is then the same and need not be made again.
-        Selection selection = reassigned.selection && reassigned.selection->facts == facts
+        Selection selection = reassigned.selection && reassigned.selection->handles == handles
                                   ? std::move(*reassigned.selection)
-                                  : select_entries(std::move(facts), inputs, handle_index);
+                                  : select_entries(std::move(handles), inputs);
         // The rows use the groups just recomputed, or the stored ones when the recompute did not
         // run or failed.
         const OrderedMap& filtered =

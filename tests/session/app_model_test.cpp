@@ -432,6 +432,59 @@ TEST_F(ModelTest, HandleSuffixFollowsTheCheckBox)
     EXPECT_NE(written.find("\nabc_010_0020\n"), std::string::npos);
 }
 
+// The pairing keeps what it worked out while the loaded list stays the same (as the workbook
+// cache keeps it), so every change that matters must still reach the list.
+TEST_F(ModelTest, PairingFollowsEveryChangeWhileTheListStaysLoaded)
+{
+    const auto loaded = std::make_shared<const TrackingTable>(table);
+    model.set_table_loader(
+        [&](const std::filesystem::path&, std::optional<int>) { return loaded; });
+    const auto cut = dir.path() / "cut.txt";
+    write_all(cut, subcap_source(3));
+    model.state().excel_file = (dir.path() / "tracking.xlsx").string();
+    model.source_file_chosen(cut);
+    const PairingState& view = model.state().pairing;
+    auto cues = [&] {
+        std::vector<std::string> texts;
+        for (const PairingRow& row : view.pairing.rows) {
+            texts.push_back(row.cue_text);
+        }
+        return texts;
+    };
+    using Texts = std::vector<std::string>;
+
+    model.prefix_entered("abc");
+    EXPECT_EQ(cues(), (Texts{"abc_010_0010", "abc_010_0020", "abc_010_0030"}));
+
+    // handle_data changed in place, twice, the second time to a value of the same length.
+    model.state().handle_data = {{"abc_010_0020", "10"}};
+    model.handle_suffix_clicked(true);
+    EXPECT_EQ(cues()[1], "abc_010_0020 (handles: 10)");
+    model.state().handle_data = {{"abc_010_0020", "12"}};
+    model.handle_suffix_clicked(true);
+    EXPECT_EQ(cues()[1], "abc_010_0020 (handles: 12)");
+
+    model.state().date_filter_var = true;
+    model.state().date_dropdown_text = "12-01-2024";
+    model.prefix_entered("abc");
+    EXPECT_EQ(cues(), (Texts{"abc_010_0010", "abc_010_0030", ""}));
+    model.state().date_filter_var = false;
+    model.prefix_entered("xyz");
+    EXPECT_EQ(cues(), (Texts{"xyz_010_0010", "", ""}));
+
+    // A rate chosen for one source is not the reading of the next one at that rate.
+    model.choose_timeline_rate(edit::rate_choice_from_argument("30"));
+    EXPECT_EQ(view.pairing.frame_rate, 30.0);
+    const auto other = dir.path() / "other.txt";
+    write_all(other, subcap_source(1));
+    model.source_file_chosen(other);
+    model.choose_timeline_rate(edit::rate_choice_from_argument("30"));
+    EXPECT_EQ(view.pairing.rows.size(), 1u);
+    model.handle_suffix_clicked(false);
+    EXPECT_EQ(view.pairing.rows.size(), 1u);
+    EXPECT_EQ(view.pairing.frame_rate, 30.0);
+}
+
 TEST_F(ModelTest, FailuresEndWithAnErrorAndNoFile)
 {
     struct Case

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <map>
+
 namespace platewise::session {
 namespace {
 
@@ -52,18 +55,20 @@ std::vector<std::vector<std::string>> warnings_of(const Pairing& pairing)
     return all;
 }
 
-TEST(Pairing, WarnsAboutEachEventThatWillGoWrong)
+using Warnings = std::vector<std::vector<std::string>>;
+
+struct WarningCase
 {
-    using Warnings = std::vector<std::vector<std::string>>;
-    struct Case
-    {
-        const char* what;
-        std::vector<std::pair<const char*, const char*>> events;
-        std::vector<std::string> names;
-        Warnings expected;
-        const char* summary;
-    };
-    const Case cases[] = {
+    const char* what;
+    std::vector<std::pair<const char*, const char*>> events;
+    std::vector<std::string> names;
+    Warnings expected;
+    const char* summary;
+};
+
+const std::vector<WarningCase>& warning_cases()
+{
+    static const std::vector<WarningCase> cases = {
         {"a clean cut",
          {{"01:00:00:00", "01:00:01:00"}, {"01:00:01:00", "01:00:02:00"}},
          {"a_010", "a_020"},
@@ -109,11 +114,73 @@ TEST(Pairing, WarnsAboutEachEventThatWillGoWrong)
          "2 events \u00b7 2 without a shot \u00b7 1 overlap \u00b7 1 zero length"},
         {"no events", {}, {}, {}, "0 events"},
     };
-    for (const Case& c : cases) {
+    return cases;
+}
+
+TEST(Pairing, WarnsAboutEachEventThatWillGoWrong)
+{
+    for (const WarningCase& c : warning_cases()) {
         SCOPED_TRACE(c.what);
         const Pairing pairing = pair(edl_source(c.events), c.names);
         EXPECT_EQ(warnings_of(pairing), c.expected);
         EXPECT_EQ(pairing_summary(pairing), c.summary);
+    }
+}
+
+// Ids as the selection hands them in: equal names, equal ids, counted from 0.
+std::vector<std::uint32_t> ids_of(const std::vector<std::string>& names, std::size_t& distinct)
+{
+    std::map<std::string, std::uint32_t> ids;
+    std::vector<std::uint32_t> of_name;
+    for (const std::string& name : names) {
+        of_name.push_back(
+            ids.try_emplace(name, static_cast<std::uint32_t>(ids.size())).first->second);
+    }
+    distinct = ids.size();
+    return of_name;
+}
+
+// The window remakes its pairing in place on every change; whatever the rows held before, and
+// whether repeated names come from the selection's ids or are found here, the result is the
+// pairing made afresh.
+TEST(Pairing, RemadeInPlaceOrFromNameIdsItIsThePairingMadeAfresh)
+{
+    Options rich;
+    rich.suffix = true;
+    rich.handle_data = {{"a_010", "8+8"}, {"a_020", "10"}};
+    rich.groups = {{"8+8", "Cyan"}};
+    rich.flags = exporting::compute_marker_flags(1, "Red", 1, 0);
+    const SourceRead rich_source = edl_source({{"01:00:00:00", "01:00:05:00"},
+                                               {"01:00:05:00", "01:00:06:00"},
+                                               {"01:00:06:00", "01:00:07:00"},
+                                               {"01:00:07:00", "01:00:08:00"}});
+    const std::vector<std::string> rich_names = {"a_010", "a_020", "a_010", "a_030", "a_040"};
+    const Pairing rich_pairing = pair(rich_source, rich_names, rich);
+
+    for (const WarningCase& c : warning_cases()) {
+        SCOPED_TRACE(c.what);
+        const SourceRead source = edl_source(c.events);
+        const Pairing fresh = pair(source, c.names);
+
+        Pairing remade = rich_pairing;
+        const OrderedMap no_handles;
+        const OrderedMapIndex index(no_handles);
+        const exporting::MarkerFlags no_markers;
+        std::size_t distinct = 0;
+        const std::vector<std::uint32_t> ids = ids_of(c.names, distinct);
+        make_pairing(
+            {source, c.names, false, index, no_markers, no_handles, nullptr, &ids, distinct},
+            remade);
+        EXPECT_EQ(remade, fresh);
+
+        // And back: the rich pairing made into the one this case left.
+        const OrderedMapIndex rich_index(rich.handle_data);
+        std::size_t rich_distinct = 0;
+        const std::vector<std::uint32_t> rich_ids = ids_of(rich_names, rich_distinct);
+        make_pairing({rich_source, rich_names, true, rich_index, rich.flags, rich.groups, nullptr,
+                      &rich_ids, rich_distinct},
+                     remade);
+        EXPECT_EQ(remade, rich_pairing);
     }
 }
 

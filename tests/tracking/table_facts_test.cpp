@@ -1,0 +1,82 @@
+// The per-table facts every rebuild reuses: they must say what the row-by-row rules say, and a
+// kept answer must never outlive the table or the handle_data it was made from.
+#include "tracking/table_facts.h"
+
+#include <gtest/gtest.h>
+
+namespace platewise::tracking {
+namespace {
+
+std::shared_ptr<const TrackingTable> pulls()
+{
+    auto table = std::make_shared<TrackingTable>();
+    table->columns = {"Shot", "Date"};
+    table->shot_column = 0;
+    table->date_column = 1;
+    const CellValue jan12 = DateTime{2024, 1, 12, 0, 0, 0};
+    table->rows = {{std::string(" ABC_010 "), jan12},
+                   {Missing{}, jan12},
+                   {std::string("n/a"), jan12},
+                   {std::string("abc_020"), std::string("soon")},
+                   {std::string("ABC_010"), Missing{}},
+                   {std::int64_t{42}, jan12}};
+    return table;
+}
+
+TEST(TableFacts, EachRowAsTheRowRulesReadIt)
+{
+    const std::shared_ptr<const TrackingTable> table = pulls();
+    const TableFacts facts = make_table_facts(*table);
+    ASSERT_EQ(facts.rows.size(), table->rows.size());
+    EXPECT_TRUE(facts.has_date_column);
+    for (std::size_t r = 0; r < facts.rows.size(); ++r) {
+        SCOPED_TRACE(r);
+        const RowFacts& row = facts.rows[r];
+        EXPECT_EQ(row.name, cleaned_shot_name(*table, r));
+        EXPECT_EQ(row.date, row.name ? parse_excel_date(table->rows[r][1]) : std::nullopt);
+        if (row.name) {
+            EXPECT_EQ(row.lowered_name.starts_with(lowered_prefix("Abc")),
+                      is_vfx_entry(*row.name, "Abc"));
+        }
+    }
+    EXPECT_EQ(facts.rows[0].date_text, "12-01-2024");
+    EXPECT_EQ(facts.rows[3].date_text, "");
+
+    // Equal names share an id; ids count the distinct names.
+    EXPECT_EQ(facts.rows[0].name_id, facts.rows[4].name_id);
+    EXPECT_NE(facts.rows[0].name_id, facts.rows[3].name_id);
+    EXPECT_EQ(facts.distinct_names, 3u); // ABC_010, abc_020, 42
+}
+
+TEST(TableFacts, KeptWhileTheTableAndTheHandleDataAreTheSame)
+{
+    const std::shared_ptr<const TrackingTable> table = pulls();
+    const std::shared_ptr<const TableFacts> facts = table_facts(table);
+    EXPECT_EQ(table_facts(table), facts);
+    // Another table with the same rows is another table.
+    const std::shared_ptr<const TrackingTable> copy = std::make_shared<TrackingTable>(*table);
+    EXPECT_NE(table_facts(copy), facts);
+
+    OrderedMap handle_data = {{"ABC_010", "8"}, {"abc_020", "10"}};
+    const std::shared_ptr<const RowHandles> handles = row_handles(facts, handle_data);
+    ASSERT_EQ(handles->of_row.size(), 6u);
+    EXPECT_EQ(*handles->of_row[0], "8");
+    EXPECT_EQ(handles->of_row[1], nullptr); // no name
+    EXPECT_EQ(*handles->of_row[3], "10");
+    EXPECT_EQ(handles->of_row[5], nullptr); // a name without handles
+    // A map rebuilt with the same entries is the same handle_data.
+    EXPECT_EQ(row_handles(facts, OrderedMap(handle_data)), handles);
+
+    // A changed value, even of the same length, gives new entries; the old ones stay valid for
+    // whoever still holds them, since they point into their own copy.
+    handle_data[0].second = "9";
+    const std::shared_ptr<const RowHandles> changed = row_handles(facts, handle_data);
+    EXPECT_NE(changed, handles);
+    EXPECT_EQ(*changed->of_row[0], "9");
+    EXPECT_EQ(*handles->of_row[0], "8");
+    handle_data.clear();
+    EXPECT_EQ(*changed->of_row[0], "9");
+}
+
+} // namespace
+} // namespace platewise::tracking

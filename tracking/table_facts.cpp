@@ -1,0 +1,105 @@
+#include "tracking/table_facts.h"
+
+#include "core/text.h"
+
+#include <mutex>
+#include <string_view>
+#include <unordered_map>
+
+namespace platewise::tracking {
+
+TableFacts make_table_facts(const TrackingTable& table)
+{
+    TableFacts facts;
+    facts.has_date_column = table.date_column.has_value();
+    facts.rows.resize(table.rows.size());
+    std::unordered_map<std::string_view, std::uint32_t> ids;
+    for (std::size_t r = 0; r < table.rows.size(); ++r) {
+        RowFacts& row = facts.rows[r];
+        row.name = cleaned_shot_name(table, r);
+        if (!row.name) {
+            continue;
+        }
+        row.lowered_name = text::to_lower(*row.name);
+        if (table.date_column && *table.date_column < table.rows[r].size()) {
+            row.date = parse_excel_date(table.rows[r][*table.date_column]);
+            if (row.date) {
+                row.date_text = format_date_dmy(*row.date);
+            }
+        }
+    }
+    // Ids after the loop: the views into the names must not move while the map holds them.
+    for (RowFacts& row : facts.rows) {
+        if (row.name) {
+            row.name_id = ids.try_emplace(*row.name, static_cast<std::uint32_t>(ids.size()))
+                              .first->second;
+        }
+    }
+    facts.distinct_names = ids.size();
+    return facts;
+}
+
+RowHandles::RowHandles(std::shared_ptr<const TableFacts> table, const OrderedMap& handles)
+    : facts(std::move(table))
+    , handle_data(handles)
+    , index(handle_data)
+    , of_row(facts->rows.size(), nullptr)
+{
+    for (std::size_t r = 0; r < facts->rows.size(); ++r) {
+        if (facts->rows[r].name) {
+            of_row[r] = index.find(*facts->rows[r].name);
+        }
+    }
+}
+
+namespace {
+
+// The application reads on one thread; the lock only keeps a second caller from tearing the
+// cache apart.
+std::mutex cache_lock;
+
+} // namespace
+
+std::shared_ptr<const TableFacts> table_facts(const std::shared_ptr<const TrackingTable>& table)
+{
+    // A weak pointer that still locks to the same address is that very table; it does not keep
+    // a list the user has left in memory.
+    static std::weak_ptr<const TrackingTable> last_table;
+    static std::shared_ptr<const TableFacts> last_facts;
+    {
+        const std::lock_guard lock(cache_lock);
+        if (const auto locked = last_table.lock(); locked && locked == table && last_facts) {
+            return last_facts;
+        }
+    }
+    auto facts = std::make_shared<const TableFacts>(make_table_facts(*table));
+    const std::lock_guard lock(cache_lock);
+    last_table = table;
+    last_facts = facts;
+    return facts;
+}
+
+std::shared_ptr<const RowHandles> row_handles(const std::shared_ptr<const TableFacts>& facts,
+                                              const OrderedMap& handle_data)
+{
+    static std::shared_ptr<const RowHandles> last;
+    {
+        const std::lock_guard lock(cache_lock);
+        if (last && last->facts == facts && last->handle_data == handle_data) {
+            return last;
+        }
+    }
+    auto made = std::make_shared<const RowHandles>(facts, handle_data);
+    const std::lock_guard lock(cache_lock);
+    last = made;
+    return made;
+}
+
+std::string lowered_prefix(std::string_view prefix_text)
+{
+    // Lower-casing maps code point to code point, so a prefix of the lowered name is the lowered
+    // prefix of the name: the same answer as is_vfx_entry (a test checks both agree).
+    return text::to_lower(normalise_prefix(prefix_text));
+}
+
+} // namespace platewise::tracking

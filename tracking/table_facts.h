@@ -1,0 +1,65 @@
+// tracking/table_facts.h: what the plate list, the export's selection and the pairing need of
+// each row of a loaded tracking table. It depends on the table alone (and on handle_data for the
+// handles), so it is worked out once per loaded table and reused by every rebuild while the
+// table is loaded: typing in the prefix field must not clean, lower-case and look up 100,000
+// names again on every key press.
+#pragma once
+#include "core/ordered_map.h"
+#include "tracking/tracking_table.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platewise::tracking {
+
+struct RowFacts
+{
+    std::optional<std::string> name;  // the cleaned shot name; none: the row names no plate
+    std::string lowered_name;         // the name lower-cased: the prefix test and the search key
+    std::optional<CalendarDate> date; // the parsed date cell (none without a date column)
+    std::string date_text;            // that date as DD-MM-YYYY, or empty
+    std::uint32_t name_id = 0;        // equal names share an id, counted from 0; 0 without a name
+};
+
+struct TableFacts
+{
+    bool has_date_column = false;
+    std::vector<RowFacts> rows; // one per table row
+    std::size_t distinct_names = 0;
+};
+
+TableFacts make_table_facts(const TrackingTable& table);
+
+// The facts of `table`, kept for the last table asked about while that table is alive. Loaded
+// tables never change: they are shared as const.
+std::shared_ptr<const TableFacts> table_facts(const std::shared_ptr<const TrackingTable>& table);
+
+// Each row's entry in one handle_data: the value stored under the row's name (nullptr: none, or
+// the row has no name). The entries point into `handle_data`, this object's own copy, which
+// `index` indexes; so it is neither copied nor moved.
+struct RowHandles
+{
+    RowHandles(std::shared_ptr<const TableFacts> table, const OrderedMap& handles);
+    RowHandles(const RowHandles&) = delete;
+    RowHandles& operator=(const RowHandles&) = delete;
+
+    std::shared_ptr<const TableFacts> facts;
+    OrderedMap handle_data;
+    OrderedMapIndex index;
+    std::vector<const std::string*> of_row; // one per row of facts
+};
+
+// Kept for the last table and handle_data asked about; a different handle_data (compared by
+// content, so a map rebuilt with the same entries still matches) makes them again.
+std::shared_ptr<const RowHandles> row_handles(const std::shared_ptr<const TableFacts>& facts,
+                                              const OrderedMap& handle_data);
+
+// The lower-cased normalised prefix the VFX entry test compares lower-cased names with.
+std::string lowered_prefix(std::string_view prefix_text);
+
+} // namespace platewise::tracking
