@@ -87,8 +87,17 @@ QVariant PairingModel::data(const QModelIndex& index, int role) const
         }
         return {};
     }
-    if (role == Qt::ToolTipRole && index.column() == marker_column && row.marker_tc) {
-        return q(*row.marker_tc);
+    if (role == Qt::ToolTipRole) {
+        // The marker's timecode on its colour; elsewhere the row's notes, so a tinted row tells
+        // what is wrong wherever the pointer rests, even with the notes column scrolled away.
+        if (index.column() == marker_column) {
+            return row.marker_tc ? QVariant(q(*row.marker_tc)) : QVariant();
+        }
+        if (index.column() == shot_column && !row.cue_text.empty()) {
+            // The whole cue, which a narrow column ends in "...".
+            return row.warnings != 0 ? q(row.cue_text) + "\n" + notes_of(row) : q(row.cue_text);
+        }
+        return row.warnings != 0 ? QVariant(notes_of(row)) : QVariant();
     }
     if (role == Qt::BackgroundRole && row.warnings != 0) {
         return QColor(warning_row_colour);

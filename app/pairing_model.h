@@ -31,6 +31,7 @@ public:
     explicit PairingModel(const session::PairingState& state, QObject* parent = nullptr);
 
     void refresh();
+    std::uint64_t shown_revision() const { return shown_revision_; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;

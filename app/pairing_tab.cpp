@@ -3,15 +3,22 @@
 #include "edit/timeline_rate.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cstdint>
 #include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace platewise::app {
 
@@ -47,23 +54,15 @@ PairingTab::PairingTab(session::AppModel& model, QWidget* parent)
     table_->verticalHeader()->hide();
     // Fixed row heights: the view never measures 100,000 rows.
     table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    // One text line per row, and columns sized from the font for what they hold (never measured
-    // per row, which would cost a pass over every event): the numbers and timecodes narrow, the
-    // shot wide enough for a whole name, the notes taking what is left.
-    const QFontMetrics metrics = table_->fontMetrics();
-    table_->verticalHeader()->setDefaultSectionSize(metrics.height() + 6);
-    const int padding = 16;
-    const int widths[] = {
-        metrics.horizontalAdvance("00000") + padding,                         // #
-        metrics.horizontalAdvance("00:00:00:00") + padding,                   // In
-        metrics.horizontalAdvance("00:00:00:00") + padding,                   // Out
-        metrics.horizontalAdvance("Frames") + padding,                        // Frames
-        metrics.horizontalAdvance("ABC_000_0000 (handles: 16+16)") + padding, // Shot
-        metrics.horizontalAdvance("Lavender") + 3 * padding, // Marker: swatch and name
-    };
-    for (int column = 0; column < static_cast<int>(std::size(widths)); ++column) {
-        table_->setColumnWidth(column, widths[column]);
-    }
+    // One text line per row; the columns are sized by size_columns.
+    table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
+    // Once the user has set a column's width by hand, the widths are theirs.
+    connect(table_->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int, int, int) {
+        if (!sizing_columns_) {
+            widths_chosen_ = true;
+        }
+    });
+    table_->viewport()->installEventFilter(this);
     table_->horizontalHeader()->setStretchLastSection(true);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -101,8 +100,80 @@ void PairingTab::refresh()
         rate_dropdown_->setCurrentIndex(current);
     }
     summary_label_->setText(QString::fromStdString(state.summary));
+    const std::uint64_t shown = list_model_->shown_revision();
     list_model_->refresh();
+    if (list_model_->shown_revision() != shown) {
+        size_columns();
+    }
     table_->setHidden(!state.shows_list);
+}
+
+bool PairingTab::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == table_->viewport() && event->type() == QEvent::Resize) {
+        size_columns();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void PairingTab::size_columns()
+{
+    if (widths_chosen_) {
+        return;
+    }
+    // Sized from the font and a bounded sample of the rows (names of one list are alike, and the
+    // handle suffix, when on, is on every cue), never by measuring 100,000 rows: the numbers
+    // and timecodes narrow, the marker its swatch and the longest colour on show, the notes at
+    // least "overlaps previous", and the shot the whole cue when that fits beside them, else at
+    // least the whole name (the cue's suffix then ends in "...", and its tip shows it whole).
+    const QFontMetrics metrics = table_->fontMetrics();
+    const int padding = 12;
+    const std::vector<session::PairingRow>& rows = model_.state().pairing.pairing.rows;
+    const std::size_t sample = std::min<std::size_t>(rows.size(), 500);
+    int widest_cue = metrics.horizontalAdvance("ABC_000_0000");
+    int widest_name = widest_cue;
+    int widest_colour = 0;
+    for (std::size_t i = 0; i < sample; ++i) {
+        const session::PairingRow& row = rows[i];
+        widest_cue =
+            std::max(widest_cue, metrics.horizontalAdvance(QString::fromStdString(row.cue_text)));
+        if (row.shot) {
+            widest_name =
+                std::max(widest_name, metrics.horizontalAdvance(QString::fromStdString(*row.shot)));
+        }
+        if (row.marker_color) {
+            widest_colour =
+                std::max(widest_colour,
+                         metrics.horizontalAdvance(QString::fromStdString(*row.marker_color)));
+        }
+    }
+    const QFontMetrics heading = table_->horizontalHeader()->fontMetrics();
+    auto at_least_heading = [&](int width, const char* text) {
+        return std::max(width, heading.horizontalAdvance(text) + padding);
+    };
+    const int digits =
+        static_cast<int>(std::to_string(std::max<std::size_t>(rows.size(), 100)).size());
+    const int swatch = table_->iconSize().isValid() ? table_->iconSize().width() : metrics.height();
+    const int number =
+        at_least_heading(metrics.horizontalAdvance(QString(digits, '0')) + padding, "#");
+    const int timecode =
+        at_least_heading(metrics.horizontalAdvance("00:00:00:00") + padding, "Out");
+    const int frames = at_least_heading(metrics.horizontalAdvance("000000") + padding, "Frames");
+    const int marker =
+        at_least_heading(widest_colour > 0 ? swatch + widest_colour + 2 * padding : 0, "Marker");
+    const int notes = metrics.horizontalAdvance("overlaps previous") + padding;
+    const int room = table_->viewport()->width() - number - 2 * timecode - frames - marker - notes;
+    const int shot = std::max(widest_name + padding, std::min(widest_cue + padding, room));
+
+    const QScopedValueRollback sizing(sizing_columns_, true);
+    const std::pair<int, int> widths[] = {
+        {PairingModel::number_column, number}, {PairingModel::in_column, timecode},
+        {PairingModel::out_column, timecode},  {PairingModel::frames_column, frames},
+        {PairingModel::shot_column, shot},     {PairingModel::marker_column, marker},
+    };
+    for (const auto& [column, width] : widths) {
+        table_->setColumnWidth(column, width);
+    }
 }
 
 } // namespace platewise::app

@@ -31,12 +31,17 @@ public:
 
 private:
     void rate_picked(int index);
+    // Fits the columns to the rows on show and the list's width, unless the user has sized them.
+    void size_columns();
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     session::AppModel& model_;
     QComboBox* rate_dropdown_ = nullptr;
     QLabel* summary_label_ = nullptr;
     QTableView* table_ = nullptr;
     PairingModel* list_model_ = nullptr;
+    bool widths_chosen_ = false;  // the user dragged a column's edge
+    bool sizing_columns_ = false; // our own resize is under way
 };
 
 } // namespace platewise::app

@@ -31,8 +31,8 @@ TableFacts make_table_facts(const TrackingTable& table)
     // Ids after the loop: the views into the names must not move while the map holds them.
     for (RowFacts& row : facts.rows) {
         if (row.name) {
-            row.name_id = ids.try_emplace(*row.name, static_cast<std::uint32_t>(ids.size()))
-                              .first->second;
+            row.name_id =
+                ids.try_emplace(*row.name, static_cast<std::uint32_t>(ids.size())).first->second;
         }
     }
     facts.distinct_names = ids.size();

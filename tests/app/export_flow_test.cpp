@@ -507,6 +507,21 @@ TEST_F(ExportFlowTest, PairingTabShowsWhatTheExportWrites)
               QColor(warning_row_colour));
     EXPECT_EQ(cell(3, PairingModel::notes_column).toString(), "zero length, no shot");
     EXPECT_FALSE(cell(3, PairingModel::marker_column).isValid());
+    // A tinted row says why wherever the pointer rests; a clean row has no such tip.
+    EXPECT_EQ(cell(3, PairingModel::in_column, Qt::ToolTipRole).toString(), "zero length, no shot");
+    EXPECT_FALSE(cell(0, PairingModel::in_column, Qt::ToolTipRole).isValid());
+    // In the window's first width the shot column holds at least the whole name and the notes
+    // start in view; the whole cue is the shot's tip.
+    root.show();
+    QApplication::processEvents();
+    EXPECT_GE(table->columnWidth(PairingModel::shot_column),
+              table->fontMetrics().horizontalAdvance("abc_010_0010"));
+    EXPECT_LT(table->columnViewportPosition(PairingModel::notes_column) + 60,
+              table->viewport()->width());
+    EXPECT_EQ(cell(0, PairingModel::shot_column, Qt::ToolTipRole).toString(),
+              "abc_010_0010 (handles: 8+8)");
+    EXPECT_EQ(cell(2, PairingModel::shot_column, Qt::ToolTipRole).toString(),
+              "abc_010_0030 (handles: 8+8)\noverlaps previous");
 
     // The edit is really 30 fps: the chosen rate moves the markers and the FCM line.
     rate->setCurrentIndex(6);

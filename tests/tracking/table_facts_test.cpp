@@ -14,12 +14,10 @@ std::shared_ptr<const TrackingTable> pulls()
     table->shot_column = 0;
     table->date_column = 1;
     const CellValue jan12 = DateTime{2024, 1, 12, 0, 0, 0};
-    table->rows = {{std::string(" ABC_010 "), jan12},
-                   {Missing{}, jan12},
-                   {std::string("n/a"), jan12},
-                   {std::string("abc_020"), std::string("soon")},
-                   {std::string("ABC_010"), Missing{}},
-                   {std::int64_t{42}, jan12}};
+    table->rows = {
+        {std::string(" ABC_010 "), jan12},   {Missing{}, jan12},
+        {std::string("n/a"), jan12},         {std::string("abc_020"), std::string("soon")},
+        {std::string("ABC_010"), Missing{}}, {std::int64_t{42}, jan12}};
     return table;
 }
 
