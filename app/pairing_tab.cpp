@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <iterator>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -129,22 +131,27 @@ void PairingTab::size_columns()
     const QFontMetrics metrics = table_->fontMetrics();
     const int padding = 12;
     const std::vector<session::PairingRow>& rows = model_.state().pairing.pairing.rows;
-    const std::size_t sample = std::min<std::size_t>(rows.size(), 500);
+    // Measuring text shapes it, a few microseconds a string: 100 rows, each text measured once.
+    const std::size_t sample = std::min<std::size_t>(rows.size(), 100);
+    std::unordered_map<std::string_view, int> measured;
+    auto width_of = [&](const std::string& text) {
+        const auto [at, added] = measured.try_emplace(text, 0);
+        if (added) {
+            at->second = metrics.horizontalAdvance(QString::fromStdString(text));
+        }
+        return at->second;
+    };
     int widest_cue = metrics.horizontalAdvance("ABC_000_0000");
     int widest_name = widest_cue;
     int widest_colour = 0;
     for (std::size_t i = 0; i < sample; ++i) {
         const session::PairingRow& row = rows[i];
-        widest_cue =
-            std::max(widest_cue, metrics.horizontalAdvance(QString::fromStdString(row.cue_text)));
+        widest_cue = std::max(widest_cue, width_of(row.cue_text));
         if (row.shot) {
-            widest_name =
-                std::max(widest_name, metrics.horizontalAdvance(QString::fromStdString(*row.shot)));
+            widest_name = std::max(widest_name, width_of(*row.shot));
         }
         if (row.marker_color) {
-            widest_colour =
-                std::max(widest_colour,
-                         metrics.horizontalAdvance(QString::fromStdString(*row.marker_color)));
+            widest_colour = std::max(widest_colour, width_of(*row.marker_color));
         }
     }
     const QFontMetrics heading = table_->horizontalHeader()->fontMetrics();

@@ -5,6 +5,7 @@
 // changes (the list's per-row facts, the last selection) is made once, when the files are chosen,
 // as in the window.
 #include "app/pairing_model.h"
+#include "app/pairing_tab.h"
 #include "fixtures/quiet_host.h"
 #include "fixtures/scratch_folder.h"
 #include "fixtures/workbook_writer.h"
@@ -12,6 +13,8 @@
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
+
+#include <QApplication>
 
 #include <chrono>
 #include <cstdio>
@@ -139,10 +142,41 @@ void BM_PrefixRebuildWithPairing(benchmark::State& state)
     }
 }
 
+// The option change as the window shows it: the Pairing tab, on show at the window's first
+// width, refreshed with its columns fitted to the rows.
+void BM_PairingTabOptionChange(benchmark::State& state)
+{
+    Session session(static_cast<int>(state.range(0)));
+    app::PairingTab tab(session.model);
+    tab.resize(580, 400);
+    tab.show();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        session.model.handle_suffix_clicked(session.model.state().add_handle_suffix == 0);
+        tab.refresh();
+        benchmark::DoNotOptimize(tab.list_model()->rowCount());
+    }
+}
+
 BENCHMARK(BM_PairingOptionChange)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PairingRateChange)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PrefixRebuildWithPairing)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PairingTabOptionChange)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    // The tab needs a widget application; no screen is needed to measure it.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
