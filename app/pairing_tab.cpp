@@ -58,12 +58,14 @@ PairingTab::PairingTab(session::AppModel& model, QWidget* parent)
     table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     // One text line per row; the columns are sized by size_columns.
     table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
-    // Once the user has set a column's width by hand, the widths are theirs.
-    connect(table_->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int, int, int) {
-        if (!sizing_columns_) {
-            widths_chosen_ = true;
-        }
-    });
+    // Once the user has set a column's width by hand, the widths are theirs. The notes column
+    // stretches with the list by itself, so its resizes say nothing about the user.
+    connect(table_->horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this](int column, int, int) {
+                if (!sizing_columns_ && column != PairingModel::notes_column) {
+                    widths_chosen_ = true;
+                }
+            });
     table_->viewport()->installEventFilter(this);
     table_->horizontalHeader()->setStretchLastSection(true);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -164,9 +164,12 @@ focus "$main"
 shoot "$out/main_window.png"
 # The window alone, without the window manager's frame, as the manual shows it.
 import -window "$main" "$out/window.png"
-# The Pairing tab beside the plates (clicked where the fixed layout puts the tab), then back.
+# The Pairing tab beside the plates (clicked where the fixed layout puts the tab) with the
+# marker check box ticked, so the Marker column shows its swatches; then both back as they were.
 xdotool mousemove --window "$main" 116 346 click 1
+xdotool mousemove --window "$main" 30 698 click 1
 shoot "$out/pairing.png"
+xdotool mousemove --window "$main" 30 698 click 1
 xdotool mousemove --window "$main" 53 346 click 1
 
 # The About window has a blank title.

@@ -13,6 +13,7 @@
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -522,6 +523,17 @@ TEST_F(ExportFlowTest, PairingTabShowsWhatTheExportWrites)
               "abc_010_0010 (handles: 8+8)");
     EXPECT_EQ(cell(2, PairingModel::shot_column, Qt::ToolTipRole).toString(),
               "abc_010_0030 (handles: 8+8)\noverlaps previous");
+    // A wider window gives the shot column the whole cue (the notes column stretching with it is
+    // not the user sizing columns); once the user drags a column, the widths stay theirs.
+    root.resize(1100, root.height());
+    QApplication::processEvents();
+    const int whole_cue =
+        table->fontMetrics().horizontalAdvance(cell(0, PairingModel::shot_column).toString());
+    EXPECT_GE(table->columnWidth(PairingModel::shot_column), whole_cue);
+    table->horizontalHeader()->resizeSection(PairingModel::shot_column, 40);
+    root.resize(900, root.height());
+    QApplication::processEvents();
+    EXPECT_EQ(table->columnWidth(PairingModel::shot_column), 40);
 
     // The edit is really 30 fps: the chosen rate moves the markers and the FCM line.
     rate->setCurrentIndex(6);
