@@ -10,6 +10,7 @@
 // "peak_mib", the process's peak resident size during the case (reset before it through
 // /proc/self/clear_refs), and "failed" (1 when the read ended in an error, as the hostile cases
 // must).
+#include "fixtures/process_memory.h"
 #include "fixtures/scratch_folder.h"
 #include "tracking/handle_detection.h"
 #include "tracking/prefix_detection.h"
@@ -33,17 +34,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-long status_kib(const char* key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(key, 0) == 0) {
-            return std::atol(line.c_str() + std::strlen(key));
-        }
-    }
-    return -1;
-}
+using platewise::fixtures::status_kib;
 
 void reset_peak()
 {

@@ -9,6 +9,7 @@
 // The lists are generated once per run with libxlsxwriter: three title rows, a header, and
 // 12 columns of shared-string texts (nearly every shot name distinct), date cells, handle texts
 // and numbers. BM_LoadPeakMemory reports the process's peak resident size during one load.
+#include "fixtures/process_memory.h"
 #include "tracking/tracking_table.h"
 #include "tracking/workbook.h"
 
@@ -179,18 +180,7 @@ void BM_HeaderProbe(benchmark::State& state)
     }
 }
 
-// Reads a "VmXXX:  1234 kB" line of /proc/self/status, in KiB.
-long status_kib(const char* key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(key, 0) == 0) {
-            return std::atol(line.c_str() + std::strlen(key));
-        }
-    }
-    return -1;
-}
+using platewise::fixtures::status_kib;
 
 void BM_LoadPeakMemory(benchmark::State& state)
 {

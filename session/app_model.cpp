@@ -156,15 +156,22 @@ std::string AppModel::auto_rate_label() const
     return edit::auto_rate_label_for(source ? &*source : nullptr);
 }
 
-Pairing AppModel::pair_with(const edit::SourceRead& source,
-                            const std::vector<std::string>& shot_names,
-                            const OrderedMapIndex& handles,
-                            const OrderedMap& filtered_handle_groups,
-                            const std::vector<const std::string*>* shot_handles) const
+void AppModel::pair_into(Pairing& into,
+                         const edit::SourceRead& source,
+                         const std::vector<std::string>& shot_names,
+                         const OrderedMapIndex& handles,
+                         const OrderedMap& filtered_handle_groups,
+                         const VfxSelection* selection) const
 {
     const ExportFlags flags = compute_export_flags(state_);
-    return make_pairing({source, shot_names, state_.add_handle_suffix == 1, handles, flags,
-                         filtered_handle_groups, shot_handles});
+    PairingInputs inputs{source,  shot_names, state_.add_handle_suffix == 1,
+                         handles, flags,      filtered_handle_groups};
+    if (selection != nullptr) {
+        inputs.shot_handles = &selection->name_handles;
+        inputs.shot_ids = &selection->name_ids;
+        inputs.distinct_ids = selection->distinct_names;
+    }
+    make_pairing(inputs, into);
 }
 
 std::shared_ptr<const VfxSelection> AppModel::pairing_selection(
@@ -212,10 +219,7 @@ void AppModel::update_pairing()
         return;
     }
     // The selection as the export will make it from the fields as they stand now.
-    std::string prefix = text::trim(state_.prefix_entry);
-    if (!prefix.empty() && prefix.back() != '_') {
-        prefix += '_';
-    }
+    const std::string prefix = tracking::normalise_prefix(state_.prefix_entry);
     std::optional<tracking::CalendarDate> filter_date;
     if (state_.date_filter_var == 1) {
         filter_date = tracking::parse_dmy_date(text::trim(state_.date_dropdown_text));
@@ -231,19 +235,10 @@ void AppModel::update_pairing()
         const VfxSelection& selection = shared_selection ? *shared_selection : no_selection;
         const OrderedMap groups = narrow_handle_groups(
             state_.handle_groups, filter_date.has_value(), selection.handle_texts);
-        const ExportFlags flags = compute_export_flags(state_);
         // The selection has looked up every name's handles, in its own copy of handle_data.
         const OrderedMapIndex& handles = selection.handles ? selection.handles->index : no_handles;
-        PairingInputs inputs{rated_source(),
-                             selection.vfx_shotnames,
-                             state_.add_handle_suffix == 1,
-                             handles,
-                             flags,
-                             groups,
-                             &selection.name_handles,
-                             &selection.name_ids,
-                             selection.distinct_names};
-        make_pairing(inputs, view.pairing);
+        pair_into(view.pairing, rated_source(), selection.vfx_shotnames, handles, groups,
+                  &selection);
         view.summary = pairing_summary(view.pairing);
         view.shows_list = true;
     } catch (const std::exception& e) {
@@ -584,9 +579,9 @@ ExportOutcome AppModel::run_export()
 
     // The Pairing tab shows this very pairing: the files hold what the user checked there.
     // The names' handles are looked up afresh: the questions above let the event loop run.
-    const Pairing pairing =
-        pair_with(source, run.vfx_shotnames, OrderedMapIndex(state_.handle_data),
-                  state_.filtered_handle_groups);
+    Pairing pairing;
+    pair_into(pairing, source, run.vfx_shotnames, OrderedMapIndex(state_.handle_data),
+              state_.filtered_handle_groups);
     const std::string subcap_name = run.base_name + subcap_suffix;
     exporting::generate_subcap_file(output_dir / subcap_name, subcap_cues(pairing));
     run.written.push_back(subcap_name);

@@ -172,13 +172,15 @@ private:
     std::shared_ptr<const tracking::TrackingTable> load_current_table();
 
     ExportOutcome run_export();
-    // The pairing of this source with the selection, under the current options; shot_handles,
-    // when given, are the names' handle_data entries as the selection just found them.
-    Pairing pair_with(const edit::SourceRead& source,
-                      const std::vector<std::string>& shot_names,
-                      const OrderedMapIndex& handles,
-                      const OrderedMap& filtered_handle_groups,
-                      const std::vector<const std::string*>* shot_handles = nullptr) const;
+    // The pairing of this source with these names under the current options, made into `into`
+    // (its rows' storage reused). `selection`, when given, is where the names come from: its
+    // handle entries and name ids are used instead of looking the names up again.
+    void pair_into(Pairing& into,
+                   const edit::SourceRead& source,
+                   const std::vector<std::string>& shot_names,
+                   const OrderedMapIndex& handles,
+                   const OrderedMap& filtered_handle_groups,
+                   const VfxSelection* selection = nullptr) const;
     // Recomputes the pairing from the current source, tracking-list selection, handle suffix and
     // marker options; every action that changes one of those ends with it. Never throws: a
     // failure shows as the summary line.

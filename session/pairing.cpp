@@ -65,31 +65,28 @@ namespace {
 // Which of the first `paired` names occur more than once among them.
 std::vector<bool> repeated_names(const PairingInputs& inputs, std::size_t paired)
 {
-    const std::vector<std::string>& names = inputs.shot_names;
     std::vector<bool> repeated(paired, false);
     const std::vector<std::uint32_t>* ids = inputs.shot_ids;
-    if (ids != nullptr && ids->size() >= paired) {
-        std::vector<std::uint32_t> uses(inputs.distinct_ids, 0);
-        bool ids_fit = true;
-        for (std::size_t i = 0; i < paired && ids_fit; ++i) {
-            const std::uint32_t id = (*ids)[i];
-            ids_fit = id < uses.size();
-            if (ids_fit && uses[id] < 2) {
-                ++uses[id];
-            }
+    const bool ids_usable = ids != nullptr && ids->size() >= paired &&
+                            std::all_of(ids->begin(), ids->begin() + paired,
+                                        [&](std::uint32_t id) { return id < inputs.distinct_ids; });
+    if (ids_usable) {
+        // Ids handed in: count each id's uses (stopping at two), no hashing.
+        std::vector<std::uint8_t> uses(inputs.distinct_ids, 0);
+        for (std::size_t i = 0; i < paired; ++i) {
+            std::uint8_t& count = uses[(*ids)[i]];
+            count = std::min<std::uint8_t>(count + 1, 2);
         }
-        if (ids_fit) {
-            for (std::size_t i = 0; i < paired; ++i) {
-                repeated[i] = uses[(*ids)[i]] > 1;
-            }
-            return repeated;
+        for (std::size_t i = 0; i < paired; ++i) {
+            repeated[i] = uses[(*ids)[i]] > 1;
         }
+        return repeated;
     }
     // One hash lookup per name marks both the first row of a name and every later one.
     std::unordered_map<std::string_view, std::size_t> first_row;
     first_row.reserve(paired);
     for (std::size_t i = 0; i < paired; ++i) {
-        const auto [at, inserted] = first_row.try_emplace(names[i], i);
+        const auto [at, inserted] = first_row.try_emplace(inputs.shot_names[i], i);
         if (!inserted) {
             repeated[i] = true;
             repeated[at->second] = true;
@@ -115,7 +112,6 @@ void make_pairing(const PairingInputs& inputs, Pairing& pairing)
 
     // Everything but the rows starts afresh; the rows are overwritten field by field below.
     std::vector<PairingRow> rows = std::move(pairing.rows);
-    std::vector<std::string> unpaired = std::move(pairing.unpaired_shots);
     pairing = Pairing{};
     pairing.frame_rate = inputs.source.frame_rate;
     pairing.drop_frame = drop;
@@ -222,11 +218,10 @@ void make_pairing(const PairingInputs& inputs, Pairing& pairing)
         pairing.repeated_shots += row.has(PairingWarning::repeated_shot) ? 1 : 0;
     }
     pairing.rows = std::move(rows);
-    unpaired.clear();
-    for (std::size_t i = clips.size(); i < names.size(); ++i) {
-        unpaired.push_back(names[i]);
+    if (names.size() > clips.size()) {
+        pairing.unpaired_shots.assign(names.begin() + static_cast<std::ptrdiff_t>(clips.size()),
+                                      names.end());
     }
-    pairing.unpaired_shots = std::move(unpaired);
 }
 
 std::string pairing_summary(const Pairing& pairing)

@@ -20,19 +20,15 @@ TableFacts make_table_facts(const TrackingTable& table)
         if (!row.name) {
             continue;
         }
+        // The rows were sized up front, so the names stay where the map's views see them.
+        row.name_id =
+            ids.try_emplace(*row.name, static_cast<std::uint32_t>(ids.size())).first->second;
         row.lowered_name = text::to_lower(*row.name);
         if (table.date_column && *table.date_column < table.rows[r].size()) {
             row.date = parse_excel_date(table.rows[r][*table.date_column]);
             if (row.date) {
                 row.date_text = format_date_dmy(*row.date);
             }
-        }
-    }
-    // Ids after the loop: the views into the names must not move while the map holds them.
-    for (RowFacts& row : facts.rows) {
-        if (row.name) {
-            row.name_id =
-                ids.try_emplace(*row.name, static_cast<std::uint32_t>(ids.size())).first->second;
         }
     }
     facts.distinct_names = ids.size();
