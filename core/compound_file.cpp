@@ -19,6 +19,7 @@
 #include "core/compound_file.h"
 
 #include "core/file_read.h"
+#include "core/little_endian.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -51,18 +52,6 @@ enum : std::uint8_t
     type_stream = 2,
     type_root = 5,
 };
-
-std::uint16_t get_u16(std::span<const std::uint8_t> b, std::size_t at)
-{
-    return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
-}
-
-std::uint32_t get_u32(std::span<const std::uint8_t> b, std::size_t at)
-{
-    return static_cast<std::uint32_t>(b[at]) | (static_cast<std::uint32_t>(b[at + 1]) << 8) |
-           (static_cast<std::uint32_t>(b[at + 2]) << 16) |
-           (static_cast<std::uint32_t>(b[at + 3]) << 24);
-}
 
 // Whether a chain visits a sector twice. Most chains are a sector or two long.
 bool has_repeats(std::span<const std::uint32_t> visited)
@@ -228,9 +217,9 @@ void CompoundFile::check_directory_names() const
             continue; // an unused slot: all zeros in every real file
         }
         // The length counts the terminating NUL, in bytes: 2 to 64, even, the last unit 0.
-        const std::uint16_t name_bytes = get_u16(raw, 0x40);
+        const std::uint16_t name_bytes = read_u16_le(raw, 0x40);
         if (name_bytes < 2 || name_bytes > 64 || name_bytes % 2 != 0 ||
-            get_u16(raw, name_bytes - 2) != 0) {
+            read_u16_le(raw, name_bytes - 2) != 0) {
             fail("directory entry " + std::to_string(id) + " has a name of invalid length (" +
                  std::to_string(name_bytes) + " bytes)");
         }
@@ -260,9 +249,9 @@ void CompoundFile::load_header()
         fail("not an AAF file (no compound-file signature)");
     }
     const auto header = data_.first(header_size);
-    const std::uint16_t major = get_u16(header, 0x1A);
-    sector_shift_ = get_u16(header, 0x1E);
-    mini_sector_shift_ = get_u16(header, 0x20);
+    const std::uint16_t major = read_u16_le(header, 0x1A);
+    sector_shift_ = read_u16_le(header, 0x1E);
+    mini_sector_shift_ = read_u16_le(header, 0x20);
     if (!((major == 3 && sector_shift_ == 9) || (major == 4 && sector_shift_ == 12))) {
         fail("unsupported compound-file version " + std::to_string(major) + " with sector size 2^" +
              std::to_string(sector_shift_));
@@ -275,21 +264,21 @@ void CompoundFile::load_header()
     // A last sector cut short still counts: reads check their own byte range.
     sector_count_ = static_cast<std::uint32_t>(
         std::min<std::uint64_t>((data_.size() - 1) / sector_size_, max_regular_sector));
-    mini_stream_cutoff_ = get_u32(header, 0x38);
+    mini_stream_cutoff_ = read_u32_le(header, 0x38);
     if (mini_stream_cutoff_ != 4096) {
         fail("unsupported mini stream cutoff " + std::to_string(mini_stream_cutoff_));
     }
 
     // The FAT sector list: 109 entries in the header, the rest in the DIFAT chain.
-    const std::uint32_t fat_count = get_u32(header, 0x2C);
+    const std::uint32_t fat_count = read_u32_le(header, 0x2C);
     if (fat_count > sector_count_) {
         fail("the header declares more FAT sectors than the file holds");
     }
     fat_sectors_.reserve(fat_count);
     for (std::uint32_t i = 0; i < header_difat_entries && fat_sectors_.size() < fat_count; ++i) {
-        fat_sectors_.push_back(get_u32(header, 0x4C + 4 * i));
+        fat_sectors_.push_back(read_u32_le(header, 0x4C + 4 * i));
     }
-    std::uint32_t difat = get_u32(header, 0x44);
+    std::uint32_t difat = read_u32_le(header, 0x44);
     const std::uint32_t per_difat = sector_size_ / 4 - 1;
     std::uint32_t difat_steps = 0;
     while (fat_sectors_.size() < fat_count) {
@@ -298,9 +287,9 @@ void CompoundFile::load_header()
         }
         const auto block = sector(difat);
         for (std::uint32_t i = 0; i < per_difat && fat_sectors_.size() < fat_count; ++i) {
-            fat_sectors_.push_back(get_u32(block, 4 * i));
+            fat_sectors_.push_back(read_u32_le(block, 4 * i));
         }
-        difat = get_u32(block, 4 * per_difat);
+        difat = read_u32_le(block, 4 * per_difat);
     }
     for (const std::uint32_t s : fat_sectors_) {
         if (s >= sector_count_) {
@@ -308,11 +297,11 @@ void CompoundFile::load_header()
         }
     }
 
-    directory_sectors_ = whole_chain(get_u32(header, 0x30), "directory");
+    directory_sectors_ = whole_chain(read_u32_le(header, 0x30), "directory");
     if (directory_sectors_.empty()) {
         fail("the directory is empty");
     }
-    first_mini_fat_sector_ = get_u32(header, 0x3C);
+    first_mini_fat_sector_ = read_u32_le(header, 0x3C);
     if (first_mini_fat_sector_ != end_of_chain && first_mini_fat_sector_ != no_stream) {
         mini_fat_sectors_ = whole_chain(first_mini_fat_sector_, "mini FAT");
     }
@@ -335,7 +324,7 @@ std::uint32_t CompoundFile::fat_next(std::uint32_t sector_index) const
     if (fat_index >= fat_sectors_.size()) {
         fail("a sector chain points outside the allocation table");
     }
-    return get_u32(sector(fat_sectors_[fat_index]), 4 * (sector_index % per_sector));
+    return read_u32_le(sector(fat_sectors_[fat_index]), 4 * (sector_index % per_sector));
 }
 
 std::uint32_t CompoundFile::mini_fat_next(std::uint32_t mini_index) const
@@ -345,7 +334,7 @@ std::uint32_t CompoundFile::mini_fat_next(std::uint32_t mini_index) const
     if (fat_index >= mini_fat_sectors_.size()) {
         fail("a mini sector chain points outside the mini allocation table");
     }
-    return get_u32(sector(mini_fat_sectors_[fat_index]), 4 * (mini_index % per_sector));
+    return read_u32_le(sector(mini_fat_sectors_[fat_index]), 4 * (mini_index % per_sector));
 }
 
 // A chain whose length is not known beforehand: followed to its end mark. No chain can hold
@@ -377,10 +366,10 @@ const CompoundFile::DirEntry& CompoundFile::entry(EntryId id) const
     const std::uint32_t per_sector = sector_size_ / dir_entry_size;
     const auto raw = sector(directory_sectors_[id / per_sector])
                          .subspan((id % per_sector) * dir_entry_size, dir_entry_size);
-    const std::uint16_t name_bytes = std::min<std::uint16_t>(get_u16(raw, 0x40), 64);
+    const std::uint16_t name_bytes = std::min<std::uint16_t>(read_u16_le(raw, 0x40), 64);
     const std::size_t name_start = names_.size();
     for (std::uint16_t i = 0; i + 1 < name_bytes; i += 2) {
-        const char16_t c = static_cast<char16_t>(get_u16(raw, i));
+        const char16_t c = static_cast<char16_t>(read_u16_le(raw, i));
         if (c == 0) {
             break;
         }
@@ -388,15 +377,15 @@ const CompoundFile::DirEntry& CompoundFile::entry(EntryId id) const
     }
     e.name = std::u16string_view(names_.data() + name_start, names_.size() - name_start);
     e.type = raw[0x42];
-    e.left = get_u32(raw, 0x44);
-    e.right = get_u32(raw, 0x48);
-    e.child = get_u32(raw, 0x4C);
+    e.left = read_u32_le(raw, 0x44);
+    e.right = read_u32_le(raw, 0x48);
+    e.child = read_u32_le(raw, 0x4C);
     std::copy_n(raw.begin() + 0x50, 16, e.class_id.begin());
-    e.first_sector = get_u32(raw, 0x74);
-    e.size = get_u32(raw, 0x78);
+    e.first_sector = read_u32_le(raw, 0x74);
+    e.size = read_u32_le(raw, 0x78);
     if (!major_version_3_) {
         // Version 3 files may leave garbage in the high half of the size.
-        e.size |= static_cast<std::uint64_t>(get_u32(raw, 0x7C)) << 32;
+        e.size |= static_cast<std::uint64_t>(read_u32_le(raw, 0x7C)) << 32;
     }
     e.decoded = true;
     return e;

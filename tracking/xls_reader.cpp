@@ -27,6 +27,7 @@
 //             [uint16 runs], [uint32 extended size], characters, runs x 4 bytes, extended
 //             bytes. Characters split by a CONTINUE restart with a new flags byte.
 #include "core/compound_file.h"
+#include "core/little_endian.h"
 #include "tracking/workbook_format.h"
 
 #include <freexl.h>
@@ -139,13 +140,7 @@ private:
                     std::to_string(characters) + " characters but its record holds fewer");
     }
 
-    std::uint32_t unique_count()
-    {
-        const auto& first = pieces_.front();
-        return static_cast<std::uint32_t>(first[4]) | (static_cast<std::uint32_t>(first[5]) << 8) |
-               (static_cast<std::uint32_t>(first[6]) << 16) |
-               (static_cast<std::uint32_t>(first[7]) << 24);
-    }
+    std::uint32_t unique_count() { return read_u32_le(pieces_.front(), 4); }
 
     bool at_end()
     {
@@ -235,8 +230,8 @@ void check_container(const std::filesystem::path& path,
     std::vector<BiffRecord> records;
     std::size_t sheets = 0;
     for (std::size_t at = 0; at + 4 <= stream.size();) {
-        const auto type = static_cast<std::uint16_t>(stream[at] | (stream[at + 1] << 8));
-        const std::size_t length = static_cast<std::size_t>(stream[at + 2] | (stream[at + 3] << 8));
+        const std::uint16_t type = read_u16_le(stream, at);
+        const std::size_t length = read_u16_le(stream, at + 2);
         if (length > stream.size() - at - 4) {
             throw damaged("a record runs past the end of the workbook stream");
         }

@@ -15,6 +15,8 @@
 // reference count and K key bytes. Element i is the child storage "B{local key in hex}".
 #include "edit/aaf/aaf_file.h"
 
+#include "core/little_endian.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <new>
@@ -24,18 +26,6 @@ namespace platewise::edit::aaf {
 namespace {
 
 constexpr std::size_t max_class_depth = 256;
-
-std::uint16_t le16(std::span<const std::uint8_t> b, std::size_t at)
-{
-    return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
-}
-
-std::uint32_t le32(std::span<const std::uint8_t> b, std::size_t at)
-{
-    return static_cast<std::uint32_t>(b[at]) | (static_cast<std::uint32_t>(b[at + 1]) << 8) |
-           (static_cast<std::uint32_t>(b[at + 2]) << 16) |
-           (static_cast<std::uint32_t>(b[at + 3]) << 24);
-}
 
 std::string hex4(std::uint16_t value)
 {
@@ -66,7 +56,7 @@ std::u16string utf16_value(std::span<const std::uint8_t> value)
 {
     std::u16string out;
     for (std::size_t i = 0; i + 1 < value.size(); i += 2) {
-        const auto c = static_cast<char16_t>(le16(value, i));
+        const auto c = static_cast<char16_t>(read_u16_le(value, i));
         if (c == 0) {
             break;
         }
@@ -202,7 +192,7 @@ const AafObject::Loaded& AafObject::loaded() const
     if (b[0] != 0x4C) {
         fail("unsupported byte order mark " + hex2(b[0]));
     }
-    const std::size_t count = le16(b, 2);
+    const std::size_t count = read_u16_le(b, 2);
     const std::size_t header_end = 4 + 6 * count;
     if (header_end > b.size()) {
         fail("the stream declares " + std::to_string(count) + " properties but holds only " +
@@ -213,9 +203,9 @@ const AafObject::Loaded& AafObject::loaded() const
     std::size_t offset = header_end;
     for (std::size_t i = 0; i < count; ++i) {
         Property p;
-        p.pid = le16(b, 4 + 6 * i);
-        p.form = le16(b, 6 + 6 * i);
-        p.size = le16(b, 8 + 6 * i);
+        p.pid = read_u16_le(b, 4 + 6 * i);
+        p.form = read_u16_le(b, 6 + 6 * i);
+        p.size = read_u16_le(b, 8 + 6 * i);
         p.offset = static_cast<std::uint32_t>(offset);
         if (!is_known_form(p.form)) {
             fail("property " + hex4(p.pid) + " has an unknown stored form " + hex2(p.form));
@@ -299,7 +289,7 @@ std::optional<std::uint16_t> AafObject::uint16(std::uint16_t pid) const
     if (!has(pid)) {
         return std::nullopt;
     }
-    return le16(sized(pid, 2), 0);
+    return read_u16_le(sized(pid, 2), 0);
 }
 
 std::optional<std::uint32_t> AafObject::uint32(std::uint16_t pid) const
@@ -307,7 +297,7 @@ std::optional<std::uint32_t> AafObject::uint32(std::uint16_t pid) const
     if (!has(pid)) {
         return std::nullopt;
     }
-    return le32(sized(pid, 4), 0);
+    return read_u32_le(sized(pid, 4), 0);
 }
 
 std::optional<std::int64_t> AafObject::int64(std::uint16_t pid) const
@@ -316,7 +306,8 @@ std::optional<std::int64_t> AafObject::int64(std::uint16_t pid) const
         return std::nullopt;
     }
     const auto b = sized(pid, 8);
-    const std::uint64_t raw = le32(b, 0) | (static_cast<std::uint64_t>(le32(b, 4)) << 32);
+    const std::uint64_t raw =
+        read_u32_le(b, 0) | (static_cast<std::uint64_t>(read_u32_le(b, 4)) << 32);
     return static_cast<std::int64_t>(raw);
 }
 
@@ -335,7 +326,8 @@ std::optional<Rational> AafObject::rational(std::uint16_t pid) const
         return std::nullopt;
     }
     const auto b = sized(pid, 8);
-    return Rational{static_cast<std::int32_t>(le32(b, 0)), static_cast<std::int32_t>(le32(b, 4))};
+    return Rational{static_cast<std::int32_t>(read_u32_le(b, 0)),
+                    static_cast<std::int32_t>(read_u32_le(b, 4))};
 }
 
 std::optional<Auid> AafObject::auid(std::uint16_t pid) const
@@ -419,7 +411,8 @@ std::optional<WeakReference> AafObject::weak_ref(std::uint16_t pid) const
                                     "\" has a malformed record of " + std::to_string(b.size()) +
                                     " bytes"));
     }
-    return WeakReference{le16(b, 0), le16(b, 2), std::vector<std::uint8_t>(b.begin() + 5, b.end())};
+    return WeakReference{read_u16_le(b, 0), read_u16_le(b, 2),
+                         std::vector<std::uint8_t>(b.begin() + 5, b.end())};
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -506,10 +499,10 @@ ReferenceIndex AafFile::reference_index(const AafObject& owner, std::uint16_t pi
     if (b.size() < fixed) {
         throw Error(describe("the " + where() + " is too short"));
     }
-    const std::uint64_t count = le32(b, 0);
+    const std::uint64_t count = read_u32_le(b, 0);
     std::size_t key_size = 0;
     if (is_set) {
-        index.key_pid = le16(b, 12);
+        index.key_pid = read_u16_le(b, 12);
         key_size = b[14];
     }
     const std::uint64_t element_size = is_set ? 8 + key_size : 4;
@@ -521,7 +514,7 @@ ReferenceIndex AafFile::reference_index(const AafObject& owner, std::uint16_t pi
     index.elements.resize(static_cast<std::size_t>(count));
     for (std::size_t i = 0; i < index.elements.size(); ++i) {
         const std::size_t at = fixed + i * static_cast<std::size_t>(element_size);
-        index.elements[i].local_key = le32(b, at);
+        index.elements[i].local_key = read_u32_le(b, at);
         if (is_set) {
             index.elements[i].key.assign(b.begin() + static_cast<std::ptrdiff_t>(at + 8),
                                          b.begin() +
@@ -621,7 +614,7 @@ const std::vector<std::vector<std::uint16_t>>& AafFile::referenced_paths() const
         if (b.size() < 7 || b[0] != 0x4C) {
             throw Error(describe("the referenced-properties table is malformed"));
         }
-        const std::uint64_t total = le32(b, 3);
+        const std::uint64_t total = read_u32_le(b, 3);
         if (total * 2 > b.size() - 7) {
             throw Error(describe("the referenced-properties table declares " +
                                  std::to_string(total) + " entries but holds only " +
@@ -629,7 +622,7 @@ const std::vector<std::vector<std::uint16_t>>& AafFile::referenced_paths() const
         }
         std::vector<std::uint16_t> current;
         for (std::size_t i = 0; i < total; ++i) {
-            const std::uint16_t pid = le16(b, 7 + 2 * i);
+            const std::uint16_t pid = read_u16_le(b, 7 + 2 * i);
             if (pid == 0) {
                 paths.push_back(std::move(current));
                 current.clear();
