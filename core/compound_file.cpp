@@ -32,6 +32,7 @@
 #include <deque>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 
 namespace platewise {
 
@@ -269,11 +270,19 @@ void CompoundFile::load_header()
         fail("unsupported mini stream cutoff " + std::to_string(mini_stream_cutoff_));
     }
 
+    // Sector counts: this reader follows chains and needs only the FAT's, but other readers of
+    // the same file size their tables by the others (the .xls library allocated gigabytes for a
+    // mini FAT count of 16 million in a 5 KB file). None may claim more sectors than the file has.
+    const std::pair<std::size_t, const char*> counts[] = {
+        {0x28, "directory"}, {0x2C, "FAT"}, {0x40, "mini FAT"}, {0x48, "DIFAT"}};
+    for (const auto& [offset, what] : counts) {
+        if (read_u32_le(header, offset) > sector_count_) {
+            fail(std::string("the header declares more ") + what + " sectors than the file holds");
+        }
+    }
+
     // The FAT sector list: 109 entries in the header, the rest in the DIFAT chain.
     const std::uint32_t fat_count = read_u32_le(header, 0x2C);
-    if (fat_count > sector_count_) {
-        fail("the header declares more FAT sectors than the file holds");
-    }
     fat_sectors_.reserve(fat_count);
     for (std::uint32_t i = 0; i < header_difat_entries && fat_sectors_.size() < fat_count; ++i) {
         fat_sectors_.push_back(read_u32_le(header, 0x4C + 4 * i));

@@ -208,6 +208,7 @@ TEST(HostileWorkbook, XlsFieldsFreexlWouldTrustAreChecked)
         const char* expected;
     };
     const std::string workbook_name("W\0o\0r\0k\0b\0o\0o\0k\0", 16);
+    const std::string signature("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
     const Case cases[] = {
         {"shared string longer than its record",
          std::string("\x03\x00\x00"
@@ -219,6 +220,13 @@ TEST(HostileWorkbook, XlsFieldsFreexlWouldTrustAreChecked)
          "directory entry 1 has a name of invalid length (200 bytes)"},
         {"directory name without its terminator", workbook_name, 0x40, std::string("\x10\x00", 2),
          "has a name of invalid length (16 bytes)"},
+        // The library sized its mini FAT table by this count: 2 GiB for a file of a few sectors.
+        {"mini FAT sector count far past the file", signature, 0x40,
+         std::string("\x00\x00\xFE\x00", 4),
+         "the header declares more mini FAT sectors than the file holds"},
+        {"DIFAT sector count far past the file", signature, 0x48,
+         std::string("\x00\x00\x00\x10", 4),
+         "the header declares more DIFAT sectors than the file holds"},
     };
     testing::TempDir dir;
     for (const Case& c : cases) {
