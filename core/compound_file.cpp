@@ -311,6 +311,7 @@ void CompoundFile::load_header()
         fail("the directory is empty");
     }
     first_mini_fat_sector_ = read_u32_le(header, 0x3C);
+    declared_mini_fat_sectors_ = read_u32_le(header, 0x40);
     if (first_mini_fat_sector_ != end_of_chain && first_mini_fat_sector_ != no_stream) {
         mini_fat_sectors_ = whole_chain(first_mini_fat_sector_, "mini FAT");
     }
@@ -542,6 +543,25 @@ void CompoundFile::load_mini_stream() const
     }
     mini_stream_sectors_ = std::move(chain);
     mini_stream_loaded_ = true;
+}
+
+std::vector<std::uint8_t> CompoundFile::mini_stream_prefix(std::size_t size) const
+{
+    load_mini_stream();
+    if (size > mini_stream_size_) {
+        fail("the mini stream is shorter than " + std::to_string(size) + " bytes");
+    }
+    std::vector<std::uint8_t> out(size);
+    for (std::size_t done = 0; done < size;) {
+        const std::size_t n = std::min<std::size_t>(sector_size_, size - done);
+        const auto block =
+            bytes((static_cast<std::uint64_t>(mini_stream_sectors_[done >> sector_shift_]) + 1)
+                      << sector_shift_,
+                  n);
+        std::copy_n(block.begin(), n, out.begin() + static_cast<std::ptrdiff_t>(done));
+        done += n;
+    }
+    return out;
 }
 
 std::vector<std::uint8_t> CompoundFile::read_stream(EntryId id) const

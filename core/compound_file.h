@@ -80,6 +80,13 @@ public:
     // Reads a stream into `out`, whose size must be stream_size().
     void read_stream_into(EntryId stream, std::span<std::uint8_t> out) const;
 
+    // The mini stream's cutoff size and whether the header declares any mini FAT sectors.
+    std::uint32_t mini_stream_cutoff() const { return mini_stream_cutoff_; }
+    bool declares_mini_fat() const { return declared_mini_fat_sectors_ != 0; }
+    // The first `size` bytes of the mini stream (the root entry's content), whichever streams
+    // they belong to. Throws CompoundFileError when the mini stream is shorter or damaged.
+    std::vector<std::uint8_t> mini_stream_prefix(std::size_t size) const;
+
     // Checks every used directory entry's name field: a length of 2 to 64 bytes, even, ending
     // in a NUL unit. Throws CompoundFileError naming the first entry that fails. Readers here
     // clamp such names; the check is for handing the file to a library that trusts them.
@@ -135,6 +142,7 @@ private:
     std::vector<std::uint32_t> mini_fat_sectors_;
     std::vector<std::uint32_t> directory_sectors_;
     std::uint32_t first_mini_fat_sector_ = 0;
+    std::uint32_t declared_mini_fat_sectors_ = 0;
 
     // Filled on demand.
     mutable std::vector<std::uint32_t> mini_stream_sectors_;

@@ -15,19 +15,12 @@
 //
 // FreeXL applies the workbook's date system itself. Booleans reach us as the numbers 1 and 0.
 //
-// FreeXL trusts the file: it follows directory names and shared-string lengths without checking
-// them against their records. Before it sees a file, the container is opened with our own
-// bounded compound-file reader, and the "Workbook" stream's records are walked:
-//
-//   record    uint16 type, uint16 length, then `length` bytes
-//   0x0085    BOUNDSHEET: one per sheet (their number is bounded)
-//   0x00FC    SST: uint32 total, uint32 unique count, then strings, continued in CONTINUE
-//   0x003C    records; a string is uint16 characters, uint8 flags (bit 0: two bytes per
-//             character, bit 2: extended data follows, bit 3: rich-text runs follow),
-//             [uint16 runs], [uint32 extended size], characters, runs x 4 bytes, extended
-//             bytes. Characters split by a CONTINUE restart with a new flags byte.
+// FreeXL trusts the file: it follows directory names, lengths, counts and cell positions without
+// checking them. Before it sees a file, the container is opened with our own bounded
+// compound-file reader, the workbook stream FreeXL would read is found the way it finds it, and
+// its records are walked as FreeXL walks them (tracking/biff_check.cpp says what is checked).
 #include "core/compound_file.h"
-#include "core/little_endian.h"
+#include "tracking/biff_check.h"
 #include "tracking/workbook_format.h"
 
 #include <freexl.h>
@@ -72,124 +65,12 @@ FreexlPtr open_handle(const std::filesystem::path& path, const std::filesystem::
     if (rc != FREEXL_OK) {
         throw workbook_error(path, freexl_reason(rc));
     }
+    if (!owned) {
+        // FreeXL reports success without a handle when a record stops its reading.
+        throw workbook_error(path, "the .xls file is damaged (its records cannot be read)");
+    }
     return owned;
 }
-
-constexpr std::uint16_t record_boundsheet = 0x0085;
-constexpr std::uint16_t record_sst = 0x00FC;
-constexpr std::uint16_t record_continue = 0x003C;
-// Far more sheets than any tracking workbook has; a file claiming tens of thousands is damage
-// that would otherwise cost FreeXL seconds to parse.
-constexpr std::size_t max_xls_sheets = 4096;
-
-struct BiffRecord
-{
-    std::uint16_t type;
-    std::span<const std::uint8_t> data;
-};
-
-// Reads the shared-string table spread over an SST record and its CONTINUE records.
-class SstWalk
-{
-public:
-    explicit SstWalk(std::vector<std::span<const std::uint8_t>> pieces)
-        : pieces_(std::move(pieces))
-    {}
-
-    // Throws Error, whose text is the bare reason, on the first string whose declared lengths do
-    // not fit.
-    void check()
-    {
-        skip(8, "the shared-string table is truncated"); // total and unique counts
-        const std::uint32_t unique = unique_count();
-        for (std::uint32_t k = 0; k < unique && !at_end(); ++k) {
-            const std::uint16_t characters = u16();
-            const std::uint8_t flags = u8();
-            const std::uint16_t runs = (flags & 0x08) != 0 ? u16() : 0;
-            const std::uint32_t extended = (flags & 0x04) != 0 ? u32() : 0;
-            bool wide = (flags & 0x01) != 0;
-            std::uint32_t remaining = characters;
-            while (remaining > 0) {
-                const std::size_t available = pieces_[piece_].size() - offset_;
-                if (available == 0) {
-                    if (piece_ + 1 >= pieces_.size()) {
-                        fail(k, characters);
-                    }
-                    ++piece_;
-                    offset_ = 0;
-                    wide = (u8() & 0x01) != 0; // the split characters restate their width
-                    continue;
-                }
-                const std::size_t per = wide ? 2 : 1;
-                const std::size_t take = std::min<std::size_t>(remaining, available / per);
-                if (take == 0) {
-                    fail(k, characters); // half a character before the record ends
-                }
-                offset_ += take * per;
-                remaining -= static_cast<std::uint32_t>(take);
-            }
-            skip(std::uint64_t{runs} * 4 + extended,
-                 "shared string " + std::to_string(k) + " is longer than its record");
-        }
-    }
-
-private:
-    [[noreturn]] static void fail(std::uint32_t index, std::uint16_t characters)
-    {
-        throw Error("shared string " + std::to_string(index) + " claims " +
-                    std::to_string(characters) + " characters but its record holds fewer");
-    }
-
-    std::uint32_t unique_count() { return read_u32_le(pieces_.front(), 4); }
-
-    bool at_end()
-    {
-        while (piece_ < pieces_.size() && offset_ == pieces_[piece_].size()) {
-            if (piece_ + 1 == pieces_.size()) {
-                return true;
-            }
-            ++piece_;
-            offset_ = 0;
-        }
-        return piece_ >= pieces_.size();
-    }
-
-    // Plain bytes (string headers, runs, extended data), which continue without a flags byte.
-    void skip(std::uint64_t count, const std::string& reason)
-    {
-        while (count > 0) {
-            if (at_end()) {
-                throw Error(reason);
-            }
-            const std::size_t n = static_cast<std::size_t>(
-                std::min<std::uint64_t>(count, pieces_[piece_].size() - offset_));
-            offset_ += n;
-            count -= n;
-        }
-    }
-
-    std::uint8_t u8()
-    {
-        if (at_end()) {
-            throw Error("the shared-string table is truncated");
-        }
-        return pieces_[piece_][offset_++];
-    }
-    std::uint16_t u16()
-    {
-        const std::uint16_t low = u8();
-        return static_cast<std::uint16_t>(low | (u8() << 8));
-    }
-    std::uint32_t u32()
-    {
-        const std::uint32_t low = u16();
-        return low | (static_cast<std::uint32_t>(u16()) << 16);
-    }
-
-    std::vector<std::span<const std::uint8_t>> pieces_;
-    std::size_t piece_ = 0;
-    std::size_t offset_ = 0;
-};
 
 // The checks described at the top of this file. Throws a workbook error naming what is wrong.
 void check_container(const std::filesystem::path& path,
@@ -214,49 +95,48 @@ void check_container(const std::filesystem::path& path,
     try {
         const CompoundFile container(std::move(bytes), path.filename().string());
         container.check_directory_names();
-        std::optional<CompoundFile::EntryId> book =
-            container.child(CompoundFile::root_entry, u"Workbook");
-        if (!book) {
-            book = container.child(CompoundFile::root_entry, u"Book");
+        // FreeXL looks for the workbook by name among the entries of the first directory
+        // sector only, and takes the mini stream from the entry named "Root Entry" there: the
+        // stream checked must be the one it reads.
+        const std::size_t first_sector_entries =
+            std::min<std::size_t>(container.entry_count(), container.sector_size() / 128);
+        std::optional<CompoundFile::EntryId> book;
+        bool root_named = false;
+        for (CompoundFile::EntryId id = 0; id < first_sector_entries; ++id) {
+            const std::u16string name = container.name(id);
+            root_named = root_named || name == u"Root Entry";
+            if (name == u"Workbook" || name == u"Book") {
+                book = id;
+                break;
+            }
         }
         if (!book || !container.is_stream(*book)) {
             throw workbook_error(path, freexl_reason(FREEXL_BIFF_WORKBOOK_NOT_FOUND));
         }
-        stream = container.read_stream(*book);
+        const std::size_t size = container.stream_size(*book);
+        if (container.declares_mini_fat() && size <= container.mini_stream_cutoff()) {
+            // FreeXL parses such a workbook from the start of the mini stream, wherever the
+            // workbook's own mini sectors are, and only as far as its size.
+            if (!root_named) {
+                throw damaged("the root entry is not named \"Root Entry\"");
+            }
+            stream = container.mini_stream_prefix(size);
+        } else if (size < container.mini_stream_cutoff()) {
+            throw damaged("the workbook stream is small enough for the mini stream, but the "
+                          "file has no mini FAT");
+        } else {
+            stream = container.read_stream(*book);
+        }
     } catch (const CompoundFileError& e) {
         throw damaged(e.reason);
     }
-
-    std::vector<BiffRecord> records;
-    std::size_t sheets = 0;
-    for (std::size_t at = 0; at + 4 <= stream.size();) {
-        const std::uint16_t type = read_u16_le(stream, at);
-        const std::size_t length = read_u16_le(stream, at + 2);
-        if (length > stream.size() - at - 4) {
-            throw damaged("a record runs past the end of the workbook stream");
+    try {
+        check_biff_stream(stream, limits.max_cells);
+    } catch (const BiffProblem& e) {
+        if (e.limit) {
+            throw workbook_error(path, e.what());
         }
-        records.push_back({type, std::span<const std::uint8_t>(stream).subspan(at + 4, length)});
-        if (type == record_boundsheet && ++sheets > max_xls_sheets) {
-            throw damaged("it declares more than " + std::to_string(max_xls_sheets) + " sheets");
-        }
-        at += 4 + length;
-    }
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        if (records[i].type != record_sst) {
-            continue;
-        }
-        if (records[i].data.size() < 8) {
-            throw damaged("the shared-string table is truncated");
-        }
-        std::vector<std::span<const std::uint8_t>> pieces{records[i].data};
-        for (std::size_t k = i + 1; k < records.size() && records[k].type == record_continue; ++k) {
-            pieces.push_back(records[k].data);
-        }
-        try {
-            SstWalk(std::move(pieces)).check();
-        } catch (const Error& e) {
-            throw damaged(e.what());
-        }
+        throw damaged(e.what());
     }
 }
 
