@@ -176,7 +176,10 @@ public:
     }
 
 private:
-    [[noreturn]] static void damaged(const std::string& reason) { throw BiffProblem(reason, false); }
+    [[noreturn]] static void damaged(const std::string& reason)
+    {
+        throw BiffProblem(reason, false);
+    }
 
     void record(std::uint16_t type, std::span<const std::uint8_t> data, std::size_t offset)
     {
@@ -279,8 +282,8 @@ private:
         declared_cells_ += cells;
         if (declared_cells_ > max_cells_) {
             throw BiffProblem("its sheets declare " + std::to_string(declared_cells_) +
-                                  " cells together, more than the " +
-                                  std::to_string(max_cells_) + " cells a list may have",
+                                  " cells together, more than the " + std::to_string(max_cells_) +
+                                  " cells a list may have",
                               true);
         }
         sheet.filled.assign(static_cast<std::size_t>(cells), false);
@@ -384,8 +387,7 @@ private:
     {
         Sheet& sheet = sheets_[*active_];
         const std::string where = "sheet " + std::to_string(*active_ + 1) + " row " +
-                                  std::to_string(row + 1) + " column " +
-                                  std::to_string(column + 1);
+                                  std::to_string(row + 1) + " column " + std::to_string(column + 1);
         if (row >= sheet.rows || column >= sheet.columns) {
             damaged("the cell at " + where + " lies outside the sheet's dimensions");
         }
@@ -490,9 +492,9 @@ private:
             }
             // FreeXL refuses an empty BIFF8 text, after reading its header.
             if ((biff8_ && characters == 0) || 8 + bytes > data.size()) {
-                damaged("the text of the cell at sheet " + std::to_string(*active_ + 1) +
-                        " row " + std::to_string(row + 1) + " column " +
-                        std::to_string(column + 1) + " does not fit its record");
+                damaged("the text of the cell at sheet " + std::to_string(*active_ + 1) + " row " +
+                        std::to_string(row + 1) + " column " + std::to_string(column + 1) +
+                        " does not fit its record");
             }
             place(row, column);
             return;

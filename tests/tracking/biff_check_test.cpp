@@ -41,7 +41,10 @@ std::string bof(std::uint16_t kind)
     return record(0x0809, body);
 }
 
-std::string eof() { return record(0x000A, ""); }
+std::string eof()
+{
+    return record(0x000A, "");
+}
 
 std::string xf(std::uint16_t format)
 {
@@ -106,7 +109,9 @@ std::string rk(std::uint16_t row, std::uint16_t column, std::uint16_t xf_index, 
     return record(0x027E, body);
 }
 
-std::string label(std::uint16_t row, std::uint16_t column, std::uint16_t claimed,
+std::string label(std::uint16_t row,
+                  std::uint16_t column,
+                  std::uint16_t claimed,
                   const std::string& text)
 {
     std::string body = cell_head(row, column, 16);
@@ -181,7 +186,9 @@ struct Stream
 };
 
 // The reason check_biff_stream gives, or "" when the stream passes.
-std::string problem(const Stream& stream, std::uint64_t max_cells = 5'000'000, bool* limit = nullptr)
+std::string problem(const Stream& stream,
+                    std::uint64_t max_cells = 5'000'000,
+                    bool* limit = nullptr)
 {
     const std::vector<std::uint8_t> bytes = stream.build();
     try {
@@ -238,13 +245,17 @@ TEST(BiffCheck, WellFormedStreamsPass)
              s.shared = sst(2, first) + record(0x003C, next);
          }},
         {"cells before the sheet's dimensions, which FreeXL skips",
-         [](Stream& s) { s.sheets[0].records = {label_sst(5, 5, 0), dimensions(1, 1)}; }},
+         [](Stream& s) {
+             s.sheets[0].records = {label_sst(5, 5, 0), dimensions(1, 1)};
+         }},
         {"two sheets within the cell limit together",
          [](Stream& s) {
              s.sheets = {{{dimensions(2, 2)}}, {{dimensions(3, 2)}}};
          }},
         {"a text cell that fits its record",
-         [](Stream& s) { s.sheets[0].records = {dimensions(1, 1), label(0, 0, 3, "abc")}; }},
+         [](Stream& s) {
+             s.sheets[0].records = {dimensions(1, 1), label(0, 0, 3, "abc")};
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -266,7 +277,9 @@ TEST(BiffCheck, RefusesWhatFreexlWouldMishandle)
     const std::string long_record(9000, 'x');
     const Case cases[] = {
         {"a second dimensions record (FreeXL leaks the first)",
-         [](Stream& s) { s.sheets[0].records.insert(s.sheets[0].records.begin(), dimensions(1, 1)); },
+         [](Stream& s) {
+             s.sheets[0].records.insert(s.sheets[0].records.begin(), dimensions(1, 1));
+         },
          "sheet 1 declares its dimensions twice"},
         {"a sheet without dimensions", [](Stream& s) { s.sheets[0].records = {}; },
          "sheet 1 has no dimensions record"},
@@ -275,16 +288,22 @@ TEST(BiffCheck, RefusesWhatFreexlWouldMishandle)
          "sheet 1 declares 65536 rows by 256 columns, more than the 10 cells a list may have",
          true},
         {"sheets larger together than a list may be",
-         [](Stream& s) { s.sheets = {{{dimensions(2, 3)}}, {{dimensions(3, 2)}}}; },
+         [](Stream& s) {
+             s.sheets = {{{dimensions(2, 3)}}, {{dimensions(3, 2)}}};
+         },
          "its sheets declare 12 cells together, more than the 10 cells a list may have", true},
         {"a cell outside the dimensions",
-         [](Stream& s) { s.sheets[0].records = {dimensions(1, 1), label_sst(0, 1, 0)}; },
+         [](Stream& s) {
+             s.sheets[0].records = {dimensions(1, 1), label_sst(0, 1, 0)};
+         },
          "the cell at sheet 1 row 1 column 2 lies outside the sheet's dimensions"},
         {"a cell given two values (FreeXL leaks the first)",
          [](Stream& s) { s.sheets[0].records.push_back(number(0, 0, 17, 45'000.0)); },
          "the cell at sheet 1 row 1 column 1 is given two values"},
         {"a text cell claiming more characters than its record holds",
-         [](Stream& s) { s.sheets[0].records = {dimensions(1, 1), label(0, 0, 60'000, "ab")}; },
+         [](Stream& s) {
+             s.sheets[0].records = {dimensions(1, 1), label(0, 0, 60'000, "ab")};
+         },
          "the text of the cell at sheet 1 row 1 column 1 does not fit its record"},
         {"a cell in the workbook's globals",
          [](Stream& s) { s.globals.push_back(label_sst(0, 0, 0)); },
@@ -330,8 +349,7 @@ TEST(BiffCheck, RefusesWhatFreexlWouldMishandle)
          [](Stream& s) { s.shared = sst(2'000'000, sst_string("abc", 3)); },
          "its shared-string table declares 2000000 strings, more than the 1048576 it may have",
          true},
-        {"more cell formats than FreeXL's table",
-         [](Stream& s) { s.globals.assign(8192, xf(0)); },
+        {"more cell formats than FreeXL's table", [](Stream& s) { s.globals.assign(8192, xf(0)); },
          "it declares more than 8192 cell formats"},
     };
     for (const Case& c : cases) {

@@ -50,4 +50,10 @@ void write_minimal_xls(const std::filesystem::path& path,
                        const std::string& sheet_name,
                        const std::vector<XlsCell>& cells);
 
+// The same workbook (under 4096 bytes) written by libgsf, which keeps so small a stream in the
+// container's mini stream, as writers of real files do.
+void write_small_xls(const std::filesystem::path& path,
+                     const std::string& sheet_name,
+                     const std::vector<XlsCell>& cells);
+
 } // namespace platewise::testing

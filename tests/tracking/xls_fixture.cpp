@@ -1,5 +1,10 @@
 #include "tests/tracking/workbook_fixture.h"
 
+#include <gsf/gsf-outfile-msole.h>
+#include <gsf/gsf-outfile.h>
+#include <gsf/gsf-output-stdio.h>
+#include <gsf/gsf-utils.h>
+
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -82,9 +87,11 @@ std::string directory_entry(const std::u16string& name,
 
 } // namespace
 
-void write_minimal_xls(const std::filesystem::path& path,
-                       const std::string& sheet_name,
-                       const std::vector<XlsCell>& cells)
+namespace {
+
+// The Workbook stream of a one-sheet BIFF8 workbook.
+std::string minimal_workbook_stream(const std::string& sheet_name,
+                                    const std::vector<XlsCell>& cells)
 {
     // Workbook globals: BOF, date system, fonts and formats enough for FreeXL, the sheet list,
     // the shared strings, EOF; then the sheet: BOF, dimensions, cells, EOF.
@@ -182,6 +189,16 @@ void write_minimal_xls(const std::filesystem::path& path,
         stream[boundsheet_at + 4 + static_cast<std::size_t>(i)] =
             static_cast<char>((sheet_offset >> (8 * i)) & 0xFF);
     }
+    return stream;
+}
+
+} // namespace
+
+void write_minimal_xls(const std::filesystem::path& path,
+                       const std::string& sheet_name,
+                       const std::vector<XlsCell>& cells)
+{
+    std::string stream = minimal_workbook_stream(sheet_name, cells);
     // Streams under 4096 bytes would live in the mini stream; pad to stay a plain stream.
     if (stream.size() < 4096) {
         stream.resize(4096, '\0');
@@ -231,6 +248,29 @@ void write_minimal_xls(const std::filesystem::path& path,
     if (!out) {
         throw std::runtime_error("cannot write " + path.string());
     }
+}
+
+void write_small_xls(const std::filesystem::path& path,
+                     const std::string& sheet_name,
+                     const std::vector<XlsCell>& cells)
+{
+    const std::string stream = minimal_workbook_stream(sheet_name, cells);
+    if (stream.size() >= 4096) {
+        throw std::runtime_error("the workbook is too large for the mini stream");
+    }
+    gsf_init();
+    GsfOutput* sink = gsf_output_stdio_new(path.c_str(), nullptr);
+    if (sink == nullptr) {
+        throw std::runtime_error("libgsf cannot write " + path.string());
+    }
+    GsfOutfile* out = gsf_outfile_msole_new(sink);
+    GsfOutput* book = gsf_outfile_new_child(out, "Workbook", FALSE);
+    gsf_output_write(book, stream.size(), reinterpret_cast<const guint8*>(stream.data()));
+    gsf_output_close(book);
+    g_object_unref(book);
+    gsf_output_close(GSF_OUTPUT(out));
+    g_object_unref(out);
+    g_object_unref(sink);
 }
 
 } // namespace platewise::testing

@@ -42,5 +42,22 @@ TEST(XlsReader, ReadsALegacyWorkbookIntoTheSameTypedValues)
     EXPECT_EQ(cleaned_shot_name(table, 2), "ab_020");
 }
 
+// A small workbook lives in the container's mini stream; the checks must look at the bytes the
+// library reads there.
+TEST(XlsReader, ReadsAWorkbookKeptInTheMiniStream)
+{
+    testing::TempDir dir;
+    const auto path = dir.path() / "small.xls";
+    testing::write_small_xls(
+        path, "Pulls",
+        {{0, 0, std::string("Shot")}, {1, 0, std::string("ab_010")}, {1, 1, 45446.0, true}});
+    const CellGrid grid = Workbook::open(path).read_rows(0, 100);
+    const std::vector<CellRow> expected = {
+        {std::string("Shot"), Missing{}},
+        {std::string("ab_010"), DateTime{2024, 6, 3}},
+    };
+    EXPECT_EQ(grid.rows, expected);
+}
+
 } // namespace
 } // namespace platewise::tracking
