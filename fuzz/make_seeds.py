@@ -2,6 +2,7 @@
 """Writes the seed corpus of every fuzz target: files from ../shared/testdata (when it is there)
 and small inputs written here. Usage: make_seeds.py CORPUS_DIR TESTDATA_DIR"""
 import pathlib
+import struct
 import sys
 import zipfile
 
@@ -55,6 +56,66 @@ put("fuzz_part_sheet", "inline.xml",
     '<c t="d"><v>2024-06-03T14:30:00</v></c></row></sheetData></worksheet>')
 
 put("fuzz_workbook", "empty.xlsx", b"PK\x05\x06" + b"\0" * 18)
+
+
+def biff(kind, body):
+    return struct.pack("<HH", kind, len(body)) + body
+
+
+def minimal_xls(cells, extra_globals=b""):
+    """A one-sheet BIFF8 workbook in a 512-byte-sector compound file: the shared strings hold
+    "kgb_010" and "pulls", XF 16 is general, XF 17 the built-in date, XF 18 format 164."""
+    bof = lambda kind: biff(0x0809, struct.pack("<HHHHII", 0x0600, kind, 0x0DBB, 0x07CC, 0, 6))
+    xf = lambda fmt: biff(0x00E0, struct.pack("<HHH", 0, fmt, 1) + b"\0" * 14)
+    glob = bof(0x0005) + biff(0x0022, b"\0\0") + extra_globals
+    glob += b"".join(xf(0) for _ in range(17)) + xf(14) + xf(164)
+    entry_at = len(glob)
+    glob += biff(0x0085, b"\0\0\0\0\0\0\x05\0Pulls")
+    strings = [b"kgb_010", b"pulls"]
+    glob += biff(0x00FC, struct.pack("<II", 2, 2) +
+                 b"".join(struct.pack("<H", len(t)) + b"\0" + t for t in strings))
+    glob += biff(0x000A, b"")
+    sheet = bof(0x0010) + biff(0x0200, struct.pack("<IIHHH", 0, 3, 0, 3, 0)) + cells
+    stream = bytearray(glob + sheet + biff(0x000A, b""))
+    stream[entry_at + 4:entry_at + 8] = struct.pack("<I", len(glob))
+    stream += b"\0" * (max(0, 4096 - len(stream)))  # out of the mini stream
+    size = len(stream)
+    sectors = (size + 511) // 512
+    stream += b"\0" * (sectors * 512 - size)
+    header = b"\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1" + b"\0" * 16
+    header += struct.pack("<HHHHH", 0x3E, 3, 0xFFFE, 9, 6) + b"\0" * 6
+    header += struct.pack("<10I", 0, 1, 1, 0, 4096, 0xFFFFFFFE, 0, 0xFFFFFFFE, 0, 0)
+    header += b"\xff" * 4 * 108
+    fat = struct.pack("<II", 0xFFFFFFFD, 0xFFFFFFFE)
+    fat += b"".join(struct.pack("<I", 3 + i if i + 1 < sectors else 0xFFFFFFFE)
+                    for i in range(sectors))
+    fat += b"\xff" * (512 - len(fat))
+
+    def entry(name, kind, child, start, length):
+        encoded = name.encode("utf-16-le")
+        out = encoded + b"\0" * (64 - len(encoded))
+        out += struct.pack("<HBB", len(encoded) + 2 if name else 0, kind, 1 if kind else 0)
+        out += struct.pack("<III", 0xFFFFFFFF, 0xFFFFFFFF, child) + b"\0" * 36
+        return out + struct.pack("<III", start, length, 0)
+
+    directory = (entry("Root Entry", 5, 1, 0xFFFFFFFE, 0) +
+                 entry("Workbook", 2, 0xFFFFFFFF, 2, size) + entry("", 0, 0xFFFFFFFF, 0, 0) * 2)
+    return header + fat + directory + bytes(stream)
+
+
+def cell(kind, row, column, xf_index, value):
+    return biff(kind, struct.pack("<HHH", row, column, xf_index) + value)
+
+
+put("fuzz_xls", "minimal.xls", minimal_xls(cell(0x00FD, 0, 0, 16, struct.pack("<I", 0))))
+put("fuzz_xls", "every_cell_kind.xls", minimal_xls(
+    cell(0x00FD, 0, 0, 16, struct.pack("<I", 0)) +
+    cell(0x0203, 0, 1, 17, struct.pack("<d", 45446.0)) +
+    cell(0x027E, 1, 0, 18, struct.pack("<I", 45447 << 2 | 2)) +
+    biff(0x00BD, struct.pack("<HHHIHIH", 1, 1, 16, 7 << 2 | 2, 16, 8 << 2 | 2, 2)) +
+    cell(0x0204, 2, 0, 16, struct.pack("<HB", 3, 0) + b"xyz") +
+    cell(0x0205, 2, 1, 16, b"\x01\x00"),
+    biff(0x041E, struct.pack("<HHB", 164, 10, 0) + b"dd/mm/yyyy")))
 put("fuzz_subcap", "cues.sub",
     "00:00:00:00 00:00:05:00\r\nab_010\r\n\r\n00:00:05:00 00:00:07:12\r\nab_020\r\n")
 put("fuzz_subcap", "latin1.sub", "00:00:00:00 00:00:05:00\nd\xe9j\xe0\n".encode("latin-1"))

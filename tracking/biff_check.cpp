@@ -126,6 +126,7 @@ struct Sheet
     std::uint32_t rows = 0;
     std::uint32_t columns = 0;
     std::vector<bool> filled; // rows x columns, once the dimensions are known
+    std::vector<BiffCell> cells;
 };
 
 // The header of a string at `at`: characters, width and the bytes after the characters.
@@ -145,7 +146,7 @@ public:
         , max_cells_(max_cells)
     {}
 
-    void run()
+    std::vector<std::vector<BiffCell>> run()
     {
         if (stream_.size() < 4 || read_u16_le(stream_, 0) != record_bof) {
             damaged("the workbook stream does not begin with a workbook header");
@@ -173,6 +174,16 @@ public:
                 damaged("sheet " + std::to_string(i + 1) + " has no dimensions record");
             }
         }
+        std::vector<std::vector<BiffCell>> cells;
+        cells.reserve(sheets_.size());
+        for (Sheet& sheet : sheets_) {
+            std::sort(sheet.cells.begin(), sheet.cells.end(),
+                      [](const BiffCell& a, const BiffCell& b) {
+                          return a.row != b.row ? a.row < b.row : a.column < b.column;
+                      });
+            cells.push_back(std::move(sheet.cells));
+        }
+        return cells;
     }
 
 private:
@@ -396,6 +407,7 @@ private:
             damaged("the cell at " + where + " is given two values");
         }
         sheet.filled[index] = true;
+        sheet.cells.push_back({row, column});
     }
 
     // FreeXL's day count for a date cell holding `value`.
@@ -625,9 +637,10 @@ private:
 
 } // namespace
 
-void check_biff_stream(std::span<const std::uint8_t> stream, std::uint64_t max_cells)
+std::vector<std::vector<BiffCell>> check_biff_stream(std::span<const std::uint8_t> stream,
+                                                     std::uint64_t max_cells)
 {
-    BiffWalk(stream, max_cells).run();
+    return BiffWalk(stream, max_cells).run();
 }
 
 } // namespace platewise::tracking

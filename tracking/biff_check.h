@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace platewise::tracking {
 
@@ -23,8 +24,20 @@ struct BiffProblem : Error
     bool limit;
 };
 
+// A cell FreeXL keeps a value for.
+struct BiffCell
+{
+    std::uint32_t row;
+    std::uint32_t column;
+    bool operator==(const BiffCell&) const = default;
+};
+
 // Throws BiffProblem on the first record FreeXL could not be trusted with. `max_cells` bounds
 // the cells every sheet's dimensions record declares together, which FreeXL allocates up front.
-void check_biff_stream(std::span<const std::uint8_t> stream, std::uint64_t max_cells);
+// Returns, for each sheet in the order FreeXL lists them, the cells that hold a value, by row
+// and then column: FreeXL hands out the whole declared grid, and a reader that asks only for
+// these spends time on what the file holds, not on what it claims.
+std::vector<std::vector<BiffCell>> check_biff_stream(std::span<const std::uint8_t> stream,
+                                                     std::uint64_t max_cells);
 
 } // namespace platewise::tracking

@@ -73,9 +73,10 @@ FreexlPtr open_handle(const std::filesystem::path& path, const std::filesystem::
 }
 
 // The checks described at the top of this file. Throws a workbook error naming what is wrong.
-void check_container(const std::filesystem::path& path,
-                     const RegularFile& file,
-                     const ReadLimits& limits)
+// Returns each sheet's cells that hold a value.
+std::vector<std::vector<BiffCell>> check_container(const std::filesystem::path& path,
+                                                   const RegularFile& file,
+                                                   const ReadLimits& limits)
 {
     const auto damaged = [&](const std::string& reason) {
         return workbook_error(path, "the .xls file is damaged (" + reason + ")");
@@ -131,7 +132,7 @@ void check_container(const std::filesystem::path& path,
         throw damaged(e.reason);
     }
     try {
-        check_biff_stream(stream, limits.max_cells);
+        return check_biff_stream(stream, limits.max_cells);
     } catch (const BiffProblem& e) {
         if (e.limit) {
             throw workbook_error(path, e.what());
@@ -209,9 +210,13 @@ CellValue convert(const FreeXL_CellValue& cell)
 class XlsFormat : public WorkbookFormat
 {
 public:
-    XlsFormat(const std::filesystem::path& path, const RegularFile& file, const ReadLimits& limits)
+    XlsFormat(const std::filesystem::path& path,
+              const RegularFile& file,
+              const ReadLimits& limits,
+              std::vector<std::vector<BiffCell>> cells)
         : path_(path)
         , limits_(limits)
+        , cells_(std::move(cells))
     {
         // FreeXL parses the whole workbook when it opens it; one handle serves every read.
         // It opens by name: the descriptor's own name keeps it on the file that was checked.
@@ -236,6 +241,9 @@ public:
         if (names_.empty()) {
             throw workbook_error(path_, "the workbook has no sheets");
         }
+        if (names_.size() != cells_.size()) {
+            throw workbook_error(path_, "the sheet list cannot be read");
+        }
     }
 
     const std::vector<std::string>& sheet_names() const override { return names_; }
@@ -254,17 +262,21 @@ public:
             throw workbook_error(path_, "the sheet \"" + names_[sheet] + "\" cannot be read");
         }
         RowCollector out(path_, limits_.max_cells);
-        const std::size_t last = std::min<std::size_t>(rows, max_rows);
-        for (std::size_t r = 0; r < last; ++r) {
-            for (unsigned short c = 0; c < columns; ++c) {
-                FreeXL_CellValue cell;
-                if (freexl_get_cell_value(handle, static_cast<unsigned int>(r), c, &cell) !=
-                    FREEXL_OK) {
-                    throw workbook_error(path_, "a cell of sheet \"" + names_[sheet] +
-                                                    "\" cannot be read");
-                }
-                out.put(r, c, convert(cell));
+        // Only the cells that hold a value: the rest of the declared grid reads as missing.
+        for (const BiffCell& at : cells_[sheet]) {
+            if (at.row >= max_rows) {
+                break;
             }
+            if (at.row >= rows || at.column >= columns) {
+                continue;
+            }
+            FreeXL_CellValue cell;
+            if (freexl_get_cell_value(handle, at.row, static_cast<unsigned short>(at.column),
+                                      &cell) != FREEXL_OK) {
+                throw workbook_error(path_,
+                                     "a cell of sheet \"" + names_[sheet] + "\" cannot be read");
+            }
+            out.put(at.row, at.column, convert(cell));
         }
         return out.take();
     }
@@ -272,6 +284,7 @@ public:
 private:
     std::filesystem::path path_;
     ReadLimits limits_;
+    std::vector<std::vector<BiffCell>> cells_;
     FreexlPtr handle_;
     std::vector<std::string> names_;
 };
@@ -282,8 +295,8 @@ std::shared_ptr<const WorkbookFormat> open_xls(const std::filesystem::path& path
                                                const RegularFile& file,
                                                const ReadLimits& limits)
 {
-    check_container(path, file, limits);
-    return std::make_shared<XlsFormat>(path, file, limits);
+    auto cells = check_container(path, file, limits);
+    return std::make_shared<XlsFormat>(path, file, limits, std::move(cells));
 }
 
 } // namespace platewise::tracking

@@ -192,7 +192,7 @@ std::string problem(const Stream& stream,
 {
     const std::vector<std::uint8_t> bytes = stream.build();
     try {
-        check_biff_stream(bytes, max_cells);
+        (void)check_biff_stream(bytes, max_cells);
     } catch (const BiffProblem& e) {
         if (limit != nullptr) {
             *limit = e.limit;
@@ -362,13 +362,31 @@ TEST(BiffCheck, RefusesWhatFreexlWouldMishandle)
     }
 }
 
+// FreeXL hands out the whole declared grid; the reader asks only for these cells.
+TEST(BiffCheck, ListsTheCellsFreexlKeepsForEachSheet)
+{
+    Stream s;
+    std::string mulrk = cell_head(2, 1, 16).substr(0, 4);
+    for (const std::int32_t v : {7, 8}) {
+        put16(mulrk, 16);
+        put32(mulrk, static_cast<std::uint32_t>(v) << 2 | 0x02);
+    }
+    put16(mulrk, 2);
+    s.sheets = {{{label_sst(9, 9, 0), dimensions(2000, 200), record(0x00BD, mulrk),
+                  label_sst(1, 150, 0), number(0, 3, 16, 1.5)}},
+                {{dimensions(10, 10)}}};
+    const std::vector<std::uint8_t> bytes = s.build();
+    const std::vector<std::vector<BiffCell>> expected = {{{0, 3}, {1, 150}, {2, 1}, {2, 2}}, {}};
+    EXPECT_EQ(check_biff_stream(bytes, 1'000'000), expected);
+}
+
 TEST(BiffCheck, RefusesAStreamThatIsNoWorkbook)
 {
     const std::vector<std::uint8_t> empty;
     const std::vector<std::uint8_t> text{'h', 'e', 'l', 'l', 'o'};
     for (const auto& bytes : {empty, text}) {
         try {
-            check_biff_stream(bytes, 10);
+            (void)check_biff_stream(bytes, 10);
             ADD_FAILURE() << "accepted";
         } catch (const BiffProblem& e) {
             EXPECT_STREQ(e.what(), "the workbook stream does not begin with a workbook header");
