@@ -2,7 +2,8 @@
 // FreeXL trusts lengths, counts and cell positions it finds in the stream; on some hostile values
 // it reads past its buffers, leaks, or spends minutes counting days. The check walks the records
 // the way FreeXL walks them (which record it takes for what, in which sheet) and refuses a stream
-// that would lead it there. Every file Excel or LibreOffice writes passes.
+// that would lead it there. What it refuses FreeXL could not read correctly anyway, apart from
+// date cells far past the year 2200 in numbers no list holds (see biff_check.cpp).
 #pragma once
 #include "core/error.h"
 
