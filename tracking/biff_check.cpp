@@ -394,17 +394,23 @@ private:
         return DateKind::none;
     }
 
+    // "cell at sheet 1 row 2 column 3", for messages only: built when a check fails, never per
+    // cell.
+    std::string cell_name(std::uint32_t row, std::uint32_t column) const
+    {
+        return "cell at sheet " + std::to_string(*active_ + 1) + " row " + std::to_string(row + 1) +
+               " column " + std::to_string(column + 1);
+    }
+
     void place(std::uint32_t row, std::uint32_t column)
     {
         Sheet& sheet = sheets_[*active_];
-        const std::string where = "sheet " + std::to_string(*active_ + 1) + " row " +
-                                  std::to_string(row + 1) + " column " + std::to_string(column + 1);
         if (row >= sheet.rows || column >= sheet.columns) {
-            damaged("the cell at " + where + " lies outside the sheet's dimensions");
+            damaged("the " + cell_name(row, column) + " lies outside the sheet's dimensions");
         }
         const std::size_t index = std::size_t{row} * sheet.columns + column;
         if (sheet.filled[index]) {
-            damaged("the cell at " + where + " is given two values");
+            damaged("the " + cell_name(row, column) + " is given two values");
         }
         sheet.filled[index] = true;
         sheet.cells.push_back({row, column});
@@ -504,9 +510,7 @@ private:
             }
             // FreeXL refuses an empty BIFF8 text, after reading its header.
             if ((biff8_ && characters == 0) || 8 + bytes > data.size()) {
-                damaged("the text of the cell at sheet " + std::to_string(*active_ + 1) + " row " +
-                        std::to_string(row + 1) + " column " + std::to_string(column + 1) +
-                        " does not fit its record");
+                damaged("the text of the " + cell_name(row, column) + " does not fit its record");
             }
             place(row, column);
             return;
