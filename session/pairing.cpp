@@ -22,7 +22,7 @@ std::optional<long long> frames_of(const std::string& timecode, double frame_rat
 
 void mark(PairingRow& row, PairingWarning warning)
 {
-    row.warnings |= static_cast<std::uint8_t>(warning);
+    row.warnings |= static_cast<std::uint16_t>(warning);
 }
 
 std::string counted(std::size_t count, const char* one, const char* many)
@@ -45,6 +45,14 @@ const char* to_string(PairingWarning warning)
         return "unknown timecode";
     case PairingWarning::repeated_shot:
         return "repeated shot";
+    case PairingWarning::no_shot_code:
+        return "no shot code";
+    case PairingWarning::two_shot_codes:
+        return "two shot codes";
+    case PairingWarning::length_differs:
+        return "length differs";
+    case PairingWarning::frame_beyond_rate:
+        return "frame beyond the rate";
     }
     return "";
 }

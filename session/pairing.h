@@ -16,7 +16,7 @@
 namespace platewise::session {
 
 // What may be wrong with one row, in the order the notes list them.
-enum class PairingWarning : std::uint8_t
+enum class PairingWarning : std::uint16_t
 {
     zero_length = 1 << 0,       // in equals out
     overlaps_previous = 1 << 1, // starts before the previous event ends: the SubCap import of
@@ -24,13 +24,21 @@ enum class PairingWarning : std::uint8_t
     no_shot = 1 << 2,           // more events than shot names
     unknown_timecode = 1 << 3,  // in or out is not a timecode
     repeated_shot = 1 << 4,     // the shot name is paired with more than one event
+    no_shot_code = 1 << 5,      // pairing by code: none of the event's texts names a shot
+    two_shot_codes = 1 << 6,    // pairing by code: one kind of text names two different shots
+    length_differs = 1 << 7,    // the list gives the shot another length than the event has
+    frame_beyond_rate = 1 << 8, // a frame field the rate in use cannot hold (frame 26 at 25)
 };
 
 inline constexpr PairingWarning pairing_warnings[] = {
-    PairingWarning::zero_length, PairingWarning::overlaps_previous, PairingWarning::no_shot,
-    PairingWarning::unknown_timecode, PairingWarning::repeated_shot};
+    PairingWarning::zero_length,      PairingWarning::overlaps_previous,
+    PairingWarning::no_shot,          PairingWarning::unknown_timecode,
+    PairingWarning::repeated_shot,    PairingWarning::no_shot_code,
+    PairingWarning::two_shot_codes,   PairingWarning::length_differs,
+    PairingWarning::frame_beyond_rate};
 
-// "zero length", "overlaps previous", "no shot", "unknown timecode", "repeated shot".
+// "zero length", "overlaps previous", "no shot", "unknown timecode", "repeated shot",
+// "no shot code", "two shot codes", "length differs", "frame beyond the rate".
 const char* to_string(PairingWarning warning);
 
 struct PairingRow
@@ -44,11 +52,11 @@ struct PairingRow
     std::optional<std::string> marker_color; // none without markers or without a shot
     std::optional<std::string> marker_tc;    // likewise, and none when in or out is unknown
     std::string marker_note;                 // "Handle Group: 8+8 " or empty
-    std::uint8_t warnings = 0;               // PairingWarning bits
+    std::uint16_t warnings = 0;              // PairingWarning bits
 
     bool has(PairingWarning warning) const
     {
-        return (warnings & static_cast<std::uint8_t>(warning)) != 0;
+        return (warnings & static_cast<std::uint16_t>(warning)) != 0;
     }
     // The row's warnings as texts, in the order of pairing_warnings.
     std::vector<std::string> warning_texts() const;
