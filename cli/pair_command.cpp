@@ -61,18 +61,6 @@ std::string padded(const std::string& text, std::size_t width)
     return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
 }
 
-std::string joined(const std::vector<std::string>& parts, const char* separator)
-{
-    std::string text;
-    for (const std::string& part : parts) {
-        if (!text.empty()) {
-            text += separator;
-        }
-        text += part;
-    }
-    return text;
-}
-
 // One aligned line per event: #, in, out, frames, cue text, marker, warnings.
 void print_text(std::ostream& out, const session::Pairing& pairing, const std::string& summary)
 {
