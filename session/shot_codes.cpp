@@ -3,22 +3,32 @@
 #include "core/text.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace platewise::session {
 
 namespace {
 
-// The rolling hash: h(s) = sum of (byte + 1) * base^(length - 1 - i), modulo 2^64, so the hash of
-// any piece of a text follows from the hashes of its prefixes in constant time. Equal hashes
-// are always confirmed byte by byte.
-constexpr std::uint64_t hash_base = 0x9E3779B97F4A7C15ULL;
+// FNV-1a over the lower-cased bytes: a piece of text is hashed as it is lowered, and the hash of
+// a longer piece from the same start continues the shorter one's, so trying every name length at
+// one place costs one pass over the longest.
+constexpr std::uint64_t hash_start = 0xCBF29CE484222325ULL;
+constexpr std::uint64_t hash_prime = 0x100000001B3ULL;
+
+char ascii_lower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
+}
+
+std::uint64_t hash_more(std::uint64_t hash, char c)
+{
+    return (hash ^ static_cast<unsigned char>(ascii_lower(c))) * hash_prime;
+}
 
 std::uint64_t hash_of(std::string_view bytes)
 {
-    std::uint64_t hash = 0;
+    std::uint64_t hash = hash_start;
     for (const char c : bytes) {
-        hash = hash * hash_base + (static_cast<unsigned char>(c) + 1ULL);
+        hash = hash_more(hash, c);
     }
     return hash;
 }
@@ -30,6 +40,18 @@ std::size_t slot_of(std::uint64_t hash, std::size_t length, std::size_t mask)
     x *= 0xC4CEB9FE1A85EC53ULL;
     x ^= x >> 29;
     return static_cast<std::size_t>(x) & mask;
+}
+
+// `lowered` is lower case already; `text` is lowered here as far as ASCII goes (text that is
+// not all ASCII is lowered whole before it is scanned).
+bool equals_lowered(const char* lowered, const char* text, std::size_t length)
+{
+    for (std::size_t i = 0; i < length; ++i) {
+        if (lowered[i] != ascii_lower(text[i])) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool is_ascii(std::string_view text)
@@ -45,20 +67,6 @@ bool is_ascii(std::string_view text)
 bool ascii_letter_or_digit(char c)
 {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-// Lower-cased as the tracking list's names are (Unicode's simple mapping), ASCII in place.
-void lower_into(std::string& out, std::string_view text, bool ascii)
-{
-    if (!ascii) {
-        out = text::to_lower(text);
-        return;
-    }
-    out.resize(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        out[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
-    }
 }
 
 constexpr std::uint8_t may_start = 1;
@@ -99,10 +107,13 @@ ShotNameIndex::ShotNameIndex(const std::vector<std::string>& names)
     }
     table_.assign(capacity, Entry{});
     const std::size_t mask = capacity - 1;
-    std::size_t longest = 0;
     std::string lowered;
     for (std::size_t i = 0; i < names.size(); ++i) {
-        lower_into(lowered, names[i], is_ascii(names[i]));
+        // Lower-cased as the tracking list's names are (Unicode's simple mapping).
+        lowered = is_ascii(names[i]) ? names[i] : text::to_lower(names[i]);
+        for (char& c : lowered) {
+            c = ascii_lower(c);
+        }
         if (lowered.empty()) {
             continue;
         }
@@ -120,7 +131,6 @@ ShotNameIndex::ShotNameIndex(const std::vector<std::string>& names)
         pool_ += lowered;
         first_of_[i] = static_cast<std::uint32_t>(i);
         ++distinct_;
-        longest = std::max(longest, lowered.size());
         lengths_.push_back(lowered.size());
         const auto first = static_cast<unsigned char>(lowered[0]);
         if (lowered.size() == 1) {
@@ -131,14 +141,10 @@ ShotNameIndex::ShotNameIndex(const std::vector<std::string>& names)
     }
     std::sort(lengths_.begin(), lengths_.end());
     lengths_.erase(std::unique(lengths_.begin(), lengths_.end()), lengths_.end());
-    powers_.assign(longest + 1, 1);
-    for (std::size_t i = 1; i <= longest; ++i) {
-        powers_[i] = powers_[i - 1] * hash_base;
-    }
 }
 
 const ShotNameIndex::Entry* ShotNameIndex::find(std::uint64_t hash,
-                                                const char* lowered,
+                                                const char* text,
                                                 std::size_t length) const
 {
     const std::size_t mask = table_.size() - 1;
@@ -148,38 +154,41 @@ const ShotNameIndex::Entry* ShotNameIndex::find(std::uint64_t hash,
             return nullptr;
         }
         if (entry.hash == hash && entry.length == length &&
-            std::memcmp(pool_.data() + entry.offset, lowered, length) == 0) {
+            equals_lowered(pool_.data() + entry.offset, text, length)) {
             return &entry;
         }
     }
 }
 
-void ShotNameScan::try_start(std::size_t start, const std::vector<std::uint8_t>* ends)
+void ShotNameScan::try_start(std::string_view text,
+                             std::size_t start,
+                             const std::vector<std::uint8_t>* ends)
 {
-    const std::size_t size = lowered_.size();
-    const auto first = static_cast<unsigned char>(lowered_[start]);
+    const std::size_t size = text.size();
+    const auto first = static_cast<unsigned char>(ascii_lower(text[start]));
     const bool head =
         index_.single_bytes_.test(first) ||
-        (start + 1 < size &&
-         index_.heads_->test(first * 256u + static_cast<unsigned char>(lowered_[start + 1])));
+        (start + 1 < size && index_.heads_->test(first * 256u + static_cast<unsigned char>(
+                                                                    ascii_lower(text[start + 1]))));
     if (!head) {
         return;
     }
+    std::uint64_t hash = hash_start;
+    std::size_t hashed = 0;
     for (const std::size_t length : index_.lengths_) {
         const std::size_t end = start + length;
         if (end > size) {
             break;
         }
-        const bool boundary = ends != nullptr
-                                  ? ((*ends)[end] & may_end) != 0
-                                  : end == size || !ascii_letter_or_digit(lowered_[end]);
+        for (; hashed < length; ++hashed) {
+            hash = hash_more(hash, text[start + hashed]);
+        }
+        const bool boundary = ends != nullptr ? ((*ends)[end] & may_end) != 0
+                                              : end == size || !ascii_letter_or_digit(text[end]);
         if (!boundary) {
             continue;
         }
-        const std::uint64_t hash =
-            prefix_hashes_[end] - prefix_hashes_[start] * index_.powers_[length];
-        if (const ShotNameIndex::Entry* entry =
-                index_.find(hash, lowered_.data() + start, length)) {
+        if (const ShotNameIndex::Entry* entry = index_.find(hash, text.data() + start, length)) {
             found_.push_back({start, length, entry->name});
         }
     }
@@ -191,28 +200,24 @@ std::span<const NameOccurrence> ShotNameScan::find(std::string_view text)
     if (index_.distinct_ == 0 || text.empty()) {
         return {};
     }
+    // ASCII text (nearly every edit) is lowered as it is looked at; other text is lowered whole
+    // first, and its boundaries come from its characters' classes.
     const bool ascii = is_ascii(text);
-    lower_into(lowered_, text, ascii);
-    const std::size_t size = lowered_.size();
-    prefix_hashes_.resize(size + 1);
-    prefix_hashes_[0] = 0;
-    for (std::size_t i = 0; i < size; ++i) {
-        prefix_hashes_[i + 1] =
-            prefix_hashes_[i] * hash_base + (static_cast<unsigned char>(lowered_[i]) + 1ULL);
-    }
     if (ascii) {
         bool previous_word = false;
-        for (std::size_t pos = 0; pos < size; ++pos) {
+        for (std::size_t pos = 0; pos < text.size(); ++pos) {
             if (!previous_word) {
-                try_start(pos, nullptr);
+                try_start(text, pos, nullptr);
             }
-            previous_word = ascii_letter_or_digit(lowered_[pos]);
+            previous_word = ascii_letter_or_digit(text[pos]);
         }
     } else {
-        find_boundaries(lowered_, boundaries_);
-        for (std::size_t pos = 0; pos < size; ++pos) {
+        lowered_ = text::to_lower(text);
+        text = lowered_;
+        find_boundaries(text, boundaries_);
+        for (std::size_t pos = 0; pos < text.size(); ++pos) {
             if ((boundaries_[pos] & may_start) != 0) {
-                try_start(pos, &boundaries_);
+                try_start(text, pos, &boundaries_);
             }
         }
     }
@@ -224,10 +229,10 @@ std::span<const NameOccurrence> ShotNameScan::find(std::string_view text)
     std::stable_sort(
         found_.begin(), found_.end(),
         [](const NameOccurrence& a, const NameOccurrence& b) { return a.length > b.length; });
-    boundaries_.assign(size, 0);
+    claimed_.assign(text.size(), 0);
     kept_.clear();
     for (const NameOccurrence& occurrence : found_) {
-        const auto from = boundaries_.begin() + static_cast<std::ptrdiff_t>(occurrence.start);
+        const auto from = claimed_.begin() + static_cast<std::ptrdiff_t>(occurrence.start);
         const auto to = from + static_cast<std::ptrdiff_t>(occurrence.length);
         if (std::find(from, to, std::uint8_t{1}) != to) {
             continue;

@@ -10,10 +10,11 @@
 // any name occurs: the first name occurring there, in text order, is the event's shot; another
 // name occurring in the same kind is kept to warn about. Later kinds are not looked at.
 //
-// The cost grows with the texts' length and the number of distinct name lengths, never with
-// events times names: each text is scanned once for the places a name could start (after a
-// character that is not a letter or digit), and each such place is looked up in a hash table of
-// the lower-cased names, one lookup per distinct name length.
+// The cost grows with the texts' length, never with events times names: each text is scanned
+// once for the places a name could start (after a character that is not a letter or digit);
+// places whose first two characters begin no name are passed at once, and the others are looked
+// up in a hash table of the lower-cased names, one lookup per distinct name length, hashing the
+// text once up to the longest name.
 #pragma once
 #include "edit/clip.h"
 
@@ -55,12 +56,13 @@ private:
         std::uint32_t name = no_shot_name; // no_shot_name: an empty slot
     };
 
-    const Entry* find(std::uint64_t hash, const char* lowered, std::size_t length) const;
+    // The name whose lower-cased bytes are `text`'s first `length` bytes, ASCII lowered on the
+    // way; nullptr when none is.
+    const Entry* find(std::uint64_t hash, const char* text, std::size_t length) const;
 
-    std::string pool_;                  // the distinct lower-cased names, one after another
-    std::vector<Entry> table_;          // open addressing, a power of two long
-    std::vector<std::size_t> lengths_;  // the distinct lengths (bytes, lower-cased), ascending
-    std::vector<std::uint64_t> powers_; // the rolling hash's base to the power 0..longest
+    std::string pool_;                 // the distinct lower-cased names, one after another
+    std::vector<Entry> table_;         // open addressing, a power of two long
+    std::vector<std::size_t> lengths_; // the distinct lengths (bytes, lower-cased), ascending
     // The first two bytes of every name of two or more bytes, and the byte of one-byte names:
     // most places where a name could start are turned away by these alone.
     std::unique_ptr<std::bitset<65536>> heads_;
@@ -91,12 +93,14 @@ public:
     std::span<const NameOccurrence> find(std::string_view text);
 
 private:
-    void try_start(std::size_t start, const std::vector<std::uint8_t>* ends);
+    // The names starting at `start`; `ends` says where a name may end in text that is not all
+    // ASCII (nullptr: the ASCII rule).
+    void try_start(std::string_view text, std::size_t start, const std::vector<std::uint8_t>* ends);
 
     const ShotNameIndex& index_;
-    std::string lowered_;
-    std::vector<std::uint64_t> prefix_hashes_;
+    std::string lowered_;                  // non-ASCII texts, lower-cased whole
     std::vector<std::uint8_t> boundaries_; // non-ASCII texts: where a name may start or end
+    std::vector<std::uint8_t> claimed_;    // bytes taken by a longer name
     std::vector<NameOccurrence> found_;
     std::vector<NameOccurrence> kept_;
 };
