@@ -8,6 +8,7 @@
 // user lose the characters that would split a line or a field (see clean_avid_field).
 #pragma once
 #include "core/ordered_map.h"
+#include "core/palette.h"
 
 #include <cstddef>
 #include <filesystem>
@@ -18,13 +19,6 @@
 namespace platewise::exporting {
 
 inline constexpr std::string_view avid_markers_suffix = "_AvidMarkers.txt";
-
-// Media Composer's eight classic marker colours, in the order handle groups receive them.
-inline constexpr const char* avid_marker_colours[] = {"red",     "green",  "blue",  "cyan",
-                                                      "magenta", "yellow", "black", "white"};
-// The tracks a marker may sit on.
-inline constexpr const char* avid_marker_tracks[] = {"V1", "V2", "V3", "V4", "V5",
-                                                     "V6", "V7", "V8", "TC1"};
 
 inline constexpr const char* default_avid_marker_user = "VFX";
 inline constexpr const char* default_avid_marker_track = "V1";
@@ -47,6 +41,7 @@ struct AvidMarker
 // "{base_name}_AvidMarkers.txt".
 std::string avid_markers_name(std::string_view base_name);
 
+// Whether the text is one of avid_marker_colours, one of avid_marker_tracks (core/palette.h).
 bool is_avid_marker_colour(std::string_view text);
 bool is_avid_marker_track(std::string_view text);
 
