@@ -142,11 +142,6 @@ TEST(PairingAvidMarkers, AnUnreadableTimecodeNamesTheMarker)
     }
 }
 
-std::string srt_of(const Paired& p, const char* start)
-{
-    return exporting::srt_text(pairing_srt_captions(p.pairing, start).cues);
-}
-
 TEST(PairingSrtCaptions, TimesCountFromTheTimelineStartAtTheExactRate)
 {
     struct Case
