@@ -481,7 +481,7 @@ QWidget* PlatewiseApp::build_export_section(QWidget* parent)
 
     handle_suffix_check_ = new QCheckBox("Add handle length as SubCap suffix", section);
     handle_suffix_check_->setObjectName("handle_suffix_check");
-    // The Avid list shares the suffix's row: the window has no height to spare.
+    // The SRT captions share the suffix's row: both are about the caption text.
     auto* suffix_row = new QHBoxLayout();
     suffix_row->setSpacing(0);
     suffix_row->addWidget(handle_suffix_check_);
@@ -525,25 +525,6 @@ void PlatewiseApp::build_edit_system_rows(QWidget* section,
                                           QHBoxLayout* suffix_row,
                                           QVBoxLayout* layout)
 {
-    avid_check_ = new QCheckBox("Avid marker list", section);
-    avid_check_->setObjectName("avid_check");
-    avid_color_label_ = make_label("Color:", section);
-    avid_color_label_->setObjectName("avid_color_label");
-    avid_color_dropdown_ = make_choose_only_dropdown("avid_color_dropdown", 14, section);
-    for (const char* name : avid_marker_colours) {
-        avid_color_dropdown_->addItem(name);
-    }
-    avid_color_dropdown_->addItem(avid_group_entry);
-    suffix_row->addSpacing(30);
-    suffix_row->addWidget(avid_check_);
-    suffix_row->addSpacing(10);
-    suffix_row->addWidget(avid_color_label_);
-    suffix_row->addSpacing(5);
-    suffix_row->addWidget(avid_color_dropdown_);
-    suffix_row->addStretch(1);
-
-    auto* srt_row = new QHBoxLayout();
-    srt_row->setSpacing(0);
     srt_check_ = new QCheckBox("SRT captions", section);
     srt_check_->setObjectName("srt_check");
     srt_start_label_ = make_label("Start:", section);
@@ -554,13 +535,32 @@ void PlatewiseApp::build_edit_system_rows(QWidget* section,
     srt_start_entry_->setPlaceholderText("automatic");
     srt_start_entry_->setToolTip(srt_start_tooltip);
     srt_start_label_->setToolTip(srt_start_tooltip);
-    srt_row->addWidget(srt_check_);
-    srt_row->addSpacing(10);
-    srt_row->addWidget(srt_start_label_);
-    srt_row->addSpacing(5);
-    srt_row->addWidget(srt_start_entry_);
-    srt_row->addStretch(1);
-    layout->addLayout(srt_row);
+    suffix_row->addSpacing(30);
+    suffix_row->addWidget(srt_check_);
+    suffix_row->addSpacing(10);
+    suffix_row->addWidget(srt_start_label_);
+    suffix_row->addSpacing(5);
+    suffix_row->addWidget(srt_start_entry_);
+    suffix_row->addStretch(1);
+
+    auto* avid_row = new QHBoxLayout();
+    avid_row->setSpacing(0);
+    avid_check_ = new QCheckBox("Avid marker list", section);
+    avid_check_->setObjectName("avid_check");
+    avid_color_label_ = make_label("Color:", section);
+    avid_color_label_->setObjectName("avid_color_label");
+    avid_color_dropdown_ = make_choose_only_dropdown("avid_color_dropdown", 14, section);
+    for (const char* name : avid_marker_colours) {
+        avid_color_dropdown_->addItem(name);
+    }
+    avid_color_dropdown_->addItem(avid_group_entry);
+    avid_row->addWidget(avid_check_);
+    avid_row->addSpacing(10);
+    avid_row->addWidget(avid_color_label_);
+    avid_row->addSpacing(5);
+    avid_row->addWidget(avid_color_dropdown_);
+    avid_row->addStretch(1);
+    layout->addLayout(avid_row);
 }
 
 void PlatewiseApp::connect_widgets()

@@ -131,8 +131,8 @@ private:
     QWidget* build_pull_section(QWidget* parent);
     QWidget* build_export_section(QWidget* parent);
     void connect_widgets();
-    // The Avid marker list beside the handle suffix and the SRT captions' row, in the
-    // "Export Files" section.
+    // The SRT captions beside the handle suffix and the Avid marker list's row below the
+    // Resolve markers, in the "Export Files" section.
     void build_edit_system_rows(QWidget* section, QHBoxLayout* suffix_row, QVBoxLayout* layout);
     void connect_edit_system_widgets();
     void refresh_edit_system_widgets();
