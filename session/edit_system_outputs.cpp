@@ -152,7 +152,7 @@ std::vector<exporting::AvidMarker> pairing_avid_markers(const Pairing& pairing,
     std::vector<exporting::AvidMarker> markers;
     for (const PairingRow& row : pairing.rows) {
         if (!row.shot) {
-            break; // names run out: so do the markers
+            continue; // no shot, no marker: past the names in list order, or without a code
         }
         exporting::AvidMarker& marker = markers.emplace_back();
         try {
@@ -202,7 +202,7 @@ SrtCaptions pairing_srt_captions(const Pairing& pairing, std::string_view start_
 
     for (const PairingRow& row : pairing.rows) {
         if (!row.shot) {
-            break; // names run out: so do the captions
+            continue; // no shot, no caption: past the names in list order, or without a code
         }
         if (row.cue_text.empty()) {
             continue; // nothing to show

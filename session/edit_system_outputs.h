@@ -62,11 +62,11 @@ inline constexpr const char* srt_start_invalid_text =
 
 // --- records from the pairing -------------------------------------------------------------
 
-// One marker per row with a shot, in row order, on the same middle frame as its Resolve marker
-// (at the pairing's marker rate, drop-frame labels for drop-frame sources), the cue text as
-// comment; coloured with flags.avid_colour, or by the shot's handle group in avid_groups (a
-// shot without one: ungrouped_avid_marker_colour). Throws edit::TimecodeError naming the first
-// marker whose event's timecode cannot be read.
+// One marker per row with a shot (rows without one are passed over), in row order, on the same
+// middle frame as its Resolve marker (at the pairing's marker rate, drop-frame labels for
+// drop-frame sources), the cue text as comment; coloured with flags.avid_colour, or by the shot's
+// handle group in avid_groups (a shot without one: ungrouped_avid_marker_colour). Throws
+// edit::TimecodeError naming the first marker whose event's timecode cannot be read.
 std::vector<exporting::AvidMarker> pairing_avid_markers(const Pairing& pairing,
                                                         const EditSystemFlags& flags,
                                                         const OrderedMapIndex& handle_data,

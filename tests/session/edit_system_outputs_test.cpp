@@ -129,6 +129,23 @@ TEST(PairingAvidMarkers, SitOnTheResolveMarkersFrameWithTheCueText)
     }
 }
 
+// Paired by shot code, an event in the middle may have no shot: it is passed over, not the end.
+TEST(PairingAvidMarkers, AnEventWithoutAShotInTheMiddleIsPassedOver)
+{
+    Paired p = paired(source_of({{"01:00:00:00", "01:00:01:00"},
+                                 {"01:00:01:00", "01:00:02:00"},
+                                 {"01:00:02:00", "01:00:03:00"}},
+                                25.0),
+                      {"A_010", "A_020", "A_030"});
+    p.pairing.rows[1].shot.reset();
+    p.pairing.rows[1].cue_text.clear();
+    EXPECT_EQ(avid_list(p, avid("red")), "VFX\t01:00:00:12\tV1\tred\tA_010\t1\n"
+                                         "VFX\t01:00:02:12\tV1\tred\tA_030\t1\n");
+    EXPECT_EQ(exporting::srt_text(pairing_srt_captions(p.pairing, "").cues),
+              "1\n00:00:00,000 --> 00:00:01,000\nA_010\n\n"
+              "2\n00:00:02,000 --> 00:00:03,000\nA_030\n\n");
+}
+
 TEST(PairingAvidMarkers, AnUnreadableTimecodeNamesTheMarker)
 {
     const Paired p =
