@@ -170,6 +170,7 @@ void AppModel::pair_into(Pairing& into,
         inputs.shot_handles = &selection->name_handles;
         inputs.shot_ids = &selection->name_ids;
         inputs.distinct_ids = selection->distinct_names;
+        inputs.shot_lengths = &selection->name_lengths;
     }
     make_pairing(inputs, into);
 }

@@ -39,6 +39,9 @@ VfxSelection select_vfx_entries(std::shared_ptr<const tracking::RowHandles> hand
         selection.vfx_shotnames.push_back(*fact.name);
         selection.name_handles.push_back(handle);
         selection.name_ids.push_back(fact.name_id);
+        if (facts.has_length_column) {
+            selection.name_lengths.push_back(fact.length ? &*fact.length : nullptr);
+        }
         if (handle != nullptr && seen_handles.insert(*handle).second) {
             selection.handle_texts.push_back(*handle);
         }

@@ -1,6 +1,7 @@
 #include "session/pairing.h"
 
 #include "edit/timecode.h"
+#include "session/length_check.h"
 
 #include <algorithm>
 #include <string_view>
@@ -230,6 +231,19 @@ void make_pairing(const PairingInputs& inputs, Pairing& pairing)
         pairing.unpaired_shots.assign(names.begin() + static_cast<std::ptrdiff_t>(clips.size()),
                                       names.end());
     }
+
+    // The finished rows against the list's own lengths.
+    static const std::vector<const tracking::ListLength*> no_lengths;
+    const LengthCheckInputs lengths{
+        names,
+        inputs.shot_lengths != nullptr ? *inputs.shot_lengths : no_lengths,
+        inputs.shot_handles,
+        inputs.handle_data,
+        inputs.source.frame_rate.value_or(edit::default_frame_rate),
+        drop,
+        true,
+    };
+    check_list_lengths(lengths, pairing);
 }
 
 std::string pairing_summary(const Pairing& pairing)
@@ -246,8 +260,39 @@ std::string pairing_summary(const Pairing& pairing)
     add(pairing.zero_length, "zero length", "zero length");
     add(pairing.unknown_timecodes, "unknown timecode", "unknown timecodes");
     add(pairing.repeated_shots, "repeated shot", "repeated shots");
+    add(pairing.length_differs, "length differs", "lengths differ");
     add(pairing.unpaired_shots.size(), "shot left over", "shots left over");
     return summary;
+}
+
+std::string slip_event_words(const ListSlip& slip)
+{
+    return "event " + std::to_string(slip.event);
+}
+
+std::string slip_sentence(const ListSlip& slip)
+{
+    return "From " + slip_event_words(slip) + " the lengths match the list shifted by " +
+           (slip.places == 1 ? "one" : "two") +
+           ": an event may be extra (or missing) just before it.";
+}
+
+std::string pairing_notes(const PairingRow& row)
+{
+    std::string notes;
+    for (const PairingWarning warning : pairing_warnings) {
+        if (!row.has(warning)) {
+            continue;
+        }
+        if (!notes.empty()) {
+            notes += ", ";
+        }
+        notes += to_string(warning);
+        if (warning == PairingWarning::length_differs && !row.length_note.empty()) {
+            notes += " (" + row.length_note + ")";
+        }
+    }
+    return notes;
 }
 
 std::vector<exporting::Cue> subcap_cues(const Pairing& pairing)

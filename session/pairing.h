@@ -6,6 +6,7 @@
 #include "edit/source_reader.h"
 #include "export/resolve_markers.h"
 #include "export/subcap.h"
+#include "tracking/list_length.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -53,6 +54,8 @@ struct PairingRow
     std::optional<std::string> marker_tc;    // likewise, and none when in or out is unknown
     std::string marker_note;                 // "Handle Group: 8+8 " or empty
     std::uint16_t warnings = 0;              // PairingWarning bits
+    std::optional<long long> list_frames;    // the length the list gives the shot, at the rate
+    std::string length_note;                 // "list 51, edit 49" when the lengths differ
 
     bool has(PairingWarning warning) const
     {
@@ -62,6 +65,16 @@ struct PairingRow
     std::vector<std::string> warning_texts() const;
 
     bool operator==(const PairingRow&) const = default;
+};
+
+// Where list order slipped: from event `event` (from 1) on, the lengths match the list shifted
+// by `places` (1 or 2).
+struct ListSlip
+{
+    std::size_t event = 0;
+    int places = 1;
+
+    bool operator==(const ListSlip&) const = default;
 };
 
 struct Pairing
@@ -78,6 +91,8 @@ struct Pairing
     std::size_t zero_length = 0;
     std::size_t unknown_timecodes = 0;
     std::size_t repeated_shots = 0; // rows whose shot is paired more than once
+    std::size_t length_differs = 0; // rows whose length the list contradicts
+    std::optional<ListSlip> slip;   // list order only
 
     bool operator==(const Pairing&) const = default;
 };
@@ -98,6 +113,9 @@ struct PairingInputs
     // found it; when absent, repeated names are found by hashing the names here.
     const std::vector<std::uint32_t>* shot_ids = nullptr;
     std::size_t distinct_ids = 0;
+    // Each shot name's length as the list gives it (nullptr: none); empty or absent when the
+    // list has no length column, and then nothing is checked.
+    const std::vector<const tracking::ListLength*>* shot_lengths = nullptr;
 };
 
 // Row i pairs event i with name i. Never throws: a timecode that cannot be read is a warning.
@@ -109,6 +127,16 @@ void make_pairing(const PairingInputs& inputs, Pairing& pairing);
 // "42 events · 40 paired · 2 without a shot · 1 overlap"; parts that are zero are left out,
 // except the event count.
 std::string pairing_summary(const Pairing& pairing);
+
+// "From event 58 the lengths match the list shifted by one: an event may be extra (or missing)
+// just before it."
+std::string slip_sentence(const ListSlip& slip);
+// The words of that sentence that name the event ("event 58"), which the window makes a link.
+std::string slip_event_words(const ListSlip& slip);
+
+// The row's notes: its warnings in the order of pairing_warnings, joined by ", ", with the two
+// lengths after "length differs" ("length differs (list 51, edit 49)").
+std::string pairing_notes(const PairingRow& row);
 
 // The cues of the SubCap file, one per row.
 std::vector<exporting::Cue> subcap_cues(const Pairing& pairing);

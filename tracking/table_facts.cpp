@@ -12,6 +12,7 @@ TableFacts make_table_facts(const TrackingTable& table)
 {
     TableFacts facts;
     facts.has_date_column = table.date_column.has_value();
+    facts.has_length_column = table.length_column.has_value();
     facts.rows.resize(table.rows.size());
     std::unordered_map<std::string_view, std::uint32_t> ids;
     for (std::size_t r = 0; r < table.rows.size(); ++r) {
@@ -29,6 +30,9 @@ TableFacts make_table_facts(const TrackingTable& table)
             if (row.date) {
                 row.date_text = format_date_dmy(*row.date);
             }
+        }
+        if (table.length_column && *table.length_column < table.rows[r].size()) {
+            row.length = list_length(table.rows[r][*table.length_column]);
         }
     }
     facts.distinct_names = ids.size();
