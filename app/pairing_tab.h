@@ -7,6 +7,9 @@
 
 #include <QWidget>
 
+#include <cstddef>
+#include <optional>
+
 class QComboBox;
 class QLabel;
 class QTableView;
@@ -26,11 +29,16 @@ public:
 
     QComboBox* rate_dropdown() const { return rate_dropdown_; }
     QLabel* summary_label() const { return summary_label_; }
+    // The line under the summary that says where list order slipped; its link selects that
+    // event's row. Hidden when nothing slipped.
+    QLabel* slip_label() const { return slip_label_; }
     QTableView* table() const { return table_; }
     PairingModel* list_model() const { return list_model_; }
 
 private:
     void rate_picked(int index);
+    void show_slip(const std::optional<session::ListSlip>& slip);
+    void select_slip_event();
     // Fits the columns to the rows on show and the list's width, unless the user has sized them.
     void size_columns();
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -38,6 +46,8 @@ private:
     session::AppModel& model_;
     QComboBox* rate_dropdown_ = nullptr;
     QLabel* summary_label_ = nullptr;
+    QLabel* slip_label_ = nullptr;
+    std::size_t slip_event_ = 0; // from 1; 0: no slip shown
     QTableView* table_ = nullptr;
     PairingModel* list_model_ = nullptr;
     bool widths_chosen_ = false;  // the user dragged a column's edge
