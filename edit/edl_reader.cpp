@@ -14,8 +14,11 @@
 //          00:00:11:11. Keys (K, then K B) and wipes (W001) come in pairs the same way.
 //   003  AX       AA    C        ...         <- sound only (A, AA, A2): no event
 //
-// Only the record in and out of picture events are kept. The rate comes from the record
-// timecodes' highest frame field, helped by rate mentions and the drop-frame mark.
+// Timecodes may separate their fields with ";" or "." as well (01:00:00;00, 10;35;42;53,
+// 10:00.08:29); a record timecode with ";" before its frames sets the drop-frame flag too.
+// Only the record in and out of picture events are kept, in the colon form. The rate comes
+// from the record timecodes' highest frame field, helped by rate mentions and the drop-frame
+// flag.
 //
 // Everything here is a hand-written scan in which each byte is looked at a bounded number of
 // times, so a file of one endless line or of binary junk costs no more than a tidy one.
@@ -167,16 +170,36 @@ bool matches_keyword_at(std::string_view text, std::size_t pos, std::string_view
     return true;
 }
 
-// HH:MM:SS:FF, exactly two ASCII digits per field.
+// Drop-frame writers put ";" before the frame field (01:00:00;00), some between every field
+// (10;35;42;53), and hand-typed lists hold "." (10:00.08:29). All three mean the same
+// timecode: lists read only with ":" lose every event written the other ways.
+inline bool is_timecode_separator(char c)
+{
+    return c == ':' || c == ';' || c == '.';
+}
+
+// HH:MM:SS:FF, exactly two ASCII digits per field, each separator ":", ";" or ".".
 inline bool is_timecode_at(std::string_view text, std::size_t pos)
 {
     if (text.size() - pos < 11) {
         return false;
     }
     const char* p = text.data() + pos;
-    return is_digit(p[0]) && is_digit(p[1]) && p[2] == ':' && is_digit(p[3]) && is_digit(p[4]) &&
-           p[5] == ':' && is_digit(p[6]) && is_digit(p[7]) && p[8] == ':' && is_digit(p[9]) &&
-           is_digit(p[10]);
+    return is_digit(p[0]) && is_digit(p[1]) && is_timecode_separator(p[2]) && is_digit(p[3]) &&
+           is_digit(p[4]) && is_timecode_separator(p[5]) && is_digit(p[6]) && is_digit(p[7]) &&
+           is_timecode_separator(p[8]) && is_digit(p[9]) && is_digit(p[10]);
+}
+
+// A timecode as HH:MM:SS:FF, whatever separators it was written with: every output (cues,
+// markers, the pairing) reads the colon form.
+using TimecodeText = std::array<char, 11>;
+
+TimecodeText colon_form(std::string_view timecode)
+{
+    TimecodeText out{};
+    std::copy_n(timecode.begin(), out.size(), out.begin());
+    out[2] = out[5] = out[8] = ':';
+    return out;
 }
 
 // Finds the next position of either of two bytes at memchr speed: each byte is searched for
@@ -250,7 +273,7 @@ struct EventLine
 {
     std::string_view number; // the event number without its leading zeros ("" for 0)
     bool picture = false;
-    std::string_view record_in;
+    std::string_view record_in; // as written: the separators may be ";" or "."
     std::string_view record_out;
 };
 
@@ -345,11 +368,21 @@ int frame_field_of(std::string_view timecode)
     return (timecode[9] - '0') * 10 + (timecode[10] - '0');
 }
 
+// A record timecode with ";" before its frames is how drop-frame lists write their timeline,
+// whether or not they carry an FCM line. Source timecodes belong to the source media and say
+// nothing about the edit's own count.
+bool is_drop_frame_timecode(std::string_view timecode)
+{
+    return timecode[8] == ';';
+}
+
 struct EventScan
 {
     std::vector<Clip> clips; // frame rates not yet set
     // The largest frame field among the record timecodes of picture event lines, or -1.
     int highest_record_frame = -1;
+    // Some event line's record in or out has ";" before its frames.
+    bool drop_frame_record = false;
 };
 
 // The picture events of the text. Consecutive picture event lines with the same event number
@@ -363,28 +396,39 @@ EventScan scan_events(std::string_view text)
     // Record timecodes as views into the text first, clips after: the small vector grows
     // cheaply and the clips are built once in a vector of the right size, which matters for
     // lists of a hundred thousand events.
-    std::vector<std::pair<std::string_view, std::string_view>> events;
+    std::vector<std::pair<TimecodeText, TimecodeText>> events;
     std::string_view run_number;
     for_each_line(text, [&](std::string_view line) {
         const std::optional<EventLine> event = match_event_line(line);
-        if (!event || !event->picture) {
+        if (!event) {
+            return;
+        }
+        // A sound line's record timecode is written on the same timeline as a picture line's.
+        scan.drop_frame_record = scan.drop_frame_record ||
+                                 is_drop_frame_timecode(event->record_in) ||
+                                 is_drop_frame_timecode(event->record_out);
+        if (!event->picture) {
             return; // sound-only lines and every other line leave a run open
         }
         scan.highest_record_frame =
             std::max({scan.highest_record_frame, frame_field_of(event->record_in),
                       frame_field_of(event->record_out)});
+        // Compared in the colon form: with mixed separators the text order is not time order.
+        const TimecodeText record_in = colon_form(event->record_in);
+        const TimecodeText record_out = colon_form(event->record_out);
         if (!events.empty() && event->number == run_number) {
             auto& [in_tc, out_tc] = events.back();
-            in_tc = std::min(in_tc, event->record_in);
-            out_tc = std::max(out_tc, event->record_out);
+            in_tc = std::min(in_tc, record_in);
+            out_tc = std::max(out_tc, record_out);
             return;
         }
         run_number = event->number;
-        events.emplace_back(event->record_in, event->record_out);
+        events.emplace_back(record_in, record_out);
     });
     scan.clips.reserve(events.size());
     for (const auto& [in_tc, out_tc] : events) {
-        scan.clips.push_back(Clip{std::string(in_tc), std::string(out_tc), std::nullopt});
+        scan.clips.push_back(Clip{std::string(in_tc.begin(), in_tc.end()),
+                                  std::string(out_tc.begin(), out_tc.end()), std::nullopt});
     }
     return scan;
 }
@@ -452,17 +496,15 @@ std::pair<std::size_t, std::size_t> frame_rate_number(std::string_view text, std
     return {at, number_end(text, at)};
 }
 
-// The next colon at or after `from`. Timecodes sit close together, so a short look ahead
-// finds most colons without the cost of a library call.
-std::size_t next_colon(std::string_view text, std::size_t from)
+// The next timecode separator (":", ";" or ".") at or after `from`, or npos.
+std::size_t next_separator(std::string_view text, std::size_t from)
 {
-    const std::size_t probe_end = std::min(text.size(), from + 16);
-    for (std::size_t i = from; i < probe_end; ++i) {
-        if (text[i] == ':') {
+    for (std::size_t i = from; i < text.size(); ++i) {
+        if (is_timecode_separator(text[i])) {
             return i;
         }
     }
-    return probe_end < text.size() ? text.find(':', probe_end) : std::string_view::npos;
+    return std::string_view::npos;
 }
 
 // At `pos`: "frame" or "frames", "per", then "second" or "sec", with optional white space
@@ -606,21 +648,22 @@ std::vector<double> find_rate_mentions(std::string_view text)
     return candidates;
 }
 
-// The largest frame field of any HH:MM:SS:FF in the text, or -1. Every timecode has a colon
-// two bytes in, so only colons need a look; matches do not overlap, as in a left-to-right scan.
+// The largest frame field of any timecode in the text (HH:MM:SS:FF, each separator ":", ";" or
+// "."), or -1. Every timecode has a separator two bytes in, so only separators need a look;
+// matches do not overlap, as in a left-to-right scan.
 int highest_frame_field(std::string_view text)
 {
     int highest = -1;
     std::size_t resume = 0;
-    std::size_t colon = next_colon(text, 2);
-    while (colon != std::string_view::npos) {
-        const std::size_t start = colon - 2;
+    std::size_t separator = next_separator(text, 2);
+    while (separator != std::string_view::npos) {
+        const std::size_t start = separator - 2;
         if (start >= resume && is_timecode_at(text, start)) {
-            highest = std::max(highest, (text[start + 9] - '0') * 10 + (text[start + 10] - '0'));
+            highest = std::max(highest, frame_field_of(text.substr(start, 11)));
             resume = start + 11;
-            colon = next_colon(text, resume + 2);
+            separator = next_separator(text, resume + 2);
         } else {
-            colon = next_colon(text, colon + 1);
+            separator = next_separator(text, separator + 1);
         }
     }
     return highest;
@@ -632,11 +675,13 @@ void add_frame_field_candidates(int highest, std::vector<double>& candidates)
         return;
     }
     // Material at 24 frames never shows a frame field above 23, at 30 never above 29, and so
-    // on; the lower rate of each pair wins the choice below. No 25 fps timecode has a frame 25,
-    // so 25 to 28 can only be 30-frame material.
-    if (highest >= 59) {
+    // on; the lower rate of each pair wins the choice below. A band proposes only rates whose
+    // labels can hold the highest frame: no 25 fps timecode has a frame 25, so 25 to 29 can
+    // only be 30-frame material; no 30 fps one a frame 30 to 49, which leaves 50; no 50 fps
+    // one a frame 50 to 59, which leaves 59.94 and 60.
+    if (highest >= 50) {
         candidates.insert(candidates.end(), {60.0, 59.94});
-    } else if (highest >= 49) {
+    } else if (highest >= 30) {
         candidates.push_back(50.0);
     } else if (highest >= 25) {
         candidates.insert(candidates.end(), {30.0, 29.97});
@@ -771,8 +816,8 @@ SourceEvents extract_edl_clips(std::string_view bytes, std::string_view display_
     const DecodedText decoded(bytes);
     const std::string_view text = decoded.text();
     SourceEvents result;
-    result.drop_frame = has_drop_frame_mark(text);
     EventScan scan = scan_events(text);
+    result.drop_frame = scan.drop_frame_record || has_drop_frame_mark(text);
     if (scan.clips.empty()) {
         throw_parse_error(no_valid_clips_message);
     }
@@ -802,8 +847,9 @@ double detect_edl_frame_rate_in_text(std::string_view bytes)
     try {
         const DecodedText decoded(bytes);
         const std::string_view text = decoded.text();
-        return frame_rate_of_text(text, scan_events(text).highest_record_frame,
-                                  has_drop_frame_mark(text));
+        const EventScan scan = scan_events(text);
+        return frame_rate_of_text(text, scan.highest_record_frame,
+                                  scan.drop_frame_record || has_drop_frame_mark(text));
     } catch (const std::exception&) {
         return default_frame_rate;
     }
@@ -823,7 +869,9 @@ bool detect_drop_frame_in_text(std::string_view bytes)
 {
     // Decoded like the rest: an invalid byte inside the mark is dropped and the mark counts.
     try {
-        return has_drop_frame_mark(DecodedText(bytes).text());
+        const DecodedText decoded(bytes);
+        const std::string_view text = decoded.text();
+        return has_drop_frame_mark(text) || scan_events(text).drop_frame_record;
     } catch (const std::exception&) {
         return false; // best effort by design
     }
