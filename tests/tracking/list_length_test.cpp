@@ -155,10 +155,11 @@ TEST(ListLength, TheLoaderFindsTheColumnOnlyUnderAHeaderRow)
     EXPECT_EQ(facts.rows[0].length, (ListLength{51, {}}));
     EXPECT_EQ(facts.rows[1].length, std::nullopt);
 
-    // No header row (no date or handle heading among the first rows): no column has a name.
+    // No header row (no heading of a date, a handle or the shot among the first rows): no
+    // column has a name, not even one whose first cell reads "Frames".
     const auto without_header = dir.path() / "without_header.xlsx";
     fixtures::write_workbook(
-        without_header, {{"Pulls", {{cell("Shot"), cell("Frames")}, {cell("ab_010"), cell(51)}}}});
+        without_header, {{"Pulls", {{cell("Code"), cell("Frames")}, {cell("ab_010"), cell(51)}}}});
     const TrackingTable plain = load_tracking_dataframe(without_header, std::nullopt);
     EXPECT_EQ(plain.header_row, std::nullopt);
     EXPECT_EQ(plain.length_column, std::nullopt);
