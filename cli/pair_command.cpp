@@ -17,6 +17,8 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
+constexpr const char* slip_message_title = "Pairing";
+
 template <typename T> Json optional_json(const std::optional<T>& value)
 {
     return value ? Json(*value) : Json();
@@ -34,6 +36,7 @@ void print_json(std::ostream& out,
                           {"in_tc", row.in_tc},
                           {"out_tc", row.out_tc},
                           {"frames", optional_json(row.frames)},
+                          {"list_frames", optional_json(row.list_frames)},
                           {"shot", optional_json(row.shot)},
                           {"cue_text", row.cue_text},
                           {"marker_color", optional_json(row.marker_color)},
@@ -54,22 +57,13 @@ std::string padded(const std::string& text, std::size_t width)
     return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
 }
 
-std::string joined(const std::vector<std::string>& parts, const char* separator)
-{
-    std::string text;
-    for (const std::string& part : parts) {
-        if (!text.empty()) {
-            text += separator;
-        }
-        text += part;
-    }
-    return text;
-}
-
 // One aligned line per event: #, in, out, frames, cue text, marker, warnings.
 void print_text(std::ostream& out, const session::Pairing& pairing, const std::string& summary)
 {
     out << summary << '\n';
+    if (pairing.slip) {
+        out << session::slip_sentence(*pairing.slip) << '\n';
+    }
     struct Line
     {
         std::string cells[7];
@@ -83,7 +77,7 @@ void print_text(std::ostream& out, const session::Pairing& pairing, const std::s
         }
         lines.push_back({{std::to_string(row.number), row.in_tc, row.out_tc,
                           row.frames ? std::to_string(*row.frames) : std::string("-"), row.cue_text,
-                          marker, joined(row.warning_texts(), ", ")}});
+                          marker, session::pairing_notes(row)}});
     }
     std::size_t widths[7] = {};
     for (const Line& line : lines) {
@@ -130,7 +124,13 @@ int run_pair(const std::vector<std::string>& args, std::ostream& out, std::ostre
         return exit_failure;
     }
     if (parsed.json) {
-        print_json(out, parsed, view.pairing, view.summary, prompts.messages());
+        // The slip is the tab's warning under its summary: here, the last of the messages.
+        std::vector<CollectedMessage> messages = prompts.messages();
+        if (view.pairing.slip) {
+            messages.push_back(
+                {"warning", slip_message_title, session::slip_sentence(*view.pairing.slip)});
+        }
+        print_json(out, parsed, view.pairing, view.summary, messages);
     } else {
         print_text(out, view.pairing, view.summary);
     }
