@@ -15,7 +15,7 @@ QString q(const std::string& text)
 
 QString notes_of(const session::PairingRow& row)
 {
-    return q(session::pairing_notes(row));
+    return q(row.notes());
 }
 
 // The event's length, and beside it the list's when the list contradicts it: "49 / list 51".

@@ -47,9 +47,9 @@ std::string timecode(long long frame)
     return text;
 }
 
-// An EDL of `events` cuts of 20 to 299 frames and a tracking list of as many plates with five
-// handle lengths and each plate's length, written once per size; the list is aged so the
-// workbook cache may keep it.
+// An EDL of `events` cuts of 20 to 129 frames (100,000 of them end before hour 99) and a tracking
+// list of as many plates with five handle lengths and each plate's length, written once per size;
+// the list is aged so the workbook cache may keep it.
 struct Inputs
 {
     std::filesystem::path edl;
@@ -66,7 +66,7 @@ std::vector<long long> cut_lengths(int events)
     unsigned state = 12345;
     for (int i = 0; i < events; ++i) {
         state = state * 1103515245u + 12345u;
-        lengths.push_back(20 + static_cast<long long>((state >> 16) % 280));
+        lengths.push_back(20 + static_cast<long long>((state >> 16) % 110));
     }
     return lengths;
 }

@@ -77,7 +77,7 @@ void print_text(std::ostream& out, const session::Pairing& pairing, const std::s
         }
         lines.push_back({{std::to_string(row.number), row.in_tc, row.out_tc,
                           row.frames ? std::to_string(*row.frames) : std::string("-"), row.cue_text,
-                          marker, session::pairing_notes(row)}});
+                          marker, row.notes()}});
     }
     std::size_t widths[7] = {};
     for (const Line& line : lines) {

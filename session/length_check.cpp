@@ -11,19 +11,27 @@ namespace platewise::session {
 
 namespace {
 
-// A shot's head plus tail handles, looked up and read once per list entry, and only for the
-// entries whose plain length did not match: a list of 100,000 rows is checked on every change.
+// A shot's head plus tail handles per list entry: as the selection read them, or else read
+// once per entry, and only for the entries whose plain length did not match.
 class HandleTotals
 {
 public:
-    explicit HandleTotals(const LengthCheckInputs& inputs, std::size_t entries)
+    HandleTotals(const LengthCheckInputs& inputs, std::size_t entries)
         : inputs_(inputs)
-        , totals_(entries, not_read)
-    {}
+    {
+        if (inputs.handle_frames != nullptr && inputs.handle_frames->size() >= entries) {
+            given_ = inputs.handle_frames;
+        } else {
+            totals_.assign(entries, not_read);
+        }
+    }
 
     // 0 when the shot has no handles that can be counted.
     long long of(std::size_t entry)
     {
+        if (given_ != nullptr) {
+            return (*given_)[entry];
+        }
         long long& total = totals_[entry];
         if (total == not_read) {
             total = read(entry);
@@ -54,6 +62,7 @@ private:
     }
 
     const LengthCheckInputs& inputs_;
+    const std::vector<std::int32_t>* given_ = nullptr;
     std::vector<long long> totals_;
     std::unordered_map<const std::string*, long long> by_text_;
 };
@@ -77,15 +86,6 @@ struct Judge
         return total > 0 && frames + total == wanted;
     }
 };
-
-std::string length_note(long long list, long long edit, std::size_t events)
-{
-    std::string note = "list " + std::to_string(list) + ", edit " + std::to_string(edit);
-    if (events > 1) {
-        note += " over " + std::to_string(events) + " events";
-    }
-    return note;
-}
 
 // Each row's list entry: in list order its own place, otherwise the first entry of its shot's
 // name that has a length.
@@ -213,11 +213,14 @@ std::optional<long long> length_in_frames(const tracking::ListLength& length,
 
 void check_list_lengths(const LengthCheckInputs& inputs, Pairing& pairing)
 {
+    constexpr auto differs = static_cast<std::uint16_t>(PairingWarning::length_differs);
     pairing.length_differs = 0;
     pairing.slip.reset();
     for (PairingRow& row : pairing.rows) {
         row.list_frames.reset();
-        row.length_note.clear();
+        row.compared_frames = 0;
+        row.compared_events = 0;
+        row.warnings &= static_cast<std::uint16_t>(~differs);
     }
     const std::size_t entries = std::min(inputs.lengths.size(), inputs.shot_names.size());
     std::vector<long long> list(entries, 0);
@@ -235,8 +238,12 @@ void check_list_lengths(const LengthCheckInputs& inputs, Pairing& pairing)
     const Judge judge{list, handles};
     const EntryOf entry_of(inputs, list);
 
-    std::vector<std::size_t> differing; // rows, with their entries
-    std::vector<std::size_t> differing_entries;
+    struct Differing
+    {
+        std::size_t row;
+        std::size_t entry;
+    };
+    std::vector<Differing> differing; // the rows whose own length does not match
     for (std::size_t i = 0; i < pairing.rows.size(); ++i) {
         PairingRow& row = pairing.rows[i];
         if (!row.shot) {
@@ -248,25 +255,31 @@ void check_list_lengths(const LengthCheckInputs& inputs, Pairing& pairing)
         }
         row.list_frames = list[*entry];
         if (row.frames && !judge.matches(*row.frames, *entry)) {
-            differing.push_back(i);
-            differing_entries.push_back(*entry);
+            differing.push_back({i, *entry});
         }
     }
 
-    if (!differing.empty()) {
-        // A shot on several events: the sum of their lengths is the shot's.
-        struct Sum
-        {
-            long long frames = 0;
-            std::size_t events = 0;
-            bool known = true;
-        };
-        std::unordered_map<std::string_view, Sum> sums;
-        for (std::size_t i : differing) {
-            sums.try_emplace(*pairing.rows[i].shot);
+    // A shot on several events: the sum of their lengths is the shot's. In list order only a
+    // repeated name puts a shot on several events, and the pairing has marked those rows: a list
+    // of 100,000 names need not be hashed to learn that no name repeats.
+    const auto may_share = [&](const PairingRow& row) {
+        return !inputs.list_order || row.has(PairingWarning::repeated_shot);
+    };
+    struct Sum
+    {
+        long long frames = 0;
+        std::uint32_t events = 0;
+        bool known = true;
+    };
+    std::unordered_map<std::string_view, Sum> sums;
+    for (const Differing& d : differing) {
+        if (may_share(pairing.rows[d.row])) {
+            sums.try_emplace(*pairing.rows[d.row].shot);
         }
+    }
+    if (!sums.empty()) {
         for (const PairingRow& row : pairing.rows) {
-            if (!row.shot) {
+            if (!row.shot || !may_share(row)) {
                 continue;
             }
             if (const auto at = sums.find(*row.shot); at != sums.end()) {
@@ -275,22 +288,27 @@ void check_list_lengths(const LengthCheckInputs& inputs, Pairing& pairing)
                 ++at->second.events;
             }
         }
-        for (std::size_t k = 0; k < differing.size(); ++k) {
-            PairingRow& row = pairing.rows[differing[k]];
-            const Sum& sum = sums.at(*row.shot);
-            const bool several = sum.events > 1 && sum.known;
-            if (several && judge.matches(sum.frames, differing_entries[k])) {
-                continue;
+    }
+    for (const Differing& d : differing) {
+        PairingRow& row = pairing.rows[d.row];
+        row.compared_frames = *row.frames;
+        row.compared_events = 1;
+        if (const auto at = sums.find(*row.shot); at != sums.end()) {
+            const Sum& sum = at->second;
+            if (sum.events > 1 && sum.known) {
+                if (judge.matches(sum.frames, d.entry)) {
+                    continue;
+                }
+                row.compared_frames = sum.frames;
+                row.compared_events = sum.events;
             }
-            row.warnings |= static_cast<std::uint16_t>(PairingWarning::length_differs);
-            row.length_note = several
-                                  ? length_note(list[differing_entries[k]], sum.frames, sum.events)
-                                  : length_note(list[differing_entries[k]], *row.frames, 1);
-            ++pairing.length_differs;
         }
+        row.warnings |= differs;
+        ++pairing.length_differs;
     }
 
-    if (inputs.list_order) {
+    // A slip needs at least three rows that do not match where they stand.
+    if (inputs.list_order && differing.size() >= 3) {
         pairing.slip = find_slip(pairing, judge);
     }
 }

@@ -9,6 +9,7 @@
 #include "session/pairing.h"
 #include "tracking/list_length.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +22,9 @@ struct LengthCheckInputs
     const std::vector<const tracking::ListLength*>& lengths; // one per name (nullptr: none)
     // Each name's entry in handle_data (nullptr: none); when absent, looked up in handle_data.
     const std::vector<const std::string*>* shot_handles;
+    // Each name's handle frames, head plus tail, when already read (the selection's); when
+    // absent, read from the handle texts.
+    const std::vector<std::int32_t>* handle_frames;
     const OrderedMapIndex& handle_data;
     double frame_rate = 25.0; // the events' rate, at which a duration in the list is counted
     bool drop_frame = false;
@@ -36,9 +40,9 @@ std::optional<long long> length_in_frames(const tracking::ListLength& length,
                                           double frame_rate,
                                           bool drop_frame);
 
-// Sets each row's list_frames and, where the lengths differ, its warning and length_note; counts
-// them in pairing.length_differs and sets pairing.slip. A row's length matches when it equals
-// the list's, or the list's less the shot's head and tail handles (a list that counts its
+// Sets each row's list_frames and, where the lengths differ, its warning and the lengths compared;
+// counts them in pairing.length_differs and sets pairing.slip. A row's length matches when it
+// equals the list's, or the list's less the shot's head and tail handles (a list that counts its
 // handles in). A shot on several events matches when the sum of their lengths does. Rows
 // without a length in the list, or whose own length is unknown, are not judged. Never throws.
 void check_list_lengths(const LengthCheckInputs& inputs, Pairing& pairing);

@@ -69,6 +69,37 @@ std::vector<std::string> PairingRow::warning_texts() const
     return texts;
 }
 
+std::string PairingRow::notes() const
+{
+    std::string notes;
+    for (const PairingWarning warning : pairing_warnings) {
+        if (!has(warning)) {
+            continue;
+        }
+        if (!notes.empty()) {
+            notes += ", ";
+        }
+        notes += to_string(warning);
+        if (warning == PairingWarning::length_differs && list_frames) {
+            notes += " (" + length_note() + ")";
+        }
+    }
+    return notes;
+}
+
+std::string PairingRow::length_note() const
+{
+    if (!has(PairingWarning::length_differs) || !list_frames) {
+        return {};
+    }
+    std::string note =
+        "list " + std::to_string(*list_frames) + ", edit " + std::to_string(compared_frames);
+    if (compared_events > 1) {
+        note += " over " + std::to_string(compared_events) + " events";
+    }
+    return note;
+}
+
 namespace {
 
 // Which of the first `paired` names occur more than once among them.
@@ -238,6 +269,7 @@ void make_pairing(const PairingInputs& inputs, Pairing& pairing)
         names,
         inputs.shot_lengths != nullptr ? *inputs.shot_lengths : no_lengths,
         inputs.shot_handles,
+        inputs.shot_handle_frames,
         inputs.handle_data,
         inputs.source.frame_rate.value_or(edit::default_frame_rate),
         drop,
@@ -275,24 +307,6 @@ std::string slip_sentence(const ListSlip& slip)
     return "From " + slip_event_words(slip) + " the lengths match the list shifted by " +
            (slip.places == 1 ? "one" : "two") +
            ": an event may be extra (or missing) just before it.";
-}
-
-std::string pairing_notes(const PairingRow& row)
-{
-    std::string notes;
-    for (const PairingWarning warning : pairing_warnings) {
-        if (!row.has(warning)) {
-            continue;
-        }
-        if (!notes.empty()) {
-            notes += ", ";
-        }
-        notes += to_string(warning);
-        if (warning == PairingWarning::length_differs && !row.length_note.empty()) {
-            notes += " (" + row.length_note + ")";
-        }
-    }
-    return notes;
 }
 
 std::vector<exporting::Cue> subcap_cues(const Pairing& pairing)

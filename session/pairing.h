@@ -55,7 +55,10 @@ struct PairingRow
     std::string marker_note;                 // "Handle Group: 8+8 " or empty
     std::uint16_t warnings = 0;              // PairingWarning bits
     std::optional<long long> list_frames;    // the length the list gives the shot, at the rate
-    std::string length_note;                 // "list 51, edit 49" when the lengths differ
+    // With length_differs: the edit's length the list's was compared with (the sum of the
+    // shot's events when it has several) and the number of those events.
+    long long compared_frames = 0;
+    std::uint32_t compared_events = 0;
 
     bool has(PairingWarning warning) const
     {
@@ -63,6 +66,11 @@ struct PairingRow
     }
     // The row's warnings as texts, in the order of pairing_warnings.
     std::vector<std::string> warning_texts() const;
+    // The same joined by ", " for people, "length differs" with both lengths:
+    // "length differs (list 51, edit 49)".
+    std::string notes() const;
+    // "list 51, edit 49" ("list 100, edit 90 over 2 events") with length_differs; else empty.
+    std::string length_note() const;
 
     bool operator==(const PairingRow&) const = default;
 };
@@ -116,6 +124,9 @@ struct PairingInputs
     // Each shot name's length as the list gives it (nullptr: none); empty or absent when the
     // list has no length column, and then nothing is checked.
     const std::vector<const tracking::ListLength*>* shot_lengths = nullptr;
+    // Each shot name's handle frames, head plus tail, as the selection read them; when absent,
+    // read from the names' handle texts here.
+    const std::vector<std::int32_t>* shot_handle_frames = nullptr;
 };
 
 // Row i pairs event i with name i. Never throws: a timecode that cannot be read is a warning.
@@ -133,10 +144,6 @@ std::string pairing_summary(const Pairing& pairing);
 std::string slip_sentence(const ListSlip& slip);
 // The words of that sentence that name the event ("event 58"), which the window makes a link.
 std::string slip_event_words(const ListSlip& slip);
-
-// The row's notes: its warnings in the order of pairing_warnings, joined by ", ", with the two
-// lengths after "length differs" ("length differs (list 51, edit 49)").
-std::string pairing_notes(const PairingRow& row);
 
 // The cues of the SubCap file, one per row.
 std::vector<exporting::Cue> subcap_cues(const Pairing& pairing);

@@ -1,6 +1,7 @@
 #include "tracking/table_facts.h"
 
 #include "core/text.h"
+#include "tracking/handle_detection.h"
 
 #include <mutex>
 #include <string_view>
@@ -44,10 +45,22 @@ RowHandles::RowHandles(std::shared_ptr<const TableFacts> table, const OrderedMap
     , handle_data(handles)
     , index(handle_data)
     , of_row(facts->rows.size(), nullptr)
+    , frames_of_row(facts->rows.size(), 0)
 {
+    // Rows share a few handle texts: each is read once.
+    std::unordered_map<const std::string*, std::int32_t> frames_of_text;
     for (std::size_t r = 0; r < facts->rows.size(); ++r) {
-        if (facts->rows[r].name) {
-            of_row[r] = index.find(*facts->rows[r].name);
+        if (!facts->rows[r].name) {
+            continue;
+        }
+        const std::string* handle = index.find(*facts->rows[r].name);
+        of_row[r] = handle;
+        if (handle != nullptr) {
+            const auto [at, added] = frames_of_text.try_emplace(handle, 0);
+            if (added) {
+                at->second = static_cast<std::int32_t>(handle_frames(*handle).value_or(0));
+            }
+            frames_of_row[r] = at->second;
         }
     }
 }

@@ -55,6 +55,10 @@ struct RowHandles
     OrderedMap handle_data;
     OrderedMapIndex index;
     std::vector<const std::string*> of_row; // one per row of facts
+    // What each row's handle text adds to its shot, head plus tail (handle_frames; 0 without
+    // handles or for a text that cannot be counted): read once per table and handle_data, as
+    // the pairing's length check needs it on every change.
+    std::vector<std::int32_t> frames_of_row;
 };
 
 // Kept for the last table and handle_data asked about; a different handle_data (compared by

@@ -145,7 +145,7 @@ TEST(LengthCheck, TheListConfirmsOrContradictsEachEvent)
         const PairingRow& row = pairing.rows[0];
         EXPECT_EQ(row.list_frames, c.list_frames);
         EXPECT_EQ(row.has(PairingWarning::length_differs), *c.note != '\0');
-        EXPECT_EQ(row.length_note, c.note);
+        EXPECT_EQ(row.length_note(), c.note);
         EXPECT_EQ(pairing.length_differs, *c.note != '\0' ? 1u : 0u);
     }
 }
@@ -155,9 +155,9 @@ TEST(LengthCheck, NotesSummaryAndSentences)
     const Checked list = list_of({51, 30, 40});
     const Pairing pairing = list.pair(cut({49, 30, 41, 25}));
     ASSERT_EQ(pairing.rows.size(), 4u);
-    EXPECT_EQ(pairing_notes(pairing.rows[0]), "length differs (list 51, edit 49)");
-    EXPECT_EQ(pairing_notes(pairing.rows[1]), "");
-    EXPECT_EQ(pairing_notes(pairing.rows[3]), "no shot");
+    EXPECT_EQ(pairing.rows[0].notes(), "length differs (list 51, edit 49)");
+    EXPECT_EQ(pairing.rows[1].notes(), "");
+    EXPECT_EQ(pairing.rows[3].notes(), "no shot");
     EXPECT_EQ(pairing.rows[0].warning_texts(), std::vector<std::string>{"length differs"});
     EXPECT_EQ(pairing_summary(pairing),
               "4 events \u00b7 3 paired \u00b7 1 without a shot \u00b7 2 lengths differ");
@@ -206,7 +206,7 @@ TEST(LengthCheck, AShotOnSeveralEventsComparesTheirSum)
         ASSERT_EQ(pairing.rows.size(), c.notes.size());
         for (std::size_t i = 0; i < c.notes.size(); ++i) {
             SCOPED_TRACE(i);
-            EXPECT_EQ(pairing.rows[i].length_note, c.notes[i]);
+            EXPECT_EQ(pairing.rows[i].length_note(), c.notes[i]);
             EXPECT_EQ(pairing.rows[i].has(PairingWarning::length_differs), *c.notes[i] != '\0');
         }
     }
@@ -225,13 +225,13 @@ TEST(LengthCheck, RowsPairedByCodeAreJudgedByTheirShot)
         pairing.rows[i].warnings = 0;
     }
     const OrderedMapIndex handles(list.handle_data());
-    check_list_lengths({list.names(), list.lengths(), nullptr, handles, 25.0, false, false},
-                       pairing);
+    check_list_lengths(
+        {list.names(), list.lengths(), nullptr, nullptr, handles, 25.0, false, false}, pairing);
     EXPECT_EQ(pairing.rows[0].list_frames, 100);
-    EXPECT_EQ(pairing.rows[0].length_note, "");
+    EXPECT_EQ(pairing.rows[0].length_note(), "");
     EXPECT_EQ(pairing.rows[1].list_frames, 25);
-    EXPECT_EQ(pairing.rows[1].length_note, "list 25, edit 100 over 2 events");
-    EXPECT_EQ(pairing.rows[3].length_note, "list 48, edit 30");
+    EXPECT_EQ(pairing.rows[1].length_note(), "list 25, edit 100 over 2 events");
+    EXPECT_EQ(pairing.rows[3].length_note(), "list 48, edit 30");
     EXPECT_EQ(pairing.length_differs, 3u);
     // Not in list order: the order cannot have slipped, whatever the lengths say.
     EXPECT_EQ(pairing.slip, std::nullopt);
