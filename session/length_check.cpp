@@ -126,12 +126,16 @@ private:
 // a neighbour; it is a slip when it holds at least three such rows and they are more than half
 // of its judged rows, which is exactly a sum above 0. A run may end before the last event: an
 // extra event and a missing one further on put every shot between them on the wrong event.
-std::optional<ListSlip> find_slip(const Pairing& pairing, const Judge& judge)
+// `edit` holds the first rows' lengths (unknown_frames where unknown), one per row that has a
+// list entry in place: the rows themselves are large, and walking 100,000 of them again would
+// cost more than the search.
+constexpr long long unknown_frames = -1;
+
+std::optional<ListSlip> find_slip(const std::vector<long long>& edit, const Judge& judge)
 {
     constexpr int shifts[] = {-1, 1, -2, 2};
-    const std::vector<PairingRow>& rows = pairing.rows;
     const std::size_t entries = judge.list.size();
-    const std::size_t paired = std::min(rows.size(), entries);
+    const std::size_t paired = edit.size();
 
     struct Run
     {
@@ -146,10 +150,10 @@ std::optional<ListSlip> find_slip(const Pairing& pairing, const Judge& judge)
         if (current.score <= 0) {
             current = Run{0, 0, i};
         }
-        if (!rows[i].frames) {
+        if (edit[i] == unknown_frames) {
             continue;
         }
-        const long long frames = *rows[i].frames;
+        const long long frames = edit[i];
         const bool in_place = judge.matches(frames, i);
         for (const int shift : shifts) {
             const long long j = static_cast<long long>(i) + shift;
@@ -176,7 +180,7 @@ std::optional<ListSlip> find_slip(const Pairing& pairing, const Judge& judge)
     int by_one = 0;
     int seen = 0;
     for (std::size_t i = best.start; i < paired && seen < 3; ++i) {
-        if (fits[i] != 0 && !judge.matches(*rows[i].frames, i)) {
+        if (fits[i] != 0 && !judge.matches(edit[i], i)) {
             by_one += (fits[i] & 1) != 0 ? 1 : 0;
             ++seen;
         }
@@ -216,12 +220,12 @@ void check_list_lengths(const LengthCheckInputs& inputs, Pairing& pairing)
     constexpr auto differs = static_cast<std::uint16_t>(PairingWarning::length_differs);
     pairing.length_differs = 0;
     pairing.slip.reset();
-    for (PairingRow& row : pairing.rows) {
+    const auto reset = [&](PairingRow& row) {
         row.list_frames.reset();
         row.compared_frames = 0;
         row.compared_events = 0;
         row.warnings &= static_cast<std::uint16_t>(~differs);
-    }
+    };
     const std::size_t entries = std::min(inputs.lengths.size(), inputs.shot_names.size());
     std::vector<long long> list(entries, 0);
     bool any = false;
@@ -232,6 +236,9 @@ void check_list_lengths(const LengthCheckInputs& inputs, Pairing& pairing)
         }
     }
     if (!any) {
+        for (PairingRow& row : pairing.rows) {
+            reset(row);
+        }
         return; // a list without lengths changes nothing
     }
     HandleTotals handles(inputs, entries);
@@ -244,10 +251,19 @@ void check_list_lengths(const LengthCheckInputs& inputs, Pairing& pairing)
         std::size_t entry;
     };
     std::vector<Differing> differing; // the rows whose own length does not match
+    std::vector<long long> edit;      // list order: the lengths of the rows paired in place
+    if (inputs.list_order) {
+        edit.assign(std::min(pairing.rows.size(), entries), unknown_frames);
+    }
+    // One walk over the rows: each is large, and a list may hold 100,000.
     for (std::size_t i = 0; i < pairing.rows.size(); ++i) {
         PairingRow& row = pairing.rows[i];
+        reset(row);
         if (!row.shot) {
             continue;
+        }
+        if (i < edit.size() && row.frames) {
+            edit[i] = *row.frames;
         }
         const std::optional<std::size_t> entry = entry_of(row);
         if (!entry || *entry >= entries || list[*entry] == 0) {
@@ -309,7 +325,7 @@ void check_list_lengths(const LengthCheckInputs& inputs, Pairing& pairing)
 
     // A slip needs at least three rows that do not match where they stand.
     if (inputs.list_order && differing.size() >= 3) {
-        pairing.slip = find_slip(pairing, judge);
+        pairing.slip = find_slip(edit, judge);
     }
 }
 
