@@ -32,21 +32,28 @@ void print_json(std::ostream& out,
 {
     Json events = Json::array();
     for (const session::PairingRow& row : pairing.rows) {
-        events.push_back({{"number", row.number},
-                          {"in_tc", row.in_tc},
-                          {"out_tc", row.out_tc},
-                          {"frames", optional_json(row.frames)},
-                          {"list_frames", optional_json(row.list_frames)},
-                          {"shot", optional_json(row.shot)},
-                          {"cue_text", row.cue_text},
-                          {"marker_color", optional_json(row.marker_color)},
-                          {"marker_tc", optional_json(row.marker_tc)},
-                          {"warnings", row.warning_texts()}});
+        events.push_back(
+            {{"number", row.number},
+             {"in_tc", row.in_tc},
+             {"out_tc", row.out_tc},
+             {"frames", optional_json(row.frames)},
+             {"list_frames", optional_json(row.list_frames)},
+             {"shot", optional_json(row.shot)},
+             {"code_source", row.code_source ? Json(edit::to_string(*row.code_source)) : Json()},
+             {"code_text", optional_json(row.code_text)},
+             {"cue_text", row.cue_text},
+             {"marker_color", optional_json(row.marker_color)},
+             {"marker_tc", optional_json(row.marker_tc)},
+             {"warnings", row.warning_texts()}});
     }
     const Json document = {
-        {"rate", args.rate_argument},          {"frame_rate", optional_json(pairing.frame_rate)},
-        {"drop_frame", pairing.drop_frame},    {"summary", summary},
-        {"events", std::move(events)},         {"unpaired_shots", pairing.unpaired_shots},
+        {"rate", args.rate_argument},
+        {"frame_rate", optional_json(pairing.frame_rate)},
+        {"drop_frame", pairing.drop_frame},
+        {"paired_by", session::to_string(pairing.paired_by)},
+        {"summary", summary},
+        {"events", std::move(events)},
+        {"unpaired_shots", pairing.unpaired_shots},
         {"messages", messages_json(messages)},
     };
     out << document.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
@@ -98,7 +105,8 @@ void print_text(std::ostream& out, const session::Pairing& pairing, const std::s
         out << text << '\n';
     }
     if (!pairing.unpaired_shots.empty()) {
-        out << "\nShot names left over:\n";
+        out << (pairing.paired_by == session::PairBy::code ? "\nShot names not in the edit:\n"
+                                                           : "\nShot names left over:\n");
         for (const std::string& shot : pairing.unpaired_shots) {
             out << "  " << shot << '\n';
         }

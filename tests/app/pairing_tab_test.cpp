@@ -93,7 +93,8 @@ TEST_F(PairingTabLengths, ShowsTheListsLengthWhereItDiffers)
     events[2] = 25 - 16; // the list counted the handles (8+8) in
     choose(events);
     EXPECT_EQ(tab.summary_label()->text().toStdString(),
-              "8 events \u00b7 8 paired \u00b7 1 length differs");
+              "Paired in list order (no shot codes in the edit) \u00b7 8 events \u00b7 8 paired "
+              "\u00b7 1 length differs");
     EXPECT_EQ(cell_of(0, PairingModel::frames_column).toInt(), 48);
     EXPECT_EQ(cell_of(1, PairingModel::frames_column).toString().toStdString(), "71 / list 73");
     EXPECT_EQ(cell_of(1, PairingModel::notes_column).toString().toStdString(),

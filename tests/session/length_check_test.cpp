@@ -22,6 +22,9 @@ namespace {
 
 using tracking::ListLength;
 
+// How every pairing here begins its summary: the events carry no shot codes.
+const std::string in_list_order = "Paired in list order (no shot codes in the edit) \u00b7 ";
+
 // Back-to-back events of these lengths from 01:00:00:00.
 edit::SourceRead cut(const std::vector<long long>& lengths, double rate = 25.0, bool drop = false)
 {
@@ -160,9 +163,10 @@ TEST(LengthCheck, NotesSummaryAndSentences)
     EXPECT_EQ(pairing.rows[3].notes(), "no shot");
     EXPECT_EQ(pairing.rows[0].warning_texts(), std::vector<std::string>{"length differs"});
     EXPECT_EQ(pairing_summary(pairing),
-              "4 events \u00b7 3 paired \u00b7 1 without a shot \u00b7 2 lengths differ");
+              in_list_order +
+                  "4 events \u00b7 3 paired \u00b7 1 without a shot \u00b7 2 lengths differ");
     EXPECT_EQ(pairing_summary(list.pair(cut({49, 30, 40}))),
-              "3 events \u00b7 3 paired \u00b7 1 length differs");
+              in_list_order + "3 events \u00b7 3 paired \u00b7 1 length differs");
 
     EXPECT_EQ(slip_sentence({58, 1}), "From event 58 the lengths match the list shifted by one: "
                                       "an event may be extra (or missing) just before it.");
@@ -235,6 +239,40 @@ TEST(LengthCheck, RowsPairedByCodeAreJudgedByTheirShot)
     EXPECT_EQ(pairing.length_differs, 3u);
     // Not in list order: the order cannot have slipped, whatever the lengths say.
     EXPECT_EQ(pairing.slip, std::nullopt);
+}
+
+// Paired by code: each event's clip name names its shot. One shot cut into two events matches
+// by the sum, and lengths that fit the list one place away are no slip: the order is not used.
+TEST(LengthCheck, RunsOnThePairingByCode)
+{
+    const Checked list = list_of({48, 100, 25, 91, 60});
+    edit::SourceRead source = cut({100, 60, 40, 91, 25});
+    const char* codes[] = {"A_101", "a_102_comp_v003", "A_102", "a_104", "a_103"};
+    for (std::size_t i = 0; i < source.events.clips.size(); ++i) {
+        source.events.clips[i].codes.push_back({edit::CodeKind::clip, codes[i], {}, {}});
+    }
+    const OrderedMapIndex handles(list.handle_data());
+    const exporting::MarkerFlags flags;
+    const OrderedMap groups;
+    PairingInputs inputs{source, list.names(), false, handles, flags, groups};
+    inputs.shot_lengths = &list.lengths();
+    inputs.pair_by = PairBy::code;
+    const Pairing pairing = make_pairing(inputs);
+    ASSERT_EQ(pairing.paired_by, PairBy::code);
+    ASSERT_EQ(pairing.rows.size(), 5u);
+    EXPECT_EQ(pairing.rows[0].length_note(), "list 48, edit 100");
+    EXPECT_EQ(pairing.rows[1].list_frames, 100);
+    EXPECT_FALSE(pairing.rows[1].has(PairingWarning::length_differs)); // 60 + 40
+    EXPECT_FALSE(pairing.rows[2].has(PairingWarning::length_differs));
+    EXPECT_FALSE(pairing.rows[3].has(PairingWarning::length_differs));
+    EXPECT_FALSE(pairing.rows[4].has(PairingWarning::length_differs));
+    EXPECT_EQ(pairing.length_differs, 1u);
+    EXPECT_EQ(pairing.slip, std::nullopt);
+
+    // The same events in list order: only the fourth is its list shot's length.
+    inputs.pair_by = PairBy::order;
+    const Pairing in_order = make_pairing(inputs);
+    EXPECT_EQ(in_order.length_differs, 4u);
 }
 
 // Twelve shots of distinct lengths, and edits made from them with events added or taken out.
@@ -315,7 +353,7 @@ TEST(LengthCheck, AListWithoutLengthsChangesNothing)
         EXPECT_EQ(row.list_frames, std::nullopt);
         EXPECT_EQ(row.warnings, 0);
     }
-    EXPECT_EQ(pairing_summary(pairing), "3 events \u00b7 3 paired");
+    EXPECT_EQ(pairing_summary(pairing), in_list_order + "3 events \u00b7 3 paired");
 
     // A pairing remade in place without lengths keeps nothing of the check before.
     Pairing remade = list_of({51, 30, 40}).pair(source);
