@@ -18,6 +18,18 @@ QString notes_of(const session::PairingRow& row)
     return q(row.notes());
 }
 
+// The event's length, and beside it the list's when the list contradicts it: "49 / list 51".
+QVariant frames_of(const session::PairingRow& row)
+{
+    if (!row.frames) {
+        return {};
+    }
+    if (row.list_frames && row.has(session::PairingWarning::length_differs)) {
+        return QString::number(*row.frames) + " / list " + QString::number(*row.list_frames);
+    }
+    return static_cast<qlonglong>(*row.frames);
+}
+
 } // namespace
 
 PairingModel::PairingModel(const session::PairingState& state, QObject* parent)
@@ -62,7 +74,7 @@ QVariant PairingModel::data(const QModelIndex& index, int role) const
         case out_column:
             return q(row.out_tc);
         case frames_column:
-            return row.frames ? QVariant(static_cast<qlonglong>(*row.frames)) : QVariant();
+            return frames_of(row);
         case shot_column:
             return q(row.cue_text);
         case code_column:

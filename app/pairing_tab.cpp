@@ -62,6 +62,16 @@ PairingTab::PairingTab(session::AppModel& model, QWidget* parent)
     summary_label_->setWordWrap(true);
     layout->addWidget(summary_label_);
 
+    slip_label_ = new QLabel(this);
+    slip_label_->setObjectName("pairing_slip");
+    slip_label_->setWordWrap(true);
+    slip_label_->setTextFormat(Qt::RichText);
+    slip_label_->setTextInteractionFlags(Qt::LinksAccessibleByMouse |
+                                         Qt::LinksAccessibleByKeyboard);
+    slip_label_->hide();
+    connect(slip_label_, &QLabel::linkActivated, this, [this] { select_slip_event(); });
+    layout->addWidget(slip_label_);
+
     list_model_ = new PairingModel(model_.state().pairing, this);
     table_ = new QTableView(this);
     table_->setObjectName("pairing_list");
@@ -162,12 +172,43 @@ void PairingTab::refresh()
     }
     summary_label_->setText(QString::fromStdString(state.summary));
     summary_label_->setToolTip(QString::fromStdString(left_over_tip(state.pairing)));
+    show_slip(state.shows_list ? state.pairing.slip : std::nullopt);
     const std::uint64_t shown = list_model_->shown_revision();
     list_model_->refresh();
     if (list_model_->shown_revision() != shown) {
         size_columns();
     }
     table_->setHidden(!state.shows_list);
+}
+
+void PairingTab::show_slip(const std::optional<session::ListSlip>& slip)
+{
+    slip_event_ = slip ? slip->event : 0;
+    if (!slip) {
+        slip_label_->clear();
+        slip_label_->hide();
+        return;
+    }
+    // The words that name the event are the link.
+    const QString sentence = QString::fromStdString(session::slip_sentence(*slip)).toHtmlEscaped();
+    const QString words = QString::fromStdString(session::slip_event_words(*slip)).toHtmlEscaped();
+    QString html = sentence;
+    html.replace(html.indexOf(words), words.size(),
+                 "<a href=\"#event-" + QString::number(slip->event) + "\">" + words + "</a>");
+    slip_label_->setText(html);
+    slip_label_->show();
+}
+
+void PairingTab::select_slip_event()
+{
+    const int row = static_cast<int>(slip_event_) - 1;
+    if (row < 0 || row >= list_model_->rowCount()) {
+        return;
+    }
+    const QModelIndex index = list_model_->index(row, 0);
+    table_->selectRow(row);
+    table_->scrollTo(index, QAbstractItemView::PositionAtCenter);
+    table_->setFocus();
 }
 
 bool PairingTab::eventFilter(QObject* watched, QEvent* event)
@@ -225,7 +266,11 @@ void PairingTab::size_columns()
         at_least_heading(metrics.horizontalAdvance(QString(digits, '0')) + padding, "#");
     const int timecode =
         at_least_heading(metrics.horizontalAdvance("00:00:00:00") + padding, "Out");
-    const int frames = at_least_heading(metrics.horizontalAdvance("000000") + padding, "Frames");
+    // Room for the list's length beside the edit's wherever the list contradicts one.
+    const char* widest_frames =
+        model_.state().pairing.pairing.length_differs > 0 ? "00000 / list 00000" : "000000";
+    const int frames =
+        at_least_heading(metrics.horizontalAdvance(widest_frames) + padding, "Frames");
     const int marker =
         at_least_heading(widest_colour > 0 ? swatch + widest_colour + 2 * padding : 0, "Marker");
     // The code's source is one of a few short words; the column stays narrow in list order.

@@ -7,6 +7,9 @@
 
 #include <QWidget>
 
+#include <cstddef>
+#include <optional>
+
 class QComboBox;
 class QLabel;
 class QTableView;
@@ -28,12 +31,17 @@ public:
     // Auto (what it chooses now), "List order", "Shot codes": session::pair_by_modes' order.
     QComboBox* pair_by_dropdown() const { return pair_by_dropdown_; }
     QLabel* summary_label() const { return summary_label_; }
+    // The line under the summary that says where list order slipped; its link selects that
+    // event's row. Hidden when nothing slipped.
+    QLabel* slip_label() const { return slip_label_; }
     QTableView* table() const { return table_; }
     PairingModel* list_model() const { return list_model_; }
 
 private:
     void rate_picked(int index);
     void pair_by_picked(int index);
+    void show_slip(const std::optional<session::ListSlip>& slip);
+    void select_slip_event();
     // Fits the columns to the rows on show and the list's width, unless the user has sized them.
     void size_columns();
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -42,6 +50,8 @@ private:
     QComboBox* rate_dropdown_ = nullptr;
     QComboBox* pair_by_dropdown_ = nullptr;
     QLabel* summary_label_ = nullptr;
+    QLabel* slip_label_ = nullptr;
+    std::size_t slip_event_ = 0; // from 1; 0: no slip shown
     QTableView* table_ = nullptr;
     PairingModel* list_model_ = nullptr;
     bool widths_chosen_ = false;  // the user dragged a column's edge

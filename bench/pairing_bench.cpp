@@ -5,9 +5,13 @@
 // changes (the list's per-row facts, the last selection, the events' codes) is made once, when
 // the files are chosen, as in the window.
 //
-// The second argument is how the events are paired: 0 in list order (an edit without shot codes,
-// Auto choosing list order), 1 by shot code (every event carries its shot's code in a marker and
-// in its clip name, the list's shots in another order than the edit's, and "Shot codes" chosen).
+// The lists give each shot's length in a Frames column, which the pairing checks every event
+// against: most agree (a third with the handles counted in), one in fifty does not.
+// The second argument is the edit: 0 paired in list order (an edit without shot codes, Auto
+// choosing list order); 1 paired by shot code (every event carries its shot's code in a marker
+// and in its clip name, the list's shots in another order than the edit's, "Shot codes" chosen);
+// 2 in list order with one extra event a third of the way in, so every later event disagrees
+// with the list, the length check's most work.
 #include "app/pairing_model.h"
 #include "app/pairing_tab.h"
 #include "fixtures/quiet_host.h"
@@ -29,6 +33,7 @@
 #include <string>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -48,12 +53,20 @@ std::string timecode(long long frame)
     return text;
 }
 
-// An EDL of `events` cuts of two seconds and a tracking list of as many plates with five
-// handle lengths, written once per size; the list is aged so the workbook cache may keep it.
+// An EDL of `events` cuts of 20 to 129 frames (100,000 of them end before hour 99) and a tracking
+// list of as many plates with five handle lengths and each plate's length, written once per size
+// and kind of edit; the list is aged so the workbook cache may keep it.
 struct Inputs
 {
     std::filesystem::path edl;
     std::filesystem::path list;
+};
+
+enum Edit : int
+{
+    in_order = 0,
+    coded = 1,
+    slipped = 2,
 };
 
 std::string shot_name(int i)
@@ -63,27 +76,58 @@ std::string shot_name(int i)
     return name;
 }
 
-const Inputs& inputs(int events, bool coded)
+constexpr const char* handles[] = {"8", "10", "12", "16", "8+8"};
+constexpr int handle_frames[] = {16, 20, 24, 32, 16}; // head plus tail of each
+
+// Lengths that look like a cut's: spread out, neighbours seldom equal.
+std::vector<long long> cut_lengths(int events)
 {
-    static std::map<std::pair<int, bool>, Inputs> written;
-    if (const auto it = written.find({events, coded}); it != written.end()) {
+    std::vector<long long> lengths;
+    unsigned state = 12345;
+    for (int i = 0; i < events; ++i) {
+        state = state * 1103515245u + 12345u;
+        lengths.push_back(20 + static_cast<long long>((state >> 16) % 110));
+    }
+    return lengths;
+}
+
+// In the coded edit each pair of neighbouring shots is swapped: the edit's order is not the
+// list's, and each event is as long as the shot it names.
+int shot_of_event(int i, int events, Edit edit)
+{
+    return edit == coded && (i ^ 1) < events ? (i ^ 1) : i;
+}
+
+const Inputs& inputs(int events, Edit edit)
+{
+    static std::map<std::pair<int, int>, Inputs> written;
+    if (const auto it = written.find({events, edit}); it != written.end()) {
         return it->second;
     }
-    const std::string size = std::to_string(events) + (coded ? "_coded" : "");
-    Inputs made{folder().path / ("cut_" + size + ".edl"),
-                folder().path / ("list_" + size + ".xlsx")};
+    const char* tags[] = {"", "_coded", "_slipped"};
+    const std::string tag = std::to_string(events) + tags[edit];
+    Inputs made{folder().path / ("cut_" + tag + ".edl"), folder().path / ("list_" + tag + ".xlsx")};
+    const std::vector<long long> lengths = cut_lengths(events);
+    std::vector<long long> edited;
+    for (int i = 0; i < events; ++i) {
+        edited.push_back(lengths[static_cast<std::size_t>(shot_of_event(i, events, edit))]);
+    }
+    if (edit == slipped) {
+        edited.insert(edited.begin() + events / 3, 100);
+        edited.pop_back();
+    }
     std::ofstream edl(made.edl, std::ios::binary);
     edl << "TITLE: bench\nFCM: NON-DROP FRAME\n\n";
+    long long in = 90000;
     for (int i = 0; i < events; ++i) {
-        const long long in = 90000 + 50LL * i;
+        const long long out = in + edited[static_cast<std::size_t>(i)];
         char line[160];
         std::snprintf(line, sizeof line, "%06d  AX       V     C        %s %s %s %s\n", i + 1,
-                      timecode(in).c_str(), timecode(in + 50).c_str(), timecode(in).c_str(),
-                      timecode(in + 50).c_str());
+                      timecode(in).c_str(), timecode(out).c_str(), timecode(in).c_str(),
+                      timecode(out).c_str());
         edl << line;
-        if (coded) {
-            // Each pair of neighbouring shots swapped: the edit's order is not the list's.
-            const std::string code = shot_name((i ^ 1) < events ? (i ^ 1) : i);
+        if (edit == coded) {
+            const std::string code = shot_name(shot_of_event(i, events, edit));
             std::string upper = code;
             for (char& c : upper) {
                 c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -93,32 +137,40 @@ const Inputs& inputs(int events, bool coded)
                 << " add sky replacement\n"
                 << "* SOURCE FILE: A001C003_220101_R1AB.mov\n";
         }
+        in = out;
     }
     edl.close();
 
     using fixtures::cell;
-    const char* handles[] = {"8", "10", "12", "16", "8+8"};
     std::vector<fixtures::WorkbookRow> rows;
-    rows.push_back({cell("Shot Name"), cell("Handles")});
+    rows.push_back({cell("Shot Name"), cell("Handles"), cell("Frames")});
     for (int i = 0; i < events; ++i) {
-        rows.push_back({cell(shot_name(i).c_str()), cell(handles[(i / 3) % 5])});
+        const int handle = (i / 3) % 5;
+        long long frames = lengths[static_cast<std::size_t>(i)];
+        if (i % 3 == 1) {
+            frames += handle_frames[handle];
+        } else if (i % 50 == 7) {
+            frames += 1;
+        }
+        rows.push_back(
+            {cell(shot_name(i).c_str()), cell(handles[handle]), cell(static_cast<int>(frames))});
     }
     fixtures::write_workbook(made.list, {{"Pulls", rows}}, true);
     std::filesystem::last_write_time(made.list, std::filesystem::file_time_type::clock::now() -
                                                     std::chrono::minutes(10));
-    return written.emplace(std::pair(events, coded), made).first->second;
+    return written.emplace(std::pair(events, static_cast<int>(edit)), made).first->second;
 }
 
 struct Session
 {
     explicit Session(const benchmark::State& state)
     {
-        const bool coded = state.range(1) != 0;
-        const Inputs& files = inputs(static_cast<int>(state.range(0)), coded);
+        const Edit edit = static_cast<Edit>(state.range(1));
+        const Inputs& files = inputs(static_cast<int>(state.range(0)), edit);
         model.state().auto_enable_date_filter = 0;
         model.source_file_chosen(files.edl);
         model.excel_file_chosen(files.list);
-        if (coded) {
+        if (edit == coded) {
             model.choose_pair_by(session::PairBy::code);
         }
         model.resolve_markers_clicked(true);
@@ -187,10 +239,12 @@ void BM_PairingTabOptionChange(benchmark::State& state)
     }
 }
 
-// Events (and plates) by pairing: 0 in list order, 1 by shot code.
+// Events (and plates), and the edit: 0 in list order, 1 by shot code, 2 in list order slipped.
 void sizes(benchmark::internal::Benchmark* benchmark)
 {
-    benchmark->ArgsProduct({{10'000, 100'000}, {0, 1}})->Unit(benchmark::kMillisecond);
+    benchmark->ArgNames({"events", "edit"})
+        ->ArgsProduct({{10'000, 100'000}, {in_order, coded, slipped}})
+        ->Unit(benchmark::kMillisecond);
 }
 
 BENCHMARK(BM_PairingOptionChange)->Apply(sizes);

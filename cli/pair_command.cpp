@@ -17,6 +17,8 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
+constexpr const char* slip_message_title = "Pairing";
+
 template <typename T> Json optional_json(const std::optional<T>& value)
 {
     return value ? Json(*value) : Json();
@@ -35,6 +37,7 @@ void print_json(std::ostream& out,
              {"in_tc", row.in_tc},
              {"out_tc", row.out_tc},
              {"frames", optional_json(row.frames)},
+             {"list_frames", optional_json(row.list_frames)},
              {"shot", optional_json(row.shot)},
              {"code_source", row.code_source ? Json(edit::to_string(*row.code_source)) : Json()},
              {"code_text", optional_json(row.code_text)},
@@ -65,6 +68,9 @@ std::string padded(const std::string& text, std::size_t width)
 void print_text(std::ostream& out, const session::Pairing& pairing, const std::string& summary)
 {
     out << summary << '\n';
+    if (pairing.slip) {
+        out << session::slip_sentence(*pairing.slip) << '\n';
+    }
     struct Line
     {
         std::string cells[7];
@@ -126,7 +132,13 @@ int run_pair(const std::vector<std::string>& args, std::ostream& out, std::ostre
         return exit_failure;
     }
     if (parsed.json) {
-        print_json(out, parsed, view.pairing, view.summary, prompts.messages());
+        // The slip is the tab's warning under its summary: here, the last of the messages.
+        std::vector<CollectedMessage> messages = prompts.messages();
+        if (view.pairing.slip) {
+            messages.push_back(
+                {"warning", slip_message_title, session::slip_sentence(*view.pairing.slip)});
+        }
+        print_json(out, parsed, view.pairing, view.summary, messages);
     } else {
         print_text(out, view.pairing, view.summary);
     }

@@ -218,6 +218,8 @@ void AppModel::pair_into(Pairing& into,
         inputs.shot_handles = &selection->name_handles;
         inputs.shot_ids = &selection->name_ids;
         inputs.distinct_ids = selection->distinct_names;
+        inputs.shot_lengths = &selection->name_lengths;
+        inputs.shot_handle_frames = &selection->name_handle_frames;
     }
     make_pairing(inputs, into);
 }

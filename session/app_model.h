@@ -194,7 +194,8 @@ private:
     ExportOutcome run_export();
     // The pairing of this source with these names under the current options, made into `into`
     // (its rows' storage reused). `selection`, when given, is where the names come from: its
-    // handle entries and name ids are used instead of looking the names up again.
+    // handle entries and name ids are used instead of looking the names up again, and its
+    // lengths are checked against the events'.
     void pair_into(Pairing& into,
                    const edit::SourceRead& source,
                    const std::vector<std::string>& shot_names,

@@ -39,6 +39,10 @@ VfxSelection select_vfx_entries(std::shared_ptr<const tracking::RowHandles> hand
         selection.vfx_shotnames.push_back(*fact.name);
         selection.name_handles.push_back(handle);
         selection.name_ids.push_back(fact.name_id);
+        if (facts.has_length_column) {
+            selection.name_lengths.push_back(fact.length ? &*fact.length : nullptr);
+            selection.name_handle_frames.push_back(selection.handles->frames_of_row[row]);
+        }
         if (handle != nullptr && seen_handles.insert(*handle).second) {
             selection.handle_texts.push_back(*handle);
         }

@@ -26,6 +26,11 @@ struct VfxSelection
     // names by counting ids instead of hashing every name again.
     std::vector<std::uint32_t> name_ids;
     std::size_t distinct_names = 0;
+    // Each name's length as the list gives it (nullptr: none); empty when the list has no length
+    // column. They point into the facts that `handles` holds.
+    std::vector<const tracking::ListLength*> name_lengths;
+    // Each name's head plus tail handle frames (0: none); empty like name_lengths.
+    std::vector<std::int32_t> name_handle_frames;
     std::shared_ptr<const tracking::RowHandles> handles;
 };
 

@@ -1,6 +1,7 @@
 #include "session/pairing.h"
 
 #include "edit/timecode.h"
+#include "session/length_check.h"
 
 #include <algorithm>
 #include <string_view>
@@ -82,8 +83,24 @@ std::string PairingRow::notes() const
         if (warning == PairingWarning::two_shot_codes && shot && other_code) {
             notes += " (" + *shot + ", " + *other_code + ")";
         }
+        if (warning == PairingWarning::length_differs && list_frames) {
+            notes += " (" + length_note() + ")";
+        }
     }
     return notes;
+}
+
+std::string PairingRow::length_note() const
+{
+    if (!has(PairingWarning::length_differs) || !list_frames) {
+        return {};
+    }
+    std::string note =
+        "list " + std::to_string(*list_frames) + ", edit " + std::to_string(compared_frames);
+    if (compared_events > 1) {
+        note += " over " + std::to_string(compared_events) + " events";
+    }
+    return note;
 }
 
 const char* to_string(PairBy mode)
@@ -348,6 +365,20 @@ void make_pairing(const PairingInputs& inputs, Pairing& pairing)
         pairing.unpaired_shots.assign(names.begin() + static_cast<std::ptrdiff_t>(clips.size()),
                                       names.end());
     }
+
+    // The finished rows against the list's own lengths.
+    static const std::vector<const tracking::ListLength*> no_lengths;
+    const LengthCheckInputs lengths{
+        names,
+        inputs.shot_lengths != nullptr ? *inputs.shot_lengths : no_lengths,
+        inputs.shot_handles,
+        inputs.shot_handle_frames,
+        inputs.handle_data,
+        inputs.source.frame_rate.value_or(edit::default_frame_rate),
+        drop,
+        !by_code,
+    };
+    check_list_lengths(lengths, pairing);
 }
 
 std::string pairing_method(const Pairing& pairing)
@@ -384,12 +415,25 @@ std::string pairing_summary(const Pairing& pairing)
     add(pairing.zero_length, "zero length", "zero length");
     add(pairing.unknown_timecodes, "unknown timecode", "unknown timecodes");
     add(pairing.repeated_shots, "repeated shot", "repeated shots");
+    add(pairing.length_differs, "length differs", "lengths differ");
     if (by_code) {
         add(pairing.unpaired_shots.size(), "not in the edit", "not in the edit");
     } else {
         add(pairing.unpaired_shots.size(), "shot left over", "shots left over");
     }
     return summary;
+}
+
+std::string slip_event_words(const ListSlip& slip)
+{
+    return "event " + std::to_string(slip.event);
+}
+
+std::string slip_sentence(const ListSlip& slip)
+{
+    return "From " + slip_event_words(slip) + " the lengths match the list shifted by " +
+           (slip.places == 1 ? "one" : "two") +
+           ": an event may be extra (or missing) just before it.";
 }
 
 std::vector<exporting::Cue> subcap_cues(const Pairing& pairing)

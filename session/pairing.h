@@ -12,6 +12,7 @@
 #include "export/resolve_markers.h"
 #include "export/subcap.h"
 #include "session/shot_codes.h"
+#include "tracking/list_length.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -88,6 +89,11 @@ struct PairingRow
     std::optional<std::string> marker_tc;    // likewise, and none when in or out is unknown
     std::string marker_note;                 // "Handle Group: 8+8 " or empty
     std::uint16_t warnings = 0;              // PairingWarning bits
+    std::optional<long long> list_frames;    // the length the list gives the shot, at the rate
+    // With length_differs: the edit's length the list's was compared with (the sum of the
+    // shot's events when it has several) and the number of those events.
+    long long compared_frames = 0;
+    std::uint32_t compared_events = 0;
 
     bool has(PairingWarning warning) const
     {
@@ -95,11 +101,24 @@ struct PairingRow
     }
     // The row's warnings as texts, in the order of pairing_warnings.
     std::vector<std::string> warning_texts() const;
-    // The same joined by ", " for people, "two shot codes" naming both shots:
-    // "two shot codes (ABC_010_0010, ABC_010_0020)".
+    // The same joined by ", " for people, "two shot codes" naming both shots and "length
+    // differs" both lengths: "two shot codes (ABC_010_0010, ABC_010_0020)", "length differs
+    // (list 51, edit 49)".
     std::string notes() const;
+    // "list 51, edit 49" ("list 100, edit 90 over 2 events") with length_differs; else empty.
+    std::string length_note() const;
 
     bool operator==(const PairingRow&) const = default;
+};
+
+// Where list order slipped: from event `event` (from 1) on, the lengths match the list shifted
+// by `places` (1 or 2).
+struct ListSlip
+{
+    std::size_t event = 0;
+    int places = 1;
+
+    bool operator==(const ListSlip&) const = default;
 };
 
 struct Pairing
@@ -126,6 +145,8 @@ struct Pairing
     std::size_t repeated_shots = 0; // rows whose shot is paired more than once (list order)
     std::size_t without_code = 0;   // rows without a shot code (by code)
     std::size_t two_codes = 0;      // rows whose texts name two shots (by code)
+    std::size_t length_differs = 0; // rows whose length the list contradicts
+    std::optional<ListSlip> slip;   // in list order only
 
     bool operator==(const Pairing&) const = default;
 };
@@ -150,6 +171,12 @@ struct PairingInputs
     // The events' codes among these names (match_shot_codes), when already known; looked for
     // here when absent and the mode needs them.
     const ShotCodes* codes = nullptr;
+    // Each shot name's length as the list gives it (nullptr: none); empty or absent when the
+    // list has no length column, and then nothing is checked.
+    const std::vector<const tracking::ListLength*>* shot_lengths = nullptr;
+    // Each shot name's handle frames, head plus tail, as the selection read them; when absent,
+    // read from the names' handle texts here.
+    const std::vector<std::int32_t>* shot_handle_frames = nullptr;
 };
 
 // In list order, row i pairs event i with name i; by code, each event with the name its code
@@ -170,6 +197,12 @@ std::string pairing_summary(const Pairing& pairing);
 // order (no shot codes in the edit)", and "Paired in list order" when list order was chosen or
 // there are no names to look for.
 std::string pairing_method(const Pairing& pairing);
+
+// "From event 58 the lengths match the list shifted by one: an event may be extra (or missing)
+// just before it."
+std::string slip_sentence(const ListSlip& slip);
+// The words of that sentence that name the event ("event 58"), which the window makes a link.
+std::string slip_event_words(const ListSlip& slip);
 
 // The cues of the SubCap file, one per row.
 std::vector<exporting::Cue> subcap_cues(const Pairing& pairing);

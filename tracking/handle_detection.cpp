@@ -86,28 +86,55 @@ public:
     }
     // One to three decimal digits, and no fourth one right after them (a fourth digit could not
     // start anything that may follow a count, so stopping at three would only fail later).
+    // last_count() then holds its value, or none for digits of another script than ASCII.
     bool take_count()
     {
         std::size_t digits = 0;
+        std::optional<long long> value = 0;
         while (pos_ < text_.size() && text::is_decimal_digit(text_[pos_])) {
+            const char32_t c = text_[pos_];
+            if (value && c >= U'0' && c <= U'9') {
+                *value = *value * 10 + static_cast<long long>(c - U'0');
+            } else {
+                value.reset();
+            }
             ++pos_;
             ++digits;
         }
+        last_count_ = value;
         return digits >= 1 && digits <= 3;
     }
+    std::optional<long long> last_count() const { return last_count_; }
 
 private:
     std::u32string_view text_;
     std::size_t pos_ = 0;
+    std::optional<long long> last_count_;
 };
 
-// 8 | 8+8 | 8 x 8 | 8/8 | 8 8, optionally followed by f | frame | frames.
-bool matches_numeric_form(std::u32string_view text)
+// Whether a text has a handle's shape, and the frames it adds to the shot when its digits can
+// be read: head plus tail.
+struct HandleReading
+{
+    bool matches = false;
+    std::optional<long long> frames;
+};
+
+std::optional<long long> sum_of(std::optional<long long> a, std::optional<long long> b)
+{
+    return a && b ? std::optional<long long>(*a + *b) : std::nullopt;
+}
+
+// 8 | 8+8 | 8 x 8 | 8/8 | 8 8, optionally followed by f | frame | frames. One count is the
+// handle at each end; two are head and tail.
+HandleReading read_numeric_form(std::u32string_view text)
 {
     Scanner s(text);
     if (!s.take_count()) {
-        return false;
+        return {};
     }
+    const std::optional<long long> head = s.last_count();
+    std::optional<long long> frames = sum_of(head, head);
     const std::size_t after_first = s.pos();
     const std::size_t spaces = s.skip_white_space();
     bool second = false;
@@ -118,18 +145,20 @@ bool matches_numeric_form(std::u32string_view text)
         // The separator is a white-space character itself.
         second = s.take_count();
     }
-    if (!second) {
+    if (second) {
+        frames = sum_of(head, s.last_count());
+    } else {
         s.reset(after_first);
     }
     if (s.at_end()) {
-        return true;
+        return {true, frames};
     }
     s.skip_white_space();
     // "frames" before "frame" before "f": each is a prefix of the one before.
-    if (s.take_word(U"frames") || s.take_word(U"frame") || s.take_word(U"f")) {
-        return s.at_end();
+    if ((s.take_word(U"frames") || s.take_word(U"frame") || s.take_word(U"f")) && s.at_end()) {
+        return {true, frames};
     }
-    return false;
+    return {};
 }
 
 bool take_side_part(Scanner& s)
@@ -144,20 +173,38 @@ bool take_side_part(Scanner& s)
     return s.take_count();
 }
 
-// l8 | l: 8 | r.12, optionally a second such part after white space (l8 r8).
-bool matches_side_form(std::u32string_view text)
+// l8 | l: 8 | r.12, optionally a second such part after white space (l8 r8). A lone side is a
+// handle at that end only.
+HandleReading read_side_form(std::u32string_view text)
 {
     Scanner s(text);
     if (!take_side_part(s)) {
-        return false;
+        return {};
     }
+    const std::optional<long long> first = s.last_count();
     if (s.at_end()) {
-        return true;
+        return {true, first};
     }
-    if (s.skip_white_space() == 0 || !take_side_part(s)) {
-        return false;
+    if (s.skip_white_space() == 0 || !take_side_part(s) || !s.at_end()) {
+        return {};
     }
-    return s.at_end();
+    return {true, sum_of(first, s.last_count())};
+}
+
+HandleReading read_handle(std::string_view handle_text)
+{
+    const std::string lowered = text::to_lower(text::trim(handle_text));
+    if (lowered.empty() || lowered == "nan") {
+        return {};
+    }
+    if (is_special_handle(lowered)) {
+        return {true, 0};
+    }
+    const std::u32string code_points = decode_code_points(lowered);
+    if (HandleReading numeric = read_numeric_form(code_points); numeric.matches) {
+        return numeric;
+    }
+    return read_side_form(code_points);
 }
 
 // Typed distinctness for the handle list: numbers by value (8 and 8.0 are one value), texts by
@@ -231,15 +278,12 @@ bool looks_like_handle(const CellValue& value)
     if (is_empty_cell(value)) {
         return false;
     }
-    const std::string lowered = text::to_lower(text::trim(cell_text(value)));
-    if (lowered.empty() || lowered == "nan") {
-        return false;
-    }
-    if (is_special_handle(lowered)) {
-        return true;
-    }
-    const std::u32string code_points = decode_code_points(lowered);
-    return matches_numeric_form(code_points) || matches_side_form(code_points);
+    return read_handle(cell_text(value)).matches;
+}
+
+std::optional<long long> handle_frames(std::string_view handle_text)
+{
+    return read_handle(handle_text).frames;
 }
 
 std::vector<std::string> sort_handles(std::vector<std::string> handles)

@@ -42,6 +42,12 @@ struct HandleDetection
 // "none", "-", ... (letters in either case, digits of any script). Numbers go by their text form.
 bool looks_like_handle(const CellValue& value);
 
+// The frames a handle text adds to its shot, head plus tail: "8+8", "8 x 8", "8/8", "8 8" and
+// "l8 r8" give 16, a single count is the handle at each end ("8", "8 frames": 16), a single side
+// that end only ("l8": 8), "none" and "-" 0. None for a text that does not look like a handle,
+// or whose digits are not ASCII.
+std::optional<long long> handle_frames(std::string_view handle_text);
+
 // The handle sort rule: "none", "n/a", "na" and "-" (any case) first, then the rest; each group
 // in ascending code-point order ("10" before "8", "B" before "a"). Returns the sorted copy.
 std::vector<std::string> sort_handles(std::vector<std::string> handles);

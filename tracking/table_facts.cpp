@@ -1,6 +1,7 @@
 #include "tracking/table_facts.h"
 
 #include "core/text.h"
+#include "tracking/handle_detection.h"
 
 #include <mutex>
 #include <string_view>
@@ -12,6 +13,7 @@ TableFacts make_table_facts(const TrackingTable& table)
 {
     TableFacts facts;
     facts.has_date_column = table.date_column.has_value();
+    facts.has_length_column = table.length_column.has_value();
     facts.rows.resize(table.rows.size());
     std::unordered_map<std::string_view, std::uint32_t> ids;
     for (std::size_t r = 0; r < table.rows.size(); ++r) {
@@ -30,6 +32,9 @@ TableFacts make_table_facts(const TrackingTable& table)
                 row.date_text = format_date_dmy(*row.date);
             }
         }
+        if (table.length_column && *table.length_column < table.rows[r].size()) {
+            row.length = list_length(table.rows[r][*table.length_column]);
+        }
     }
     facts.distinct_names = ids.size();
     return facts;
@@ -40,10 +45,22 @@ RowHandles::RowHandles(std::shared_ptr<const TableFacts> table, const OrderedMap
     , handle_data(handles)
     , index(handle_data)
     , of_row(facts->rows.size(), nullptr)
+    , frames_of_row(facts->rows.size(), 0)
 {
+    // Rows share a few handle texts: each is read once.
+    std::unordered_map<const std::string*, std::int32_t> frames_of_text;
     for (std::size_t r = 0; r < facts->rows.size(); ++r) {
-        if (facts->rows[r].name) {
-            of_row[r] = index.find(*facts->rows[r].name);
+        if (!facts->rows[r].name) {
+            continue;
+        }
+        const std::string* handle = index.find(*facts->rows[r].name);
+        of_row[r] = handle;
+        if (handle != nullptr) {
+            const auto [at, added] = frames_of_text.try_emplace(handle, 0);
+            if (added) {
+                at->second = static_cast<std::int32_t>(handle_frames(*handle).value_or(0));
+            }
+            frames_of_row[r] = at->second;
         }
     }
 }

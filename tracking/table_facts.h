@@ -5,6 +5,7 @@
 // names again on every key press.
 #pragma once
 #include "core/ordered_map.h"
+#include "tracking/list_length.h"
 #include "tracking/tracking_table.h"
 
 #include <cstddef>
@@ -24,11 +25,13 @@ struct RowFacts
     std::optional<CalendarDate> date; // the parsed date cell (none without a date column)
     std::string date_text;            // that date as DD-MM-YYYY, or empty
     std::uint32_t name_id = 0;        // equal names share an id, counted from 0; 0 without a name
+    std::optional<ListLength> length; // the length cell's value, when it is a length
 };
 
 struct TableFacts
 {
     bool has_date_column = false;
+    bool has_length_column = false;
     std::vector<RowFacts> rows; // one per table row
     std::size_t distinct_names = 0;
 };
@@ -52,6 +55,10 @@ struct RowHandles
     OrderedMap handle_data;
     OrderedMapIndex index;
     std::vector<const std::string*> of_row; // one per row of facts
+    // What each row's handle text adds to its shot, head plus tail (handle_frames; 0 without
+    // handles or for a text that cannot be counted): read once per table and handle_data, as
+    // the pairing's length check needs it on every change.
+    std::vector<std::int32_t> frames_of_row;
 };
 
 // Kept for the last table and handle_data asked about; a different handle_data (compared by

@@ -1,6 +1,7 @@
 #include "tracking/tracking_table.h"
 
 #include "core/text.h"
+#include "tracking/list_length.h"
 #include "tracking/number_format.h"
 #include "tracking/word_scan.h"
 #include "tracking/workbook.h"
@@ -160,6 +161,9 @@ TrackingTable load_main_path(const std::filesystem::path& file_path,
     table.date_column = date_column_by_name(table.columns);
     if (!table.date_column) {
         table.date_column = date_column_by_values(table);
+    }
+    if (header_row) {
+        table.length_column = find_length_column(table.columns);
     }
     return table;
 }

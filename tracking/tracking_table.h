@@ -20,6 +20,9 @@ struct TrackingTable
     std::optional<std::size_t> date_column;   // index into columns, or none
     std::string sheet_name;                   // the sheet that was read
     std::optional<int> header_row;            // sheet row (from 1) that named the columns
+    // The column of each shot's length ("Frames", "Cut Length", ...); found by name only, so
+    // never without a header row.
+    std::optional<std::size_t> length_column;
 };
 
 // Throws platewise::Error when the workbook cannot be read even by the fallback path.

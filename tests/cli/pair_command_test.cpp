@@ -83,6 +83,7 @@ TEST_F(PairCommand, PrintsThePairingAsJson)
               "\u00b7 1 overlap \u00b7 2 repeated shots \u00b7 1 shot left over");
     EXPECT_EQ(document["events"][0].dump(),
               R"({"number":1,"in_tc":"01:00:00:00","out_tc":"01:00:05:00","frames":125,)"
+              R"("list_frames":null,)"
               R"("shot":"abc_010_0010","code_source":null,"code_text":null,)"
               R"("cue_text":"abc_010_0010","marker_color":"Red",)"
               R"("marker_tc":"01:00:02:12","warnings":["repeated shot"]})");
@@ -109,6 +110,57 @@ TEST_F(PairCommand, PrintsAlignedLinesForPeople)
                        "\n"
                        "Shot names left over:\n"
                        "  abc_010_0040\n");
+}
+
+// A list that gives each shot's length, and an edit with one event too many after the second.
+TEST_F(PairCommand, ChecksTheListsLengthsAndSaysWhereTheOrderSlipped)
+{
+    using fixtures::cell;
+    const int lengths[] = {48, 73, 25, 91, 60, 37};
+    std::vector<fixtures::WorkbookRow> rows = {
+        {cell("Shot Name"), cell("Pull Date"), cell("Handles"), cell("Cut Length")}};
+    for (int i = 0; i < 6; ++i) {
+        rows.push_back({cell(("abc_010_00" + std::to_string(i + 1) + "0").c_str()),
+                        cell("12-01-2024"), cell("8+8"), cell(lengths[i])});
+    }
+    fixtures::write_workbook(tracking(), {{"Sheet1", rows}});
+    // 25 fps: 48, 73, then an extra event of 100, then 25, 91, 60 and 37 (the last without a
+    // shot).
+    write_all(source(), "TITLE: reel\n\n"
+                        "001  AX V C 00:00:00:00 00:00:01:23 01:00:00:00 01:00:01:23\n"
+                        "002  AX V C 00:00:01:23 00:00:04:21 01:00:01:23 01:00:04:21\n"
+                        "003  AX V C 00:00:04:21 00:00:08:21 01:00:04:21 01:00:08:21\n"
+                        "004  AX V C 00:00:08:21 00:00:09:21 01:00:08:21 01:00:09:21\n"
+                        "005  AX V C 00:00:09:21 00:00:13:12 01:00:09:21 01:00:13:12\n"
+                        "006  AX V C 00:00:13:12 00:00:15:22 01:00:13:12 01:00:15:22\n"
+                        "007  AX V C 00:00:15:22 00:00:17:09 01:00:15:22 01:00:17:09\n");
+    const std::string sentence = "From event 4 the lengths match the list shifted by one: an "
+                                 "event may be extra (or missing) just before it.";
+
+    const CliRun json = run_captured(args("pair", {"--rate", "25", "--json"}));
+    ASSERT_EQ(json.status, 0) << json.err;
+    const Json document = Json::parse(json.out);
+    EXPECT_EQ(document["summary"], "Paired in list order (no shot codes in the edit) \u00b7 7 "
+                                   "events \u00b7 6 paired \u00b7 1 without a shot \u00b7 4 "
+                                   "lengths differ");
+    const Json& events = document["events"];
+    EXPECT_EQ(events[1]["list_frames"], 73);
+    EXPECT_EQ(events[2]["frames"], 100);
+    EXPECT_EQ(events[2]["list_frames"], 25);
+    EXPECT_EQ(events[2]["warnings"], Json::parse(R"(["length differs"])"));
+    EXPECT_EQ(events[6]["list_frames"], nullptr);
+    ASSERT_FALSE(document["messages"].empty());
+    EXPECT_EQ(document["messages"].back().dump(),
+              R"({"kind":"warning","title":"Pairing","text":")" + sentence + R"("})");
+
+    const CliRun text = run_captured(args("pair", {"--rate", "25"}));
+    ASSERT_EQ(text.status, 0) << text.err;
+    const std::string summary = "Paired in list order (no shot codes in the edit) \u00b7 7 events "
+                                "\u00b7 6 paired \u00b7 1 without a shot \u00b7 4 lengths differ\n";
+    EXPECT_EQ(text.out.substr(0, summary.size() + sentence.size() + 1), summary + sentence + "\n");
+    EXPECT_NE(text.out.find("100     abc_010_0030          length differs (list 25, edit 100)\n"),
+              std::string::npos)
+        << text.out;
 }
 
 TEST_F(PairCommand, ARateReplacesTheDetectedOneInEveryCommand)

@@ -1,5 +1,6 @@
 #include "tests/support/testdata.h"
 
+#include "tracking/table_facts.h"
 #include "tracking/tracking_table.h"
 #include "tracking/workbook.h"
 
@@ -107,6 +108,35 @@ TEST(SampleWorkbooks, LoadAsTrackingLists)
         EXPECT_EQ(s.sheet, "Pulls");
         EXPECT_EQ(s.names.front(), "lf_050_0010"); // the stored result of a text formula
         EXPECT_EQ(s.dates.front(), "2024-06-17");  // a plain serial number
+    }
+}
+
+// The two samples that give each shot's length, in both workbook formats; the others give none.
+TEST(SampleWorkbooks, GiveTheirShotsLengths)
+{
+    PW_REQUIRE_TESTDATA();
+    struct Case
+    {
+        const char* file;
+        std::optional<std::string> column;
+        std::optional<ListLength> first; // the first shot's length
+    };
+    const Case cases[] = {
+        {"xlsx/multi_pull_title_rows.xlsx", "Frame Count", ListLength{246, {}}},
+        {"xls/multi_pull_title_rows.xls", "Frame Count", ListLength{246, {}}},
+        {"xlsx/handle_notations_unlabelled.xlsx", "Cut Length", ListLength{4368, {}}},
+        {"xls/handle_notations_unlabelled.xls", "Cut Length", ListLength{4368, {}}},
+        {"xlsx/basic_single_pull.xlsx", std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const TrackingTable table = load_tracking_dataframe(testdata / c.file, {});
+        EXPECT_EQ(table.length_column ? std::optional(table.columns[*table.length_column])
+                                      : std::nullopt,
+                  c.column);
+        const TableFacts facts = make_table_facts(table);
+        ASSERT_FALSE(facts.rows.empty());
+        EXPECT_EQ(facts.rows[0].length, c.first);
     }
 }
 
