@@ -11,7 +11,7 @@
 // and numbers. BM_LoadPeakMemory reports the process's peak resident size during one load.
 #include "fixtures/process_memory.h"
 #include "tracking/tracking_table.h"
-#include "tracking/workbook.h"
+#include "workbook/workbook.h"
 
 #include <benchmark/benchmark.h>
 #include <expat.h>

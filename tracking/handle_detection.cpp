@@ -3,7 +3,7 @@
 #include "core/palette.h"
 #include "core/text.h"
 #include "tracking/word_scan.h"
-#include "tracking/workbook.h"
+#include "workbook/workbook.h"
 
 #include <algorithm>
 #include <charconv>

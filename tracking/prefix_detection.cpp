@@ -1,7 +1,7 @@
 #include "tracking/prefix_detection.h"
 
 #include "core/text.h"
-#include "tracking/workbook.h"
+#include "workbook/workbook.h"
 
 #include <algorithm>
 #include <exception>

@@ -3,7 +3,7 @@
 // The first sheet is used by position even when a "Pulls" sheet exists: the loader and the
 // handle detection prefer that sheet, this detection does not.
 #pragma once
-#include "tracking/cell_value.h"
+#include "tracking/workbook_names.h"
 
 #include <cstddef>
 #include <filesystem>

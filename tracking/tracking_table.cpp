@@ -1,16 +1,17 @@
 #include "tracking/tracking_table.h"
 
 #include "core/text.h"
-#include "tracking/number_format.h"
 #include "tracking/word_scan.h"
-#include "tracking/workbook.h"
-#include "tracking/workbook_format.h"
+#include "workbook/number_format.h"
+#include "workbook/workbook.h"
 
 #include <array>
 #include <cmath>
 #include <exception>
 
 namespace platewise::tracking {
+
+using workbook::workbook_error;
 
 namespace {
 

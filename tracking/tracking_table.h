@@ -2,7 +2,7 @@
 // applies to it the same way (cleaned shot name, VFX entry test, parse_excel_date).
 #pragma once
 #include "core/error.h"
-#include "tracking/cell_value.h"
+#include "tracking/workbook_names.h"
 
 #include <filesystem>
 #include <optional>

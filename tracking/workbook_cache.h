@@ -11,7 +11,7 @@
 // because a second write within the timestamp's granularity could leave all three unchanged.
 #pragma once
 #include "tracking/tracking_table.h"
-#include "tracking/workbook.h"
+#include "workbook/failed_reads.h"
 
 #include <chrono>
 #include <cstdint>
@@ -22,57 +22,11 @@
 
 namespace platewise::tracking {
 
-// The identity and version of a file as stat() reports it.
-struct FileStamp
-{
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-    std::uint64_t size = 0;
-    std::int64_t modified_ns = 0; // modification time, nanoseconds since the epoch
-    bool operator==(const FileStamp&) const = default;
-};
-
-// The stamp of the file at `path`, or none when it cannot be examined (then nothing is reused).
-std::optional<FileStamp> stamp_of(const std::filesystem::path& path);
-
-// Failed workbook reads, remembered by file identity so that a slow failure (a bomb, a sheet
-// that ends in damage after a million rows) is paid once per file version and not once per
-// step of the tracking-list sequence and the export. Like the table cache, an entry counts only
-// while the file's stamp is unchanged, and reads of a file modified within settle_time are not
-// remembered. Thread-safe; a handful of entries are kept.
-namespace failed_reads {
-
-// What a read covers: the open itself (sheet none), or sheet rows 1 to `rows`, under `limits`.
-struct Extent
-{
-    std::optional<std::size_t> sheet;
-    std::size_t rows = 0;
-    ReadLimits limits;
-};
-
-// The message of a remembered failure of a read that the given read covers (the same sheet and
-// at least as many rows), or none.
-std::optional<std::string> find(const std::filesystem::path& path,
-                                const std::optional<FileStamp>& stamp,
-                                const Extent& extent);
-
-// Remembers `message` for the read, when the stamps taken before and after it agree and the
-// file has settled.
-void remember(const std::filesystem::path& path,
-              const std::optional<FileStamp>& before,
-              const Extent& extent,
-              const std::string& message);
-
-// Forgets everything (for tests).
-void clear();
-
-} // namespace failed_reads
-
 class WorkbookCache
 {
 public:
     // A file modified less than this long ago is read but its results are not kept.
-    static constexpr std::chrono::seconds settle_time{3};
+    static constexpr std::chrono::seconds settle_time = workbook::settle_time;
 
     // load_tracking_dataframe(file_path, prefix_column), shared. Throws as the loader does
     // (failures are never cached).
@@ -89,7 +43,7 @@ private:
     struct TableEntry
     {
         std::filesystem::path path;
-        FileStamp stamp;
+        workbook::FileStamp stamp;
         std::optional<int> prefix_column;
         std::shared_ptr<const TrackingTable> table;
     };

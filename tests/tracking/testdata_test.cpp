@@ -1,7 +1,7 @@
 #include "tests/support/testdata.h"
 
 #include "tracking/tracking_table.h"
-#include "tracking/workbook.h"
+#include "workbook/workbook.h"
 
 #include <gtest/gtest.h>
 

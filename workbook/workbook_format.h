@@ -1,10 +1,10 @@
-// tracking/workbook_format.h: what the workbook readers share (not for use outside tracking/).
+// workbook/workbook_format.h: what the workbook readers share (not for use outside tracking/).
 // Each file format implements WorkbookFormat; Workbook turns its ragged rows into grids and
 // tables. Readers throw platewise::Error built by workbook_error, so every message names the file.
 #pragma once
 #include "core/error.h"
 #include "core/file_read.h"
-#include "tracking/workbook.h"
+#include "workbook/workbook.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-namespace platewise::tracking {
+namespace platewise::workbook {
 
 // The largest sheet the file formats allow; references beyond it are damage, not data.
 inline constexpr std::size_t max_sheet_rows = 1'048'576;
@@ -29,9 +29,6 @@ public:
     // non-missing value, the list ending at the last row holding one.
     virtual std::vector<CellRow> read_sheet(std::size_t sheet, std::size_t max_rows) const = 0;
 };
-
-// "Cannot read the workbook "{file name}": {reason}".
-Error workbook_error(const std::filesystem::path& path, std::string_view reason);
 
 std::shared_ptr<const WorkbookFormat> open_xlsx(const std::filesystem::path& path,
                                                 std::string bytes,
@@ -73,4 +70,4 @@ std::optional<std::uint64_t> parse_ascii_uint(std::string_view text, std::uint64
 // below 1e15 in magnitude, else as a real number; none when it is not a number.
 std::optional<CellValue> parse_number_text(std::string_view text);
 
-} // namespace platewise::tracking
+} // namespace platewise::workbook

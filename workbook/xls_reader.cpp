@@ -20,8 +20,8 @@
 // compound-file reader, the workbook stream FreeXL would read is found the way it finds it, and
 // its records are walked as FreeXL walks them (tracking/biff_check.cpp says what is checked).
 #include "core/compound_file.h"
-#include "tracking/biff_check.h"
-#include "tracking/workbook_format.h"
+#include "workbook/biff_check.h"
+#include "workbook/workbook_format.h"
 
 #include <freexl.h>
 
@@ -31,7 +31,7 @@
 #include <optional>
 #include <span>
 
-namespace platewise::tracking {
+namespace platewise::workbook {
 
 namespace {
 
@@ -129,7 +129,7 @@ std::vector<std::vector<BiffCell>> check_container(const std::filesystem::path& 
             stream = container.read_stream(*book);
         }
     } catch (const CompoundFileError& e) {
-        throw damaged(e.reason);
+        throw damaged(e.what());
     }
     try {
         return check_biff_stream(stream, limits.max_cells);
@@ -299,4 +299,4 @@ std::shared_ptr<const WorkbookFormat> open_xls(const std::filesystem::path& path
     return std::make_shared<XlsFormat>(path, file, limits, std::move(cells));
 }
 
-} // namespace platewise::tracking
+} // namespace platewise::workbook

@@ -22,8 +22,8 @@
 // through expat, so a 100,000-row sheet never exists as a tree, and a read of the first rows
 // stops inflating the sheet there and decodes only the shared strings those rows use.
 #include "core/text.h"
-#include "tracking/number_format.h"
-#include "tracking/workbook_format.h"
+#include "workbook/number_format.h"
+#include "workbook/workbook_format.h"
 
 #include <expat.h>
 #include <pugixml.hpp>
@@ -34,7 +34,7 @@
 #include <exception>
 #include <map>
 
-namespace platewise::tracking {
+namespace platewise::workbook {
 
 namespace {
 
@@ -1121,4 +1121,4 @@ std::shared_ptr<const WorkbookFormat> open_xlsx(const std::filesystem::path& pat
     return std::make_shared<XlsxFormat>(std::move(book));
 }
 
-} // namespace platewise::tracking
+} // namespace platewise::workbook

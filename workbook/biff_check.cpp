@@ -28,7 +28,7 @@
 // - a date is found by counting days one by one from 1900 (2,958,465 for 9999-12-31, and up to
 //   two thousand million for a hostile serial: seconds per cell);
 // - an XF index past its 8192-entry table is read all the same.
-#include "tracking/biff_check.h"
+#include "workbook/biff_check.h"
 
 #include "core/little_endian.h"
 
@@ -40,7 +40,7 @@
 #include <string>
 #include <vector>
 
-namespace platewise::tracking {
+namespace platewise::workbook {
 
 namespace {
 
@@ -647,4 +647,4 @@ std::vector<std::vector<BiffCell>> check_biff_stream(std::span<const std::uint8_
     return BiffWalk(stream, max_cells).run();
 }
 
-} // namespace platewise::tracking
+} // namespace platewise::workbook

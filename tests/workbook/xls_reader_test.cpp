@@ -1,11 +1,11 @@
 #include "tests/support/testdata.h"
-#include "tests/tracking/workbook_fixture.h"
+#include "tests/workbook/workbook_fixture.h"
 #include "tracking/tracking_table.h"
-#include "tracking/workbook.h"
+#include "workbook/workbook.h"
 
 #include <gtest/gtest.h>
 
-namespace platewise::tracking {
+namespace platewise::workbook {
 namespace {
 
 TEST(XlsReader, ReadsALegacyWorkbookIntoTheSameTypedValues)
@@ -36,7 +36,7 @@ TEST(XlsReader, ReadsALegacyWorkbookIntoTheSameTypedValues)
     EXPECT_EQ(grid.rows, expected);
     EXPECT_EQ(workbook.read_rows(0, 2).rows.size(), 2u);
 
-    const TrackingTable table = load_tracking_dataframe(path, std::nullopt);
+    const tracking::TrackingTable table = tracking::load_tracking_dataframe(path, std::nullopt);
     EXPECT_EQ(table.header_row, 1);
     EXPECT_EQ(table.columns, (std::vector<std::string>{"Shot", "Pull Date", "Unnamed: 2"}));
     EXPECT_EQ(cleaned_shot_name(table, 2), "ab_020");
@@ -60,4 +60,4 @@ TEST(XlsReader, ReadsAWorkbookKeptInTheMiniStream)
 }
 
 } // namespace
-} // namespace platewise::tracking
+} // namespace platewise::workbook

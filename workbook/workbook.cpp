@@ -1,9 +1,9 @@
-#include "tracking/workbook.h"
+#include "workbook/workbook.h"
 
 #include "core/file_read.h"
 #include "core/text.h"
-#include "tracking/workbook_cache.h"
-#include "tracking/workbook_format.h"
+#include "workbook/failed_reads.h"
+#include "workbook/workbook_format.h"
 
 #include <charconv>
 #include <cmath>
@@ -12,7 +12,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-namespace platewise::tracking {
+namespace platewise::workbook {
 
 namespace {
 
@@ -323,4 +323,4 @@ std::vector<std::string> column_names_from_header(const CellRow& header, std::si
     return names;
 }
 
-} // namespace platewise::tracking
+} // namespace platewise::workbook

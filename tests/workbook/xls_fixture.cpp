@@ -1,4 +1,4 @@
-#include "tests/tracking/workbook_fixture.h"
+#include "tests/workbook/workbook_fixture.h"
 
 #include <gsf/gsf-outfile-msole.h>
 #include <gsf/gsf-outfile.h>

@@ -1,4 +1,4 @@
-// tracking/workbook.h: reading spreadsheet workbooks (.xlsx, and legacy .xls) as typed cells.
+// workbook/workbook.h: reading spreadsheet workbooks (.xlsx, and legacy .xls) as typed cells.
 // A Workbook is an opened file's parsed form: sheet names, styles and the date system. It is a
 // cheap-to-copy value; the sheets themselves are streamed on every read, so no read holds more
 // of a sheet than the rows it returns. Every failure is a platewise::Error whose text names the
@@ -13,7 +13,7 @@
 // missing; "N/A", "null" and "nan" stay texts.
 #pragma once
 #include "core/error.h"
-#include "tracking/cell_value.h"
+#include "workbook/cell_value.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -21,9 +21,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
-namespace platewise::tracking {
+namespace platewise::workbook {
 
 // Bounds on what one workbook may make us inflate, parse or allocate. Tracking lists are tiny
 // next to these; the defaults only stop malicious or broken files.
@@ -108,7 +109,10 @@ private:
     ReadLimits limits_;
 };
 
+// "Cannot read the workbook "{file name}": {reason}".
+Error workbook_error(const std::filesystem::path& path, std::string_view reason);
+
 // The column names a header row gives (see read_table), `width` names in all.
 std::vector<std::string> column_names_from_header(const CellRow& header, std::size_t width);
 
-} // namespace platewise::tracking
+} // namespace platewise::workbook

@@ -1,4 +1,4 @@
-#include "tracking/biff_check.h"
+#include "workbook/biff_check.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace platewise::tracking {
+namespace platewise::workbook {
 namespace {
 
 void put16(std::string& out, std::uint32_t v)
@@ -395,4 +395,4 @@ TEST(BiffCheck, RefusesAStreamThatIsNoWorkbook)
 }
 
 } // namespace
-} // namespace platewise::tracking
+} // namespace platewise::workbook

@@ -1,4 +1,4 @@
-// tracking/biff_check.h: the checks a legacy .xls "Workbook" stream passes before FreeXL reads it.
+// workbook/biff_check.h: the checks a legacy .xls "Workbook" stream passes before FreeXL reads it.
 // FreeXL trusts lengths, counts and cell positions it finds in the stream; on some hostile values
 // it reads past its buffers, leaks, or spends minutes counting days. The check walks the records
 // the way FreeXL walks them (which record it takes for what, in which sheet) and refuses a stream
@@ -11,7 +11,7 @@
 #include <span>
 #include <vector>
 
-namespace platewise::tracking {
+namespace platewise::workbook {
 
 // `limit` is set when the stream is well formed but asks for more than a list may have (the
 // reason then reads as a sentence of its own); otherwise the stream is damaged and the reason
@@ -41,4 +41,4 @@ struct BiffCell
 std::vector<std::vector<BiffCell>> check_biff_stream(std::span<const std::uint8_t> stream,
                                                      std::uint64_t max_cells);
 
-} // namespace platewise::tracking
+} // namespace platewise::workbook
