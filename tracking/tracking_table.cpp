@@ -114,7 +114,7 @@ TrackingTable load_main_path(const std::filesystem::path& file_path,
         find_header_row(workbook.read_rows(sheet, header_search_rows));
     SheetTable sheet_table = workbook.read_table(sheet, header_row);
     if (sheet_table.columns.empty()) {
-        throw workbook_error(file_path,
+        throw workbook_error(file_path.filename().string(),
                              "the sheet \"" + workbook.sheet_names()[sheet] + "\" has no columns");
     }
     TrackingTable table;
@@ -138,7 +138,7 @@ TrackingTable load_fallback_path(const std::filesystem::path& file_path)
     const Workbook workbook = Workbook::open(file_path);
     SheetTable sheet_table = workbook.read_table(0, std::nullopt);
     if (sheet_table.columns.empty()) {
-        throw workbook_error(file_path,
+        throw workbook_error(file_path.filename().string(),
                              "the sheet \"" + workbook.sheet_names()[0] + "\" holds no cells");
     }
     TrackingTable table;

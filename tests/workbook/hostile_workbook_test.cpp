@@ -173,7 +173,7 @@ TEST(HostileWorkbook, SourcesThatAreNotFilesFailAtOnce)
     }
 }
 
-TEST(HostileWorkbook, DamagedXlsIsRefusedBeforeFreexlReadsIt)
+TEST(HostileWorkbook, DamagedXlsEndsInAClearMessage)
 {
     PW_REQUIRE_TESTDATA();
     struct Case
@@ -198,7 +198,7 @@ TEST(HostileWorkbook, DamagedXlsIsRefusedBeforeFreexlReadsIt)
 }
 
 // The same damage as the shared reproducers, made here from a good .xls by changing one field.
-TEST(HostileWorkbook, XlsFieldsFreexlWouldTrustAreChecked)
+TEST(HostileWorkbook, XlsFieldsAreCheckedBeforeUse)
 {
     struct Case
     {
