@@ -549,7 +549,8 @@ void read_globals(XlsBook& book)
     book.date_styles.reserve(xf_formats.size());
     for (const std::uint16_t id : xf_formats) {
         const auto code = format_codes.find(id);
-        const std::string_view text = code != format_codes.end() ? code->second : "";
+        const std::string_view text =
+            code != format_codes.end() ? std::string_view(code->second) : std::string_view();
         book.date_styles.push_back(classify_number_format(id, text) == NumberFormatKind::date);
     }
 }
