@@ -26,6 +26,7 @@ def copy_files(target, folder, pattern, limit=max_seed):
 
 copy_files("fuzz_workbook", testdata / "xlsx", "*.xlsx")
 copy_files("fuzz_xls", testdata / "xls-damaged", "*.xls")
+copy_files("fuzz_xls", testdata / "xls", "*.xls")
 # Text parsers run far more inputs a second on small files; their large samples add little.
 copy_files("fuzz_edl", testdata / "edl", "*.edl", 32 * 1024)
 copy_files("fuzz_aaf", testdata / "aaf", "*.aaf")
