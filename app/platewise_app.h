@@ -70,7 +70,8 @@ DroppedKind dropped_kind(const std::filesystem::path& file);
 
 inline constexpr const char* drop_title = "Drop Files";
 inline constexpr const char* drop_too_many_text =
-    "Drop one tracking list (.xlsx, .xls) and one source file (.edl, .aaf, .txt) at most.";
+    "Drop one tracking list (.xlsx, .xls, .csv, .tsv) and one source file (.edl, .aaf, .txt) at "
+    "most.";
 
 class PlatewiseApp : public QObject
 {

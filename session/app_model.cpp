@@ -55,7 +55,7 @@ std::vector<FileFilter> source_file_filters()
 
 std::vector<FileFilter> tracking_file_filters()
 {
-    return {{"Excel files", "*.xlsx *.xls"}};
+    return {{"Tracking lists", "*.xlsx *.xls *.csv *.tsv"}};
 }
 
 ExportFlags compute_export_flags(const AppState& state)

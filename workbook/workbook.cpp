@@ -249,7 +249,7 @@ Workbook Workbook::open_uncached(const std::filesystem::path& path, const ReadLi
         // refused at once.
         const std::string head = file->read_head(8);
         if (!starts_with_bytes(head, zip_magic) && !starts_with_bytes(head, empty_zip_magic) &&
-            !starts_with_bytes(head, ole2_magic)) {
+            !starts_with_bytes(head, ole2_magic) && !is_delimited_text_name(name)) {
             return from_bytes(head, name, limits);
         }
         bytes = file->read_all(limits.max_part_bytes);
@@ -271,6 +271,10 @@ Workbook Workbook::from_bytes(std::string bytes, std::string display_name, const
     }
     if (starts_with_bytes(bytes, ole2_magic)) {
         auto format = open_xls(display_name, std::move(bytes), limits);
+        return Workbook(std::move(display_name), std::move(format), limits);
+    }
+    if (is_delimited_text_name(display_name)) {
+        auto format = open_csv(display_name, std::move(bytes), limits);
         return Workbook(std::move(display_name), std::move(format), limits);
     }
     if (is_pre_97_biff(bytes)) {

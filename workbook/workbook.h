@@ -1,4 +1,5 @@
-// workbook/workbook.h: reading spreadsheet workbooks (.xlsx, and legacy .xls) as typed cells.
+// workbook/workbook.h: reading spreadsheet workbooks (.xlsx, legacy .xls, and lists saved as
+// .csv or .tsv text) as typed cells.
 // A Workbook is an opened file's parsed form: sheet names, styles and the date system. It is a
 // cheap-to-copy value holding the file's bytes; the sheets themselves are decoded on every read,
 // so no read holds more of a sheet than the rows it returns. Every failure is a platewise::Error
@@ -50,6 +51,9 @@ struct ReadLimits
     // streamed part. expat rescans an unfinished token on every chunk it is fed, so one huge
     // token costs time quadratic in its size; no real workbook part comes near this.
     std::uint64_t max_xml_token_bytes = std::uint64_t{4} << 20;
+    // One field of a .csv or .tsv list: a quote left open by mistake would otherwise swallow
+    // the rest of the file into one cell.
+    std::uint64_t max_field_bytes = std::uint64_t{1} << 20;
     int max_xml_depth = 64;
     bool operator==(const ReadLimits&) const = default;
 };
@@ -75,7 +79,8 @@ class WorkbookFormat; // the reader behind one file format
 class Workbook
 {
 public:
-    // Opens a workbook by its content (zip: Office Open XML; OLE2 compound file: legacy .xls).
+    // Opens a workbook by its content (zip: Office Open XML; OLE2 compound file: legacy .xls);
+    // any other content named .csv or .tsv is a list of delimited text (one sheet).
     // Throws platewise::Error for a missing file, another format or a damaged workbook. A
     // failure of an open or a read is remembered for the unchanged file (see failed_reads.h),
     // so asking again fails at once with the same message. Reads the file (at most

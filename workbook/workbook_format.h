@@ -41,6 +41,11 @@ std::shared_ptr<const WorkbookFormat> open_xlsx(const std::string& name,
 std::shared_ptr<const WorkbookFormat> open_xls(const std::string& name,
                                                std::string bytes,
                                                const ReadLimits& limits);
+std::shared_ptr<const WorkbookFormat> open_csv(const std::string& name,
+                                               std::string bytes,
+                                               const ReadLimits& limits);
+// True for a name ending in .csv or .tsv (any case).
+bool is_delimited_text_name(std::string_view name);
 // The .xls reader past the container: the bytes of the "Workbook" stream (for tests, which
 // build streams record by record).
 std::shared_ptr<const WorkbookFormat> open_xls_stream(const std::string& name,
