@@ -40,4 +40,7 @@ std::optional<DetectedPrefix> detect_prefix_in_rows(const SheetRows& rows);
 // sheets) gives none; never throws.
 std::optional<DetectedPrefix> detect_prefix(const std::filesystem::path& file_path);
 
+// The same scan of an already opened workbook's first sheet. Never throws.
+std::optional<DetectedPrefix> detect_prefix(const Workbook& workbook);
+
 } // namespace platewise::tracking

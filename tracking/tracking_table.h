@@ -22,6 +22,9 @@ struct TrackingTable
     std::optional<int> header_row;            // sheet row (from 1) that named the columns
 };
 
+// The same over an already opened workbook.
+TrackingTable load_tracking_dataframe(const Workbook& workbook, std::optional<int> prefix_column);
+
 // Throws platewise::Error when the workbook cannot be read even by the fallback path.
 TrackingTable load_tracking_dataframe(const std::filesystem::path& file_path,
                                       std::optional<int> prefix_column);
