@@ -2,6 +2,7 @@
 // rebuilds and the pairing read from it afterwards.
 #include "session/chosen_list.h"
 
+#include "fixtures/quiet_host.h"
 #include "fixtures/workbook_writer.h"
 #include "session/app_model.h"
 #include "tests/support/scripted_prompts.h"
@@ -13,21 +14,6 @@ namespace platewise::session {
 namespace {
 
 using fixtures::cell;
-
-class QuietHost : public AppHost
-{
-public:
-    void process_pending_events() override {}
-    void schedule(std::chrono::milliseconds, std::function<void()> call) override
-    {
-        scheduled.push_back(std::move(call));
-    }
-    void focus_main_window() override {}
-    void state_changed() override {}
-    void write_console_line(const std::string&) override {}
-
-    std::vector<std::function<void()>> scheduled;
-};
 
 std::filesystem::path write_list(const std::filesystem::path& folder)
 {
@@ -92,16 +78,13 @@ TEST(ChosenList, TheTrackingListSequenceOpensTheFileOnce)
     testing::TempDir dir;
     const auto path = write_list(dir.path());
     testing::ScriptedPrompts prompts;
-    QuietHost host;
+    fixtures::QuietHost host;
     AppModel model(prompts, host, StartupPreferences{});
     model.excel_file_chosen(path);
     EXPECT_EQ(model.state().prefix_entry, "abc");
     EXPECT_EQ(model.state().handle_info, "Multiple handle lengths detected: 8, 12");
-    model.prefix_entered("abc");
-    model.prefix_key_released();
-    for (auto& call : host.scheduled) {
-        call();
-    }
+    EXPECT_EQ(model.state().analysis.all_tree_items().size(), 3u);
+    model.prefix_entered("abc"); // a rebuild, as after a key release in the prefix field
     EXPECT_EQ(model.chosen_list().opens(), 1u);
     model.excel_file_chosen(path);
     EXPECT_EQ(model.chosen_list().opens(), 2u);
