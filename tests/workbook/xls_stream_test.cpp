@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <algorithm>
 #include <functional>
 #include <span>
 #include <string>
@@ -158,8 +158,8 @@ std::string formula(std::uint16_t row,
 // 2 error, 3 empty text.
 std::string special_result(std::uint8_t kind, std::uint8_t value)
 {
-    return std::string{static_cast<char>(kind), '\0', static_cast<char>(value), '\0', '\0', '\0',
-                       '\xFF', '\xFF'};
+    return std::string{
+        static_cast<char>(kind), '\0', static_cast<char>(value), '\0', '\0', '\0', '\xFF', '\xFF'};
 }
 
 std::string string_record(const std::string& text)
@@ -264,7 +264,12 @@ TEST(XlsStream, DecodesEveryKindOfCell)
         std::vector<std::string> globals;
         CellValue expected; // of B1
     };
-    const std::string text_formula = std::string("\x17\x02\x00" "ab" "\x17\x01\x00" "c" "\x08", 9);
+    const std::string text_formula = std::string("\x17\x02\x00"
+                                                 "ab"
+                                                 "\x17\x01\x00"
+                                                 "c"
+                                                 "\x08",
+                                                 9);
     const Case cases[] = {
         {"NUMBER, whole", {number(0, 1, 16, 1001.0)}, {}, std::int64_t{1001}},
         {"NUMBER, fraction", {number(0, 1, 16, 8.5)}, {}, 8.5},
@@ -279,35 +284,51 @@ TEST(XlsStream, DecodesEveryKindOfCell)
         {"BOOLERR, #DIV/0!", {boolerr(0, 1, 0x07, true)}, {}, std::string("#DIV/0!")},
         {"FORMULA, number", {formula(0, 1, 16, float_bits(8.0))}, {}, std::int64_t{8}},
         {"FORMULA, text in the STRING record",
-         {formula(0, 1, 16, special_result(0, 0)), string_record("lf_010")}, {},
+         {formula(0, 1, 16, special_result(0, 0)), string_record("lf_010")},
+         {},
          std::string("lf_010")},
         {"FORMULA, text after a shared-formula record",
          {formula(0, 1, 16, special_result(0, 0)), record(0x04BC, std::string(8, '\0')),
           string_record("lf_010")},
-         {}, std::string("lf_010")},
+         {},
+         std::string("lf_010")},
         {"FORMULA, boolean", {formula(0, 1, 16, special_result(1, 1))}, {}, true},
         {"FORMULA, error", {formula(0, 1, 16, special_result(2, 0x2A))}, {}, std::string("#N/A")},
         {"FORMULA, empty text", {formula(0, 1, 16, special_result(3, 0))}, {}, m},
         // A text formula whose writer stored 0 instead of its text: no stored result.
         {"FORMULA, concatenation storing a number",
-         {formula(0, 1, 16, float_bits(0.0), text_formula)}, {}, m},
-        {"FORMULA, text without its STRING record", {formula(0, 1, 16, special_result(0, 0))}, {},
+         {formula(0, 1, 16, float_bits(0.0), text_formula)},
+         {},
+         m},
+        {"FORMULA, text without its STRING record",
+         {formula(0, 1, 16, special_result(0, 0))},
+         {},
          m},
         {"BLANK", {blank(0, 1)}, {}, m},
-        {"a later value replaces an earlier", {number(0, 1, 16, 1.0), label(0, 1, "x")}, {},
+        {"a later value replaces an earlier",
+         {number(0, 1, 16, 1.0), label(0, 1, "x")},
+         {},
          std::string("x")},
         {"built-in date format", {number(0, 1, 17, 45446.0)}, {}, DateTime{2024, 6, 3}},
         {"date and time", {number(0, 1, 17, 45446.75)}, {}, DateTime{2024, 6, 3, 18}},
-        {"custom date format", {number(0, 1, 18, 45446.0)}, {format(164, "dd/mm/yyyy")},
+        {"custom date format",
+         {number(0, 1, 18, 45446.0)},
+         {format(164, "dd/mm/yyyy")},
          DateTime{2024, 6, 3}},
         {"RK in a date format", {rk(0, 1, 17, rk_int(45446))}, {}, DateTime{2024, 6, 3}},
-        {"FORMULA in a date format", {formula(0, 1, 17, float_bits(45446.0))}, {},
+        {"FORMULA in a date format",
+         {formula(0, 1, 17, float_bits(45446.0))},
+         {},
          DateTime{2024, 6, 3}},
-        {"1904 date system", {number(0, 1, 17, 43984.0)}, {record(0x0022, std::string("\1\0", 2))},
+        {"1904 date system",
+         {number(0, 1, 17, 43984.0)},
+         {record(0x0022, std::string("\1\0", 2))},
          DateTime{2024, 6, 3}},
         // Day, month and year codes count only outside quotes and brackets.
         {"custom duration", {number(0, 1, 18, 1.5)}, {format(164, "[h]:mm")}, 1.5},
-        {"custom format with a quoted d", {number(0, 1, 18, 7.0)}, {format(164, "0\" d\"")},
+        {"custom format with a quoted d",
+         {number(0, 1, 18, 7.0)},
+         {format(164, "0\" d\"")},
          std::int64_t{7}},
         {"custom time of day", {number(0, 1, 18, 0.5)}, {format(164, "hh:mm")}, 0.5},
         {"XF index past the table", {number(0, 1, 900, 45446.0)}, {}, std::int64_t{45446}},
@@ -346,11 +367,12 @@ TEST(XlsStream, ReadsSharedStringsAcrossContinueRecords)
          sst(2, split_head) + record(0x003C, std::string("\0def", 4) + sst_string("g", 1)),
          {"abcdef", "g"}},
         {"the rest in two-byte characters",
-         sst(1, split_head) + record(0x003C, wide_tail), {"abcde\xC3\xA9"}},
+         sst(1, split_head) + record(0x003C, wide_tail),
+         {"abcde\xC3\xA9"}},
         {"rich-text runs carried into the next record",
-         sst(2, rich) + record(0x003C, std::string(8, '\0') + sst_string("z", 1)), {"xy", "z"}},
-        {"a table declaring more strings than it holds", sst(5, sst_string("only", 4)),
-         {"only"}},
+         sst(2, rich) + record(0x003C, std::string(8, '\0') + sst_string("z", 1)),
+         {"xy", "z"}},
+        {"a table declaring more strings than it holds", sst(5, sst_string("only", 4)), {"only"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -358,8 +380,8 @@ TEST(XlsStream, ReadsSharedStringsAcrossContinueRecords)
         stream.shared = c.shared;
         stream.sheets[0].clear();
         for (std::size_t i = 0; i < c.expected.size(); ++i) {
-            stream.sheets[0].push_back(label_sst(static_cast<std::uint16_t>(i), 0,
-                                                 static_cast<std::uint32_t>(i)));
+            stream.sheets[0].push_back(
+                label_sst(static_cast<std::uint16_t>(i), 0, static_cast<std::uint32_t>(i)));
         }
         const std::vector<CellRow> rows = first_sheet(stream);
         ASSERT_EQ(rows.size(), c.expected.size());
@@ -372,9 +394,9 @@ TEST(XlsStream, ReadsSharedStringsAcrossContinueRecords)
 TEST(XlsStream, ReadsTheSheetsByTheirOffsetsAndOnlyTheRowsAskedFor)
 {
     Stream stream;
-    stream.sheets = {{label_sst(0, 0, 0)},
-                     {number(0, 0, 16, 1.0), mulrk(5, 1, {rk_int(2), rk_int(3)}),
-                      number(9, 0, 16, 4.0)}};
+    stream.sheets = {
+        {label_sst(0, 0, 0)},
+        {number(0, 0, 16, 1.0), mulrk(5, 1, {rk_int(2), rk_int(3)}), number(9, 0, 16, 4.0)}};
     const auto format = open_xls_stream("t.xls", stream.build(), ReadLimits{});
     EXPECT_EQ(format->sheet_names(), (std::vector<std::string>{"Sheet1", "Sheet2"}));
     const std::vector<CellRow> rows = format->read_sheet(1, 6);
@@ -441,7 +463,8 @@ TEST(XlsStream, ASheetWhoseOffsetMissesItsHeaderFails)
     std::vector<std::uint8_t> bytes = Stream().build();
     // The BOUNDSHEET's offset field: 4 bytes after its record header.
     const std::uint8_t boundsheet[] = {0x85, 0x00, 0x0E, 0x00};
-    const auto at = std::search(bytes.begin(), bytes.end(), std::begin(boundsheet), std::end(boundsheet));
+    const auto at =
+        std::search(bytes.begin(), bytes.end(), std::begin(boundsheet), std::end(boundsheet));
     ASSERT_NE(at, bytes.end());
     at[4] = static_cast<std::uint8_t>(at[4] + 1);
     const auto format = open_xls_stream("t.xls", bytes, ReadLimits{});
