@@ -43,7 +43,7 @@ std::string timecode(long long frame)
 }
 
 // An EDL of `events` cuts of two seconds and a tracking list of as many plates with five
-// handle lengths, written once per size; the list is aged so the workbook cache may keep it.
+// handle lengths, written once per size (aged, as a list saved a while ago).
 struct Inputs
 {
     std::filesystem::path edl;

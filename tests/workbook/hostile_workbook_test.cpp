@@ -6,7 +6,7 @@
 #include "tests/support/testdata.h"
 #include "tests/workbook/workbook_fixture.h"
 #include "tracking/tracking_table.h"
-#include "tracking/workbook_cache.h"
+#include "workbook/failed_reads.h"
 #include "workbook/workbook.h"
 
 #include <gtest/gtest.h>
