@@ -182,7 +182,8 @@ std::vector<std::filesystem::path> dragged_files(const QMimeData* data)
 DroppedKind dropped_kind(const std::filesystem::path& file)
 {
     const QString extension = QString::fromStdString(file.extension().string()).toLower();
-    return extension == QLatin1String(".xlsx") || extension == QLatin1String(".xls")
+    return extension == QLatin1String(".xlsx") || extension == QLatin1String(".xls") ||
+                   extension == QLatin1String(".csv") || extension == QLatin1String(".tsv")
                ? DroppedKind::tracking_list
                : DroppedKind::source;
 }

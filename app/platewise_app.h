@@ -78,7 +78,8 @@ inline constexpr const char* srt_start_tooltip =
     "rounded down to the whole hour (01:00:00:00 for a reel that starts at 01:00:12:04).";
 
 inline constexpr const char* drop_too_many_text =
-    "Drop one tracking list (.xlsx, .xls) and one source file (.edl, .aaf, .txt) at most.";
+    "Drop one tracking list (.xlsx, .xls, .csv, .tsv) and one source file (.edl, .aaf, .txt) at "
+    "most.";
 
 class PlatewiseApp : public QObject
 {

@@ -20,8 +20,8 @@ namespace {
 
 using namespace platewise;
 
-// A tracking list of `plates` rows under two title rows, written once per size and aged so the
-// workbook cache may keep what it reads.
+// A tracking list of `plates` rows under two title rows, written once per size and aged, as a
+// list saved a while ago.
 const std::filesystem::path& tracking_list(int plates)
 {
     static std::map<int, std::filesystem::path> written;

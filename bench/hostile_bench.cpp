@@ -15,7 +15,7 @@
 #include "tracking/handle_detection.h"
 #include "tracking/prefix_detection.h"
 #include "tracking/tracking_table.h"
-#include "tracking/workbook.h"
+#include "workbook/workbook.h"
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>

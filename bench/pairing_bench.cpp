@@ -55,7 +55,7 @@ std::string timecode(long long frame)
 
 // An EDL of `events` cuts of 20 to 129 frames (100,000 of them end before hour 99) and a tracking
 // list of as many plates with five handle lengths and each plate's length, written once per size
-// and kind of edit; the list is aged so the workbook cache may keep it.
+// and kind of edit; aged, as a list saved a while ago.
 struct Inputs
 {
     std::filesystem::path edl;

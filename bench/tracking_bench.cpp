@@ -10,8 +10,10 @@
 // 12 columns of shared-string texts (nearly every shot name distinct), date cells, handle texts
 // and numbers. BM_LoadPeakMemory reports the process's peak resident size during one load.
 #include "fixtures/process_memory.h"
+#include "fixtures/quiet_host.h"
+#include "session/app_model.h"
 #include "tracking/tracking_table.h"
-#include "tracking/workbook.h"
+#include "workbook/workbook.h"
 
 #include <benchmark/benchmark.h>
 #include <expat.h>
@@ -180,6 +182,24 @@ void BM_HeaderProbe(benchmark::State& state)
     }
 }
 
+// Choosing the list in the window: the whole tracking-list sequence (readability, prefix and
+// handle detection, pull dates, the analysis) through to the Plates rows on show.
+void BM_ChooseList(benchmark::State& state)
+{
+    const fs::path& path = lists().list(static_cast<int>(state.range(0)));
+    platewise::fixtures::QuietHost host;
+    platewise::fixtures::QuietPrompts prompts;
+    for (auto _ : state) {
+        platewise::session::AppModel model(prompts, host, {});
+        model.excel_file_chosen(path);
+        if (model.state().analysis.all_tree_items().empty()) {
+            state.SkipWithError("no Plates rows");
+            return;
+        }
+        benchmark::DoNotOptimize(model.state().analysis.all_tree_items().data());
+    }
+}
+
 using platewise::fixtures::status_kib;
 
 void BM_LoadPeakMemory(benchmark::State& state)
@@ -206,6 +226,7 @@ void BM_LoadPeakMemory(benchmark::State& state)
 
 BENCHMARK(BM_Floor)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadTrackingList)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChooseList)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HeaderProbe)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadPeakMemory)->Arg(100'000)->Iterations(1)->Unit(benchmark::kMillisecond);
 

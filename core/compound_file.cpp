@@ -198,14 +198,9 @@ CompoundFile::CompoundFile(std::vector<std::uint8_t> bytes, std::string display_
 
 CompoundFile::~CompoundFile() = default;
 
-std::string CompoundFile::describe(std::string_view what) const
-{
-    return "AAF file \"" + display_name_ + "\": " + std::string(what);
-}
-
 void CompoundFile::fail(std::string_view what) const
 {
-    throw CompoundFileError(describe(what), std::string(what));
+    throw CompoundFileError(std::string(what), false);
 }
 
 void CompoundFile::check_directory_names() const
@@ -247,7 +242,7 @@ void CompoundFile::load_header()
 {
     if (data_.size() < header_size ||
         !std::equal(std::begin(signature), std::end(signature), data_.begin())) {
-        fail("not an AAF file (no compound-file signature)");
+        throw CompoundFileError("no compound-file signature", true);
     }
     const auto header = data_.first(header_size);
     const std::uint16_t major = read_u16_le(header, 0x1A);

@@ -1,10 +1,11 @@
 // core/compound_file.h: read-only access to a Microsoft compound file (the "structured
-// storage" container of AAF files), with 512- or 4096-byte sectors.
+// storage" container of AAF files and legacy .xls workbooks), with 512- or 4096-byte sectors.
 //
 // The file is mapped, not read: only the sectors a caller asks for are touched. Every chain,
 // size and directory link is checked before it is followed, so a damaged or hostile file ends
-// in a platewise::Error naming the file, never in a loop, a read outside the file or an
-// allocation larger than the file itself.
+// in a CompoundFileError, never in a loop, a read outside the file or an allocation larger than
+// the file itself. The error's text is format-neutral: the reader of the format inside (AAF,
+// .xls) adds its own naming of the file.
 #pragma once
 #include "core/error.h"
 
@@ -23,16 +24,16 @@
 
 namespace platewise {
 
-// Every failure of the container reader. what() is the full message ("AAF file "x": ..."),
-// reason the part after the file name, for readers of other formats that name the file their
-// own way.
+// Every failure of the container reader. what() is the bare cause ("the directory is empty"),
+// without the file's name or format: each reader of a format that lives in this container
+// names the file its own way. no_signature is set when the bytes are no compound file at all.
 struct CompoundFileError : Error
 {
-    CompoundFileError(const std::string& message, std::string reason_)
-        : Error(message)
-        , reason(std::move(reason_))
+    CompoundFileError(const std::string& reason, bool no_signature_)
+        : Error(reason)
+        , no_signature(no_signature_)
     {}
-    std::string reason;
+    bool no_signature;
 };
 
 // A directory entry's 16-byte class id, in its stored byte layout.
@@ -91,9 +92,6 @@ public:
     // in a NUL unit. Throws CompoundFileError naming the first entry that fails. Readers here
     // clamp such names; the check is for handing the file to a library that trusts them.
     void check_directory_names() const;
-
-    // Text for messages: "AAF file \"name\": {what}".
-    std::string describe(std::string_view what) const;
 
 private:
     struct Mapping;

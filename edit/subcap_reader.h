@@ -4,6 +4,7 @@
 // detected first.
 #pragma once
 #include "core/error.h"
+#include "core/text_encoding.h"
 #include "edit/clip.h"
 
 #include <cstddef>
@@ -18,19 +19,9 @@ namespace platewise::edit {
 // No real subtitle file comes near this; it bounds what a wrong or hostile source can cost.
 inline constexpr std::size_t max_subcap_file_size = 256ULL * 1024 * 1024;
 
-// The encoding detector's name for the first 10,000 bytes, or none when it names none (as for
-// an empty sample). Never throws.
-std::optional<std::string> detect_encoding(std::string_view bytes);
-
 // detect_encoding of the file's first 10,000 bytes. Throws platewise::Error when the file
 // cannot be read.
 std::optional<std::string> detect_file_encoding(const std::filesystem::path& file_path);
-
-// Decodes bytes strictly into UTF-8. Throws platewise::Error naming `display_name` for a byte
-// sequence that is invalid in the encoding, or an encoding the decoder does not know.
-std::string decode_strictly(std::string_view bytes,
-                            const std::string& encoding,
-                            const std::string& display_name);
 
 // The cues of already decoded SubCap text, in order. A byte-order mark at its start is
 // dropped. Throws platewise::Error for a cue line that does not split into exactly two words.

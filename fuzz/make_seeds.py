@@ -26,6 +26,7 @@ def copy_files(target, folder, pattern, limit=max_seed):
 
 copy_files("fuzz_workbook", testdata / "xlsx", "*.xlsx")
 copy_files("fuzz_xls", testdata / "xls-damaged", "*.xls")
+copy_files("fuzz_xls", testdata / "xls", "*.xls")
 # Text parsers run far more inputs a second on small files; their large samples add little.
 copy_files("fuzz_edl", testdata / "edl", "*.edl", 32 * 1024)
 copy_files("fuzz_aaf", testdata / "aaf", "*.aaf")
@@ -56,6 +57,13 @@ put("fuzz_part_sheet", "inline.xml",
     '<c t="d"><v>2024-06-03T14:30:00</v></c></row></sheetData></worksheet>')
 
 put("fuzz_workbook", "empty.xlsx", b"PK\x05\x06" + b"\0" * 18)
+# CSV: the first byte picks .csv (even) or .tsv (odd).
+put("fuzz_csv", "commas.csv", b"\0Shot,Pull Date,Handles\nab_010,14-05-2024,8+8\n")
+put("fuzz_csv", "semicolons_quoted.csv",
+    b"\0Shot;Note\r\n\"ab;010\";\"say \"\"hi\"\"\nthen\"\r\n")
+put("fuzz_csv", "tabs.tsv", b"\1Shot\tHandles\nab_010\t12\n")
+put("fuzz_csv", "utf16.csv", b"\0\xff\xfea\0,\0\xe9\0\n\0")
+put("fuzz_csv", "windows1252.csv", b"\0Shot,Note\nab_010,Caf\xe9\n")
 
 
 def biff(kind, body):

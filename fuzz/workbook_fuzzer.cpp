@@ -4,7 +4,7 @@
 #include "tracking/handle_detection.h"
 #include "tracking/prefix_detection.h"
 #include "tracking/tracking_table.h"
-#include "tracking/workbook.h"
+#include "workbook/workbook.h"
 
 #include <exception>
 
@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const auto path = fuzzing::scratch_file(PW_FUZZ_EXTENSION, data, size);
     try {
-        const tracking::Workbook book = tracking::Workbook::open(path);
+        const workbook::Workbook book = workbook::Workbook::open(path);
         for (std::size_t i = 0; i < book.sheet_names().size() && i < 4; ++i) {
             (void)book.read_rows(i, 64);
         }

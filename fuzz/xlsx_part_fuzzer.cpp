@@ -2,7 +2,7 @@
 // fuzzer's mutations land in that part's parser instead of in the zip container.
 #include "scratch_file.h"
 #include "tracking/tracking_table.h"
-#include "tracking/workbook.h"
+#include "workbook/workbook.h"
 
 #include <zip.h>
 
@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto path = fuzzing::scratch_folder() / "part.xlsx";
     write_package(path, std::string(reinterpret_cast<const char*>(data), size));
     try {
-        const tracking::Workbook book = tracking::Workbook::open(path);
+        const workbook::Workbook book = workbook::Workbook::open(path);
         (void)book.read_rows(0, 64);
         (void)tracking::load_tracking_dataframe(path, std::nullopt);
     } catch (const std::exception&) {

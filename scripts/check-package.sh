@@ -25,6 +25,10 @@ depends="$(dpkg-deb -f "$deb" Depends)"
 for needed in libc6 libqt6widgets6 libqt6gui6 libzip4 libuchardet0; do
     grep -Eq "(^|, )$needed( |,|$)" <<<"$depends" || fail "Depends lacks $needed: $depends"
 done
+# .xls workbooks are read by the program's own code: no spreadsheet library is needed.
+if grep -q "libfreexl" <<<"$depends"; then
+    fail "Depends names libfreexl: $depends"
+fi
 if grep -q -- "-dev" <<<"$depends"; then
     fail "Depends names a development package: $depends"
 fi

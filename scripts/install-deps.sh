@@ -11,7 +11,7 @@ packages=(
     build-essential cmake ninja-build pkg-config ccache clang-format
     qt6-base-dev libgl-dev
     libzip-dev libexpat1-dev libpugixml-dev libutf8proc-dev libgsf-1-dev
-    libuchardet-dev nlohmann-json3-dev libplist-dev libfreexl-dev
+    libuchardet-dev nlohmann-json3-dev libplist-dev
     libgtest-dev libgmock-dev libbenchmark-dev libxlsxwriter-dev
     python3
 )

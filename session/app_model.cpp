@@ -55,7 +55,7 @@ std::vector<FileFilter> source_file_filters()
 
 std::vector<FileFilter> tracking_file_filters()
 {
-    return {{"Excel files", "*.xlsx *.xls"}};
+    return {{"Tracking lists", "*.xlsx *.xls *.csv *.tsv"}};
 }
 
 ExportFlags compute_export_flags(const AppState& state)
@@ -73,7 +73,7 @@ AppModel::AppModel(Prompts& prompts, AppHost& host, const StartupPreferences& pr
     : prompts_(prompts)
     , host_(host)
     , load_table_([this](const std::filesystem::path& path, std::optional<int> prefix_column) {
-        return workbook_cache_.load_table(path, prefix_column);
+        return chosen_list_.table(path, prefix_column);
     })
 {
     state_.auto_prompt_secondary = preferences.auto_prompt_secondary;
@@ -326,8 +326,10 @@ void AppModel::excel_field_edited(const std::string& text)
 void AppModel::process_excel_file_selection()
 {
     const std::filesystem::path file(state_.excel_file);
+    // The one read of this choice: every step below works on the list opened here.
+    chosen_list_.choose(file);
     // Best effort by design: this read only tells whether the list can be read at all (the
-    // steps below report their own failures); the cache answers the steps' own reads.
+    // steps below report their own failures); the chosen list answers the steps' own reads.
     bool readable = true;
     try {
         load_table_(file, std::nullopt);
@@ -336,11 +338,11 @@ void AppModel::process_excel_file_selection()
     }
     // Each step reads what the earlier ones stored: keep this order.
     if (state_.auto_detect_prefix) {
-        read_prefix(file);
+        read_prefix();
     } else {
         state_.prefix_column.reset();
     }
-    read_handles(file);
+    read_handles();
     state_.enabled.resolve_check = true; // never disabled again
     toggle_resolve_options(state_);
     read_pull_dates(file);
@@ -455,9 +457,14 @@ std::shared_ptr<const tracking::TrackingTable> AppModel::load_current_table()
     return load_table_(std::filesystem::path(state_.excel_file), state_.prefix_column);
 }
 
-void AppModel::read_prefix(const std::filesystem::path& file)
+void AppModel::read_prefix()
 {
-    const std::optional<tracking::DetectedPrefix> found = tracking::detect_prefix(file);
+    std::optional<tracking::DetectedPrefix> found;
+    // Best effort by design, as the detection itself: an unreadable list has no prefix.
+    try {
+        found = tracking::detect_prefix(chosen_list_.workbook());
+    } catch (const std::exception&) {
+    }
     if (found) {
         state_.prefix_entry = found->prefix;
         state_.prefix_column = static_cast<int>(found->column);
@@ -468,9 +475,16 @@ void AppModel::read_prefix(const std::filesystem::path& file)
     }
 }
 
-void AppModel::read_handles(const std::filesystem::path& file)
+void AppModel::read_handles()
 {
-    tracking::HandleDetection found = tracking::detect_handles(file);
+    tracking::HandleDetection found;
+    // Best effort by design: a list that cannot be opened fails the detection as any other
+    // failure does.
+    try {
+        found = tracking::detect_handles(chosen_list_.workbook());
+    } catch (const std::exception& e) {
+        found = tracking::handle_detection_failure(e.what());
+    }
     state_.handle_info = std::move(found.handle_info);
     state_.detected_handle_spec = std::move(found.detected_handle_spec);
     state_.add_handle_suffix = found.add_handle_suffix;

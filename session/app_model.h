@@ -8,10 +8,10 @@
 #include "edit/timeline_rate.h"
 #include "export/resolve_markers.h"
 #include "session/app_state.h"
+#include "session/chosen_list.h"
 #include "session/edit_system_outputs.h"
 #include "tracking/table_facts.h"
 #include "tracking/tracking_table.h"
-#include "tracking/workbook_cache.h"
 
 #include <chrono>
 #include <cstdint>
@@ -112,8 +112,11 @@ public:
     AppState& state() { return state_; }
 
     // Replaces the tracking-table loader (tests hand in tables built in memory). By default the
-    // model loads through its workbook cache, which answers exactly as a fresh read would.
+    // model loads from the chosen list, opened once per choice.
     void set_table_loader(TableLoader loader);
+
+    // The chosen tracking list, as opened (for tests: how often a choice opens the file).
+    const ChosenList& chosen_list() const { return chosen_list_; }
 
     // The source chooser: on a chosen path, source_file_chosen and the second-import prompt
     // 100 ms later. Focus goes back to the main window either way.
@@ -184,8 +187,8 @@ public:
 private:
     void process_excel_file_selection();
     void prompt_secondary_import();
-    void read_prefix(const std::filesystem::path& file);
-    void read_handles(const std::filesystem::path& file);
+    void read_prefix();
+    void read_handles();
     void read_pull_dates(const std::filesystem::path& file);
     void rebuild_analysis();
     // Loads the table of the chosen list with the current prefix_column.
@@ -232,7 +235,7 @@ private:
     Prompts& prompts_;
     AppHost& host_;
     AppState state_;
-    tracking::WorkbookCache workbook_cache_;
+    ChosenList chosen_list_;
     TableLoader load_table_;
     ExportRun last_export_;
     bool exporting_ = false;

@@ -9,7 +9,7 @@
 #include "prefs/preferences_manager.h"
 #include "session/pairing.h"
 #include "tracking/analysis_list.h"
-#include "tracking/cell_value.h"
+#include "workbook/cell_value.h"
 
 #include <cstdint>
 #include <optional>

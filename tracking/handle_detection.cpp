@@ -3,7 +3,7 @@
 #include "core/palette.h"
 #include "core/text.h"
 #include "tracking/word_scan.h"
-#include "tracking/workbook.h"
+#include "workbook/workbook.h"
 
 #include <algorithm>
 #include <charconv>
@@ -452,7 +452,16 @@ HandleDetection detect_handles(const std::filesystem::path& file_path)
     // Best effort by design: every failure becomes the handle line "Error detecting handles:
     // {detail}" and the sequence goes on.
     try {
-        const Workbook workbook = Workbook::open(file_path);
+        return detect_handles(Workbook::open(file_path));
+    } catch (const std::exception& error) {
+        return handle_detection_failure(error.what());
+    }
+}
+
+HandleDetection detect_handles(const Workbook& workbook)
+{
+    // Best effort by design, as above.
+    try {
         const std::size_t sheet = choose_handle_sheet(workbook.sheet_names());
         const CellGrid grid = workbook.read_rows(sheet, std::numeric_limits<std::size_t>::max());
         return detect_handles_in_sheet(grid.rows,

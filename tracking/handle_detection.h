@@ -67,4 +67,7 @@ HandleDetection handle_detection_failure(std::string_view detail);
 // Never throws.
 HandleDetection detect_handles(const std::filesystem::path& file_path);
 
+// The same over an already opened workbook. Never throws.
+HandleDetection detect_handles(const Workbook& workbook);
+
 } // namespace platewise::tracking

@@ -3,7 +3,7 @@
 // lengths, which confirms or refutes every pairing. A duration written as a timecode
 // (00:00:02:03) can only be counted at the pairing's rate, so it is kept as written here.
 #pragma once
-#include "tracking/cell_value.h"
+#include "tracking/workbook_names.h"
 
 #include <cstddef>
 #include <optional>

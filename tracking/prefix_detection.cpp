@@ -1,7 +1,7 @@
 #include "tracking/prefix_detection.h"
 
 #include "core/text.h"
-#include "tracking/workbook.h"
+#include "workbook/workbook.h"
 
 #include <algorithm>
 #include <exception>
@@ -97,7 +97,16 @@ std::optional<DetectedPrefix> detect_prefix(const std::filesystem::path& file_pa
     // Best effort by design: whatever keeps the workbook from being read means "no prefix";
     // the caller then asks for the prefix by hand.
     try {
-        const Workbook workbook = Workbook::open(file_path);
+        return detect_prefix(Workbook::open(file_path));
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<DetectedPrefix> detect_prefix(const Workbook& workbook)
+{
+    // Best effort by design, as above.
+    try {
         return detect_prefix_in_rows(workbook.read_rows(0, prefix_scan_rows).rows);
     } catch (const std::exception&) {
         return std::nullopt;

@@ -3,7 +3,7 @@
 // The first sheet is used by position even when a "Pulls" sheet exists: the loader and the
 // handle detection prefer that sheet, this detection does not.
 #pragma once
-#include "tracking/cell_value.h"
+#include "tracking/workbook_names.h"
 
 #include <cstddef>
 #include <filesystem>
@@ -39,5 +39,8 @@ std::optional<DetectedPrefix> detect_prefix_in_rows(const SheetRows& rows);
 // Reads the workbook's first sheet and scans it. Any failure (missing file, not a workbook, no
 // sheets) gives none; never throws.
 std::optional<DetectedPrefix> detect_prefix(const std::filesystem::path& file_path);
+
+// The same scan of an already opened workbook's first sheet. Never throws.
+std::optional<DetectedPrefix> detect_prefix(const Workbook& workbook);
 
 } // namespace platewise::tracking

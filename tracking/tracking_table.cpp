@@ -2,16 +2,17 @@
 
 #include "core/text.h"
 #include "tracking/list_length.h"
-#include "tracking/number_format.h"
 #include "tracking/word_scan.h"
-#include "tracking/workbook.h"
-#include "tracking/workbook_format.h"
+#include "workbook/number_format.h"
+#include "workbook/workbook.h"
 
 #include <array>
 #include <cmath>
 #include <exception>
 
 namespace platewise::tracking {
+
+using workbook::workbook_error;
 
 namespace {
 
@@ -140,16 +141,14 @@ std::size_t shot_column_of(const std::vector<std::string>& columns,
     return 0;
 }
 
-TrackingTable load_main_path(const std::filesystem::path& file_path,
-                             std::optional<int> prefix_column)
+TrackingTable load_main_path(const Workbook& workbook, std::optional<int> prefix_column)
 {
-    const Workbook workbook = Workbook::open(file_path);
     const std::size_t sheet = choose_sheet(workbook.sheet_names());
     const std::optional<int> header_row =
         find_header_row(workbook.read_rows(sheet, header_search_rows));
     SheetTable sheet_table = workbook.read_table(sheet, header_row);
     if (sheet_table.columns.empty()) {
-        throw workbook_error(file_path,
+        throw workbook_error(workbook.display_name(),
                              "the sheet \"" + workbook.sheet_names()[sheet] + "\" has no columns");
     }
     TrackingTable table;
@@ -168,12 +167,11 @@ TrackingTable load_main_path(const std::filesystem::path& file_path,
     return table;
 }
 
-TrackingTable load_fallback_path(const std::filesystem::path& file_path)
+TrackingTable load_fallback_path(const Workbook& workbook)
 {
-    const Workbook workbook = Workbook::open(file_path);
     SheetTable sheet_table = workbook.read_table(0, std::nullopt);
     if (sheet_table.columns.empty()) {
-        throw workbook_error(file_path,
+        throw workbook_error(workbook.display_name(),
                              "the sheet \"" + workbook.sheet_names()[0] + "\" holds no cells");
     }
     TrackingTable table;
@@ -210,16 +208,21 @@ std::optional<CalendarDate> date_from_serial(double serial)
 
 } // namespace
 
-TrackingTable load_tracking_dataframe(const std::filesystem::path& file_path,
-                                      std::optional<int> prefix_column)
+TrackingTable load_tracking_dataframe(const Workbook& workbook, std::optional<int> prefix_column)
 {
     try {
-        return load_main_path(file_path, prefix_column);
+        return load_main_path(workbook, prefix_column);
     } catch (const std::exception&) {
         // Any failure of the main path, whatever its cause, is answered by the fallback read
         // of the first sheet; only when that fails too does the caller hear of it.
     }
-    return load_fallback_path(file_path);
+    return load_fallback_path(workbook);
+}
+
+TrackingTable load_tracking_dataframe(const std::filesystem::path& file_path,
+                                      std::optional<int> prefix_column)
+{
+    return load_tracking_dataframe(Workbook::open(file_path), prefix_column);
 }
 
 std::optional<CalendarDate> parse_excel_date(const CellValue& date_value)

@@ -2,7 +2,7 @@
 // applies to it the same way (cleaned shot name, VFX entry test, parse_excel_date).
 #pragma once
 #include "core/error.h"
-#include "tracking/cell_value.h"
+#include "tracking/workbook_names.h"
 
 #include <filesystem>
 #include <optional>
@@ -24,6 +24,9 @@ struct TrackingTable
     // never without a header row.
     std::optional<std::size_t> length_column;
 };
+
+// The same over an already opened workbook.
+TrackingTable load_tracking_dataframe(const Workbook& workbook, std::optional<int> prefix_column);
 
 // Throws platewise::Error when the workbook cannot be read even by the fallback path.
 TrackingTable load_tracking_dataframe(const std::filesystem::path& file_path,

@@ -440,15 +440,39 @@ std::u16string ReferenceIndex::element_name(std::size_t i) const
 // ---------------------------------------------------------------------------------------------
 // AafFile
 
+namespace {
+
+// The container opened, its failure named as an AAF reader names it.
+template <typename... Args>
+std::unique_ptr<CompoundFile> open_container(const std::string& display_name, Args&&... args)
+{
+    try {
+        return std::make_unique<CompoundFile>(std::forward<Args>(args)...);
+    } catch (const CompoundFileError& e) {
+        throw Error("AAF file \"" + display_name + "\": " +
+                    (e.no_signature ? "not an AAF file (" + std::string(e.what()) + ")"
+                                    : std::string(e.what())));
+    }
+}
+
+} // namespace
+
 AafFile::AafFile(const std::filesystem::path& path)
-    : container_(std::make_unique<CompoundFile>(path))
+    : display_name_(path.filename().string())
+    , container_(open_container(display_name_, path))
     , objects_(container_->entry_count())
 {}
 
 AafFile::AafFile(std::vector<std::uint8_t> bytes, std::string display_name)
-    : container_(std::make_unique<CompoundFile>(std::move(bytes), std::move(display_name)))
+    : display_name_(std::move(display_name))
+    , container_(open_container(display_name_, std::move(bytes), display_name_))
     , objects_(container_->entry_count())
 {}
+
+std::string AafFile::describe(std::string_view what) const
+{
+    return "AAF file \"" + display_name_ + "\": " + std::string(what);
+}
 
 AafFile::~AafFile() = default;
 

@@ -10,8 +10,8 @@
 // Every malformed value, missing storage or unresolvable reference throws platewise::Error
 // naming the file and the object's storage path.
 #pragma once
+#include "core/compound_file.h"
 #include "edit/aaf/aaf_ids.h"
-#include "edit/aaf/compound_file.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -161,7 +161,9 @@ struct ReferenceIndex
 class AafFile
 {
 public:
-    // Opens the container; throws Error when it is not a readable compound file.
+    // Opens the container; throws Error ("AAF file "name": ...") when it is not a readable
+    // compound file. A damaged sector met later surfaces as a CompoundFileError, which
+    // read_aaf_events names the AAF way; other callers call describe() themselves.
     explicit AafFile(const std::filesystem::path& path);
     AafFile(std::vector<std::uint8_t> bytes, std::string display_name);
     ~AafFile();
@@ -169,7 +171,8 @@ public:
     AafFile& operator=(const AafFile&) = delete;
 
     const CompoundFile& container() const { return *container_; }
-    std::string describe(std::string_view what) const { return container_->describe(what); }
+    // Text for messages: "AAF file \"name\": {what}".
+    std::string describe(std::string_view what) const;
 
     AafObject root() const;
     AafObject header() const;
@@ -231,6 +234,7 @@ private:
     AafObject element(const ReferenceIndex& index, std::size_t i) const;
     const ReferenceIndex& cached_index(const AafObject& owner, std::uint16_t pid) const;
 
+    std::string display_name_;
     std::unique_ptr<CompoundFile> container_;
 
     // Caches, filled on first use.

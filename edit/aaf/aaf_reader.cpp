@@ -414,7 +414,7 @@ private:
     }
 
     const AafFile& file_;
-    std::unordered_map<aaf::CompoundFile::EntryId, std::optional<std::string>> mob_names_;
+    std::unordered_map<CompoundFile::EntryId, std::optional<std::string>> mob_names_;
     std::unordered_map<aaf::Auid, std::optional<std::uint16_t>, aaf::AuidHash> name_pids_;
 };
 
@@ -620,7 +620,7 @@ double detect_frame_rate(const AafFile& file, const AafObject& composition)
             keep(value);
         }
     };
-    std::unordered_map<aaf::CompoundFile::EntryId, std::vector<double>> mob_values;
+    std::unordered_map<CompoundFile::EntryId, std::vector<double>> mob_values;
     // Contained: the rate is a best-effort detection with 25.0 as its default; a failure ends
     // the visit, and every value kept before it still votes.
     run_contained([&] {
@@ -690,9 +690,10 @@ long long find_start_timecode(const AafFile& file, const AafObject& composition)
     return 0;
 }
 
-AafReadResult read_aaf_events(const std::filesystem::path& source_file)
+namespace {
+
+AafReadResult read_events(const AafFile& file)
 {
-    const AafFile file(source_file); // closed when this function leaves, on every path
     AafReadResult result;
     const std::vector<AafObject> compositions = file.top_level_compositions();
     if (compositions.empty()) {
@@ -715,6 +716,19 @@ AafReadResult read_aaf_events(const std::filesystem::path& source_file)
     }
     attach_texts(file, composition, start, rate, drop, spans, result.events.clips);
     return result;
+}
+
+} // namespace
+
+AafReadResult read_aaf_events(const std::filesystem::path& source_file)
+{
+    const AafFile file(source_file); // closed when this function leaves, on every path
+    try {
+        return read_events(file);
+    } catch (const CompoundFileError& e) {
+        // The container names no format; a damaged sector met during the walk is the AAF's.
+        throw Error(file.describe(e.what()));
+    }
 }
 
 SourceEvents extract_aaf_clips(const std::filesystem::path& source_file)

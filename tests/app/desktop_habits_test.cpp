@@ -178,8 +178,8 @@ TEST_F(DesktopHabitsTest, DroppingTwoFilesOfOneKindChoosesNeither)
         app->open_dropped_files(dropped);
         ASSERT_EQ(prompts.records().size(), 1u);
         EXPECT_EQ(prompts.records()[0].title, "Drop Files");
-        EXPECT_EQ(prompts.records()[0].text, "Drop one tracking list (.xlsx, .xls) and one "
-                                             "source file (.edl, .aaf, .txt) at most.");
+        EXPECT_EQ(prompts.records()[0].text, "Drop one tracking list (.xlsx, .xls, .csv, .tsv) "
+                                             "and one source file (.edl, .aaf, .txt) at most.");
         prompts.clear_records();
         EXPECT_TRUE(app->model().state().excel_file.empty());
         EXPECT_TRUE(app->model().state().source_file.empty());
@@ -195,6 +195,8 @@ TEST_F(DesktopHabitsTest, DroppedKindFollowsTheExtension)
     } cases[] = {
         {"list.xlsx", DroppedKind::tracking_list},
         {"LIST.XLS", DroppedKind::tracking_list},
+        {"list.csv", DroppedKind::tracking_list},
+        {"List.TSV", DroppedKind::tracking_list},
         {"cut.edl", DroppedKind::source},
         {"cut.aaf", DroppedKind::source},
         {"cues.txt", DroppedKind::source},

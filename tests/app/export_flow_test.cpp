@@ -190,8 +190,8 @@ protected:
         ASSERT_EQ(prompts.records().size(), before + 1);
         EXPECT_EQ(record().title, "Select Tracking List File");
         ASSERT_EQ(record().filters.size(), 1u);
-        EXPECT_EQ(record().filters[0].name, "Excel files");
-        EXPECT_EQ(record().filters[0].patterns, "*.xlsx *.xls");
+        EXPECT_EQ(record().filters[0].name, "Tracking lists");
+        EXPECT_EQ(record().filters[0].patterns, "*.xlsx *.xls *.csv *.tsv");
 
         EXPECT_EQ(widget<QLineEdit>("prefix_entry")->text(), "abc");
         EXPECT_TRUE(widget<QCheckBox>("date_check")->isChecked());

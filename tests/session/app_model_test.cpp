@@ -160,8 +160,8 @@ TEST_F(ModelTest, ChoosersUseTheirTitlesAndFilters)
     model.select_excel_file();
     EXPECT_EQ(last_record().title, "Select Tracking List File");
     ASSERT_EQ(last_record().filters.size(), 1u);
-    EXPECT_EQ(last_record().filters[0].name, "Excel files");
-    EXPECT_EQ(last_record().filters[0].patterns, "*.xlsx *.xls");
+    EXPECT_EQ(last_record().filters[0].name, "Tracking lists");
+    EXPECT_EQ(last_record().filters[0].patterns, "*.xlsx *.xls *.csv *.tsv");
     EXPECT_FALSE(model.state().enabled.resolve_check);
 
     prompts.expect_open_file(dir.path() / "cut.edl");

@@ -2,7 +2,7 @@
 
 #include "tracking/table_facts.h"
 #include "tracking/tracking_table.h"
-#include "tracking/workbook.h"
+#include "workbook/workbook.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "tests/support/testdata.h"
-#include "tests/tracking/workbook_fixture.h"
+#include "tests/workbook/workbook_fixture.h"
 #include "tracking/tracking_table.h"
 
 #include <gtest/gtest.h>

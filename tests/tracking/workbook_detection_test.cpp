@@ -2,7 +2,6 @@
 #include "tests/support/testdata.h"
 #include "tracking/handle_detection.h"
 #include "tracking/prefix_detection.h"
-#include "tracking/workbook_cache.h"
 
 #include <gtest/gtest.h>
 
@@ -68,52 +67,6 @@ TEST(WorkbookDetection, UnreadableFilesGiveTheirEmptyResults)
         EXPECT_EQ(handles.handle_info.rfind("Error detecting handles: ", 0), 0u);
         EXPECT_NE(handles.handle_info.find(path.filename().string()), std::string::npos);
     }
-}
-
-// Sets the file's modification time well in the past, as for a list saved a while ago.
-void settle(const std::filesystem::path& path)
-{
-    std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() -
-                                               std::chrono::minutes(10));
-}
-
-TEST(WorkbookCache, ReusesATableOnlyWhileTheFileIsUnchanged)
-{
-    testing::TempDir dir;
-    const auto path = dir.path() / "list.xlsx";
-    fixtures::write_workbook(path, {{"Pulls", pulls}});
-    settle(path);
-
-    WorkbookCache cache;
-    const auto first = cache.load_table(path, std::nullopt);
-    EXPECT_EQ(cache.load_table(path, std::nullopt), first);
-    EXPECT_EQ(cache.hits(), 1u);
-
-    // Another prefix column is another load.
-    const auto by_column = cache.load_table(path, 1);
-    EXPECT_NE(by_column, first);
-    EXPECT_EQ(by_column->shot_column, 1u);
-
-    // A rewritten file (new content, settled again) is read afresh.
-    std::vector<WorkbookRow> more = pulls;
-    more.push_back({cell("abc_010_0030"), cell(16)});
-    fixtures::write_workbook(path, {{"Pulls", more}});
-    settle(path);
-    EXPECT_EQ(cache.load_table(path, 1)->rows.size(), 3u);
-
-    // A file modified just now is never kept: a second write within the clock's granularity
-    // could leave size and time unchanged.
-    fixtures::write_workbook(path, {{"Pulls", pulls}});
-    const std::uint64_t hits = cache.hits();
-    EXPECT_EQ(cache.load_table(path, 1)->rows.size(), 2u);
-    EXPECT_EQ(cache.load_table(path, 1)->rows.size(), 2u);
-    EXPECT_EQ(cache.hits(), hits);
-
-    // A vanished file fails as the loader does, and nothing stale is handed out.
-    settle(path);
-    cache.load_table(path, 1);
-    std::filesystem::remove(path);
-    EXPECT_THROW(cache.load_table(path, 1), Error);
 }
 
 } // namespace

@@ -1,10 +1,10 @@
 #include "tests/support/testdata.h"
-#include "tests/tracking/workbook_fixture.h"
-#include "tracking/workbook.h"
+#include "tests/workbook/workbook_fixture.h"
+#include "workbook/workbook.h"
 
 #include <gtest/gtest.h>
 
-namespace platewise::tracking {
+namespace platewise::workbook {
 namespace {
 
 using testing::XlsxParts;
@@ -205,4 +205,4 @@ TEST_F(XlsxReader, NamesTableColumnsFromTheHeaderRow)
 }
 
 } // namespace
-} // namespace platewise::tracking
+} // namespace platewise::workbook

@@ -22,8 +22,8 @@
 // through expat, so a 100,000-row sheet never exists as a tree, and a read of the first rows
 // stops inflating the sheet there and decodes only the shared strings those rows use.
 #include "core/text.h"
-#include "tracking/number_format.h"
-#include "tracking/workbook_format.h"
+#include "workbook/number_format.h"
+#include "workbook/workbook_format.h"
 
 #include <expat.h>
 #include <pugixml.hpp>
@@ -34,7 +34,7 @@
 #include <exception>
 #include <map>
 
-namespace platewise::tracking {
+namespace platewise::workbook {
 
 namespace {
 
@@ -58,7 +58,7 @@ using ZipFilePtr = std::unique_ptr<zip_file_t, ZipFileCloser>;
 // The parsed form of one .xlsx file: everything but the sheets and the shared strings.
 struct XlsxBook
 {
-    std::filesystem::path path;
+    std::string name; // the file name messages give
     std::shared_ptr<const std::string> bytes;
     ReadLimits limits;
     std::vector<std::string> sheet_names;
@@ -77,14 +77,14 @@ ZipPtr open_zip(const XlsxBook& book)
     if (source == nullptr) {
         const std::string reason = zip_error_strerror(&error);
         zip_error_fini(&error);
-        throw workbook_error(book.path, reason);
+        throw workbook_error(book.name, reason);
     }
     zip_t* archive = zip_open_from_source(source, ZIP_RDONLY, &error);
     if (archive == nullptr) {
         zip_source_free(source);
         const std::string reason = zip_error_strerror(&error);
         zip_error_fini(&error);
-        throw workbook_error(book.path, "it is not a readable zip archive (" + reason + ")");
+        throw workbook_error(book.name, "it is not a readable zip archive (" + reason + ")");
     }
     zip_error_fini(&error);
     return ZipPtr(archive);
@@ -112,12 +112,12 @@ public:
     {
         const auto index = find_part(archive, name_);
         if (!index) {
-            throw workbook_error(book_.path, "the part " + name_ + " is missing");
+            throw workbook_error(book_.name, "the part " + name_ + " is missing");
         }
         zip_stat_t stat;
         zip_stat_init(&stat);
         if (zip_stat_index(archive, *index, 0, &stat) != 0) {
-            throw workbook_error(book_.path, "the part " + name_ + " cannot be read");
+            throw workbook_error(book_.name, "the part " + name_ + " cannot be read");
         }
         if ((stat.valid & ZIP_STAT_SIZE) != 0 && stat.size > max_bytes_) {
             throw too_large();
@@ -127,7 +127,7 @@ public:
         }
         file_.reset(zip_fopen_index(archive, *index, 0));
         if (!file_) {
-            throw workbook_error(book_.path, "the part " + name_ + " cannot be opened (" +
+            throw workbook_error(book_.name, "the part " + name_ + " cannot be opened (" +
                                                  zip_strerror(archive) + ")");
         }
     }
@@ -139,7 +139,7 @@ public:
     {
         const zip_int64_t n = zip_fread(file_.get(), buffer, size);
         if (n < 0) {
-            throw workbook_error(book_.path,
+            throw workbook_error(book_.name,
                                  "the part " + name_ + " is damaged (" +
                                      zip_error_strerror(zip_file_get_error(file_.get())) + ")");
         }
@@ -149,7 +149,7 @@ public:
         }
         if (total_ > book_.limits.ratio_floor_bytes &&
             total_ / std::max<std::uint64_t>(compressed_, 1) > book_.limits.max_ratio) {
-            throw workbook_error(book_.path, "the part " + name_ +
+            throw workbook_error(book_.name, "the part " + name_ +
                                                  " inflates far beyond its compressed size "
                                                  "(a zip bomb?)");
         }
@@ -159,7 +159,7 @@ public:
 private:
     Error too_large() const
     {
-        return workbook_error(book_.path, "the part " + name_ + " is larger than " +
+        return workbook_error(book_.name, "the part " + name_ + " is larger than " +
                                               std::to_string(max_bytes_) + " bytes");
     }
 
@@ -208,7 +208,7 @@ void parse_small_part(pugi::xml_document& doc,
 {
     const pugi::xml_parse_result result = doc.load_buffer(content.data(), content.size());
     if (!result) {
-        throw workbook_error(book.path, "the part " + name + " is not well-formed XML (" +
+        throw workbook_error(book.name, "the part " + name + " is not well-formed XML (" +
                                             result.description() + " at byte " +
                                             std::to_string(result.offset) + ")");
     }
@@ -401,7 +401,7 @@ public:
         }
         void* buffer = XML_GetBuffer(parser_, static_cast<int>(read_chunk));
         if (buffer == nullptr) {
-            throw workbook_error(book_.path, "out of memory while parsing " + in_.name());
+            throw workbook_error(book_.name, "out of memory while parsing " + in_.name());
         }
         const std::size_t n = in_.read(static_cast<char*>(buffer), read_chunk);
         const bool final = n == 0;
@@ -411,7 +411,7 @@ public:
         if (fed_since_callback_ > book_.limits.max_xml_token_bytes) {
             done_ = true;
             throw workbook_error(
-                book_.path, "the part " + in_.name() +
+                book_.name, "the part " + in_.name() +
                                 " holds an XML token (a comment, text "
                                 "or attribute value) larger than " +
                                 std::to_string(book_.limits.max_xml_token_bytes >> 20) + " MiB");
@@ -422,12 +422,12 @@ public:
                 std::rethrow_exception(thrown_);
             }
             if (!failure_.empty()) {
-                throw workbook_error(book_.path, "the part " + in_.name() + " " + failure_);
+                throw workbook_error(book_.name, "the part " + in_.name() + " " + failure_);
             }
             if (stopped_) {
                 return false;
             }
-            throw workbook_error(book_.path,
+            throw workbook_error(book_.name,
                                  "the part " + in_.name() + " is not well-formed XML (line " +
                                      std::to_string(XML_GetCurrentLineNumber(parser_)) + ": " +
                                      XML_ErrorString(XML_GetErrorCode(parser_)) + ")");
@@ -615,7 +615,7 @@ public:
 
     static Error out_of_range(const XlsxBook& book, std::uint64_t index, std::size_t count)
     {
-        return workbook_error(book.path, "a cell refers to shared string " + std::to_string(index) +
+        return workbook_error(book.name, "a cell refers to shared string " + std::to_string(index) +
                                              " but the workbook has " + std::to_string(count));
     }
 
@@ -944,7 +944,7 @@ private:
             }
             const auto index = parse_ascii_uint(text_, UINT64_MAX >> 1);
             if (!index) {
-                throw workbook_error(book().path, "cell " + cell_name() +
+                throw workbook_error(book().name, "cell " + cell_name() +
                                                       " has a bad shared string index (\"" + text_ +
                                                       "\")");
             }
@@ -954,7 +954,7 @@ private:
             }
             const std::string& text = strings->at(*index);
             if (!budget_.spend(text.size())) {
-                throw workbook_error(book().path, "the part " + book().shared_strings_part + " " +
+                throw workbook_error(book().name, "the part " + book().shared_strings_part + " " +
                                                       budget_.exceeded());
             }
             return text.empty() ? CellValue(Missing{}) : CellValue(text);
@@ -988,7 +988,7 @@ private:
         }
         std::optional<CellValue> number = parse_number_text(text_);
         if (!number) {
-            throw workbook_error(book().path, "cell " + cell_name() + " holds \"" + text_ +
+            throw workbook_error(book().name, "cell " + cell_name() + " holds \"" + text_ +
                                                   "\" where a number belongs");
         }
         if (style_ < book().date_styles.size() && book().date_styles[style_] != 0) {
@@ -1054,11 +1054,11 @@ public:
     {
         const std::string& part = book_.sheet_parts.at(sheet);
         if (part.empty()) {
-            throw workbook_error(book_.path,
+            throw workbook_error(book_.name,
                                  "the sheet \"" + book_.sheet_names[sheet] + "\" has no content");
         }
         const ZipPtr archive = open_zip(book_);
-        RowCollector rows(book_.path, book_.limits.max_cells);
+        RowCollector rows(book_.name, book_.limits.max_cells);
         {
             SheetReader reader(PartStream(archive.get(), book_, part, book_.limits.max_part_bytes),
                                book_, archive.get(), max_rows, rows);
@@ -1073,12 +1073,12 @@ private:
 
 } // namespace
 
-std::shared_ptr<const WorkbookFormat> open_xlsx(const std::filesystem::path& path,
+std::shared_ptr<const WorkbookFormat> open_xlsx(const std::string& name,
                                                 std::string bytes,
                                                 const ReadLimits& limits)
 {
     XlsxBook book;
-    book.path = path;
+    book.name = name;
     book.bytes = std::make_shared<const std::string>(std::move(bytes));
     book.limits = limits;
     const ZipPtr archive = open_zip(book);
@@ -1089,7 +1089,7 @@ std::shared_ptr<const WorkbookFormat> open_xlsx(const std::filesystem::path& pat
         workbook_part = "xl/workbook.xml";
     }
     if (!find_part(archive.get(), workbook_part)) {
-        throw workbook_error(path,
+        throw workbook_error(name,
                              "it is a zip archive but not a workbook (no " + workbook_part + ")");
     }
     pugi::xml_document doc;
@@ -1104,8 +1104,8 @@ std::shared_ptr<const WorkbookFormat> open_xlsx(const std::filesystem::path& pat
         }
         std::string id;
         for (pugi::xml_attribute a : sheet.attributes()) {
-            const std::string_view name = a.name();
-            if (name != "id" && local_name(a.name()) == "id") { // r:id, whatever the prefix
+            const std::string_view attribute = a.name();
+            if (attribute != "id" && local_name(a.name()) == "id") { // r:id, whatever the prefix
                 id = a.value();
             }
         }
@@ -1114,11 +1114,11 @@ std::shared_ptr<const WorkbookFormat> open_xlsx(const std::filesystem::path& pat
         book.sheet_parts.push_back(rel != rels.end() ? rel->second.target : std::string());
     }
     if (book.sheet_names.empty()) {
-        throw workbook_error(path, "the workbook has no sheets");
+        throw workbook_error(name, "the workbook has no sheets");
     }
     book.shared_strings_part = find_by_type(rels, "/sharedStrings");
     read_styles(archive.get(), book, find_by_type(rels, "/styles"));
     return std::make_shared<XlsxFormat>(std::move(book));
 }
 
-} // namespace platewise::tracking
+} // namespace platewise::workbook

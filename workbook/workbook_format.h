@@ -1,10 +1,9 @@
-// tracking/workbook_format.h: what the workbook readers share (not for use outside tracking/).
+// workbook/workbook_format.h: what the workbook readers share (not for use outside tracking/).
 // Each file format implements WorkbookFormat; Workbook turns its ragged rows into grids and
 // tables. Readers throw platewise::Error built by workbook_error, so every message names the file.
 #pragma once
 #include "core/error.h"
-#include "core/file_read.h"
-#include "tracking/workbook.h"
+#include "workbook/workbook.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-namespace platewise::tracking {
+namespace platewise::workbook {
 
 // The largest sheet the file formats allow; references beyond it are damage, not data.
 inline constexpr std::size_t max_sheet_rows = 1'048'576;
@@ -30,25 +29,36 @@ public:
     virtual std::vector<CellRow> read_sheet(std::size_t sheet, std::size_t max_rows) const = 0;
 };
 
-// "Cannot read the workbook "{file name}": {reason}".
-Error workbook_error(const std::filesystem::path& path, std::string_view reason);
+// Why a workbook of Excel 95 or older is refused: only Excel 97 and later (BIFF8) are read.
+inline constexpr std::string_view old_excel_reason =
+    "it is saved in a format older than Excel 97, which is not read here; open it in a "
+    "spreadsheet program and save it as .xlsx";
 
-std::shared_ptr<const WorkbookFormat> open_xlsx(const std::filesystem::path& path,
+// Each opens a file's bytes; `name` is the display name messages give.
+std::shared_ptr<const WorkbookFormat> open_xlsx(const std::string& name,
                                                 std::string bytes,
                                                 const ReadLimits& limits);
-// Checks the compound-file container and the records FreeXL would trust, then opens the
-// workbook through FreeXL on the already opened file.
-std::shared_ptr<const WorkbookFormat> open_xls(const std::filesystem::path& path,
-                                               const RegularFile& file,
+std::shared_ptr<const WorkbookFormat> open_xls(const std::string& name,
+                                               std::string bytes,
                                                const ReadLimits& limits);
+std::shared_ptr<const WorkbookFormat> open_csv(const std::string& name,
+                                               std::string bytes,
+                                               const ReadLimits& limits);
+// True for a name ending in .csv or .tsv (any case).
+bool is_delimited_text_name(std::string_view name);
+// The .xls reader past the container: the bytes of the "Workbook" stream (for tests, which
+// build streams record by record).
+std::shared_ptr<const WorkbookFormat> open_xls_stream(const std::string& name,
+                                                      std::vector<std::uint8_t> stream,
+                                                      const ReadLimits& limits);
 
 // Gathers cells into ragged rows as a reader meets them, in any order. Missing values never
 // grow a row; the number of cells held is bounded.
 class RowCollector
 {
 public:
-    RowCollector(const std::filesystem::path& path, std::uint64_t max_cells)
-        : path_(path)
+    RowCollector(const std::string& name, std::uint64_t max_cells)
+        : name_(name)
         , max_cells_(max_cells)
     {}
 
@@ -58,7 +68,7 @@ public:
     std::vector<CellRow> take();
 
 private:
-    const std::filesystem::path& path_;
+    const std::string& name_;
     std::uint64_t max_cells_;
     std::uint64_t cells_ = 0;
     std::size_t widest_ = 0;
@@ -73,4 +83,4 @@ std::optional<std::uint64_t> parse_ascii_uint(std::string_view text, std::uint64
 // below 1e15 in magnitude, else as a real number; none when it is not a number.
 std::optional<CellValue> parse_number_text(std::string_view text);
 
-} // namespace platewise::tracking
+} // namespace platewise::workbook

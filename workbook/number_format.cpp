@@ -1,9 +1,9 @@
-#include "tracking/number_format.h"
+#include "workbook/number_format.h"
 
 #include <cmath>
 #include <string>
 
-namespace platewise::tracking {
+namespace platewise::workbook {
 
 namespace {
 
@@ -157,4 +157,4 @@ std::optional<DateTime> serial_to_date_time(double serial, bool date_1904)
                     static_cast<int>(seconds % 60)};
 }
 
-} // namespace platewise::tracking
+} // namespace platewise::workbook

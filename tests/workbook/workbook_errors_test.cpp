@@ -1,14 +1,14 @@
 #include "tests/support/testdata.h"
-#include "tests/tracking/workbook_fixture.h"
+#include "tests/workbook/workbook_fixture.h"
 #include "tracking/tracking_table.h"
-#include "tracking/workbook.h"
+#include "workbook/workbook.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <functional>
 
-namespace platewise::tracking {
+namespace platewise::workbook {
 namespace {
 
 using Members = std::vector<std::pair<std::string, std::string>>;
@@ -214,7 +214,7 @@ TEST(WorkbookErrors, BadInputFailsClearlyAndReachesTheLoadersCaller)
         EXPECT_NE(read_error.find("\"broken.xlsx\""), std::string::npos) << read_error;
         // Both of the loader's paths fail on such a file, so the caller hears of it.
         const std::string load_error =
-            error_text([&] { load_tracking_dataframe(path, std::nullopt); });
+            error_text([&] { tracking::load_tracking_dataframe(path, std::nullopt); });
         EXPECT_EQ(load_error, read_error);
     }
 }
@@ -256,4 +256,4 @@ TEST(WorkbookErrors, BoundsWhatOnePartMayInflateTo)
 }
 
 } // namespace
-} // namespace platewise::tracking
+} // namespace platewise::workbook

@@ -1,4 +1,4 @@
-// tracking/cell_value.h: one typed cell value of a workbook, and calendar dates: their text
+// workbook/cell_value.h: one typed cell value of a workbook, and calendar dates: their text
 // forms and the day arithmetic, which goes through <chrono> (proleptic Gregorian).
 #pragma once
 #include <compare>
@@ -8,7 +8,7 @@
 #include <string_view>
 #include <variant>
 
-namespace platewise::tracking {
+namespace platewise::workbook {
 
 struct Missing
 {
@@ -82,4 +82,4 @@ inline std::optional<CalendarDate> parse_dmy_date(std::string_view text)
     return parse_date_text(text, dmy_layout);
 }
 
-} // namespace platewise::tracking
+} // namespace platewise::workbook

@@ -1,8 +1,10 @@
-// tracking/workbook.h: reading spreadsheet workbooks (.xlsx, and legacy .xls) as typed cells.
+// workbook/workbook.h: reading spreadsheet workbooks (.xlsx, legacy .xls, and lists saved as
+// .csv or .tsv text) as typed cells.
 // A Workbook is an opened file's parsed form: sheet names, styles and the date system. It is a
-// cheap-to-copy value; the sheets themselves are streamed on every read, so no read holds more
-// of a sheet than the rows it returns. Every failure is a platewise::Error whose text names the
-// file; hostile input (bombs, absurd cell references, deep nesting) fails instead of allocating.
+// cheap-to-copy value holding the file's bytes; the sheets themselves are decoded on every read,
+// so no read holds more of a sheet than the rows it returns. Every failure is a platewise::Error
+// whose text names the file; hostile input (bombs, absurd cell references, deep nesting) fails
+// instead of allocating.
 //
 // Cell values (see cell_value.h): a number whose format shows a calendar date is a DateTime in
 // the workbook's date system; time-only and duration formats leave a plain number. A whole
@@ -13,7 +15,7 @@
 // missing; "N/A", "null" and "nan" stay texts.
 #pragma once
 #include "core/error.h"
-#include "tracking/cell_value.h"
+#include "workbook/cell_value.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -21,9 +23,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
-namespace platewise::tracking {
+namespace platewise::workbook {
 
 // Bounds on what one workbook may make us inflate, parse or allocate. Tracking lists are tiny
 // next to these; the defaults only stop malicious or broken files.
@@ -48,6 +51,9 @@ struct ReadLimits
     // streamed part. expat rescans an unfinished token on every chunk it is fed, so one huge
     // token costs time quadratic in its size; no real workbook part comes near this.
     std::uint64_t max_xml_token_bytes = std::uint64_t{4} << 20;
+    // One field of a .csv or .tsv list: a quote left open by mistake would otherwise swallow
+    // the rest of the file into one cell.
+    std::uint64_t max_field_bytes = std::uint64_t{1} << 20;
     int max_xml_depth = 64;
     bool operator==(const ReadLimits&) const = default;
 };
@@ -73,13 +79,21 @@ class WorkbookFormat; // the reader behind one file format
 class Workbook
 {
 public:
-    // Opens a workbook by its content (zip: Office Open XML; OLE2 compound file: legacy .xls).
+    // Opens a workbook by its content (zip: Office Open XML; OLE2 compound file: legacy .xls);
+    // any other content named .csv or .tsv is a list of delimited text (one sheet).
     // Throws platewise::Error for a missing file, another format or a damaged workbook. A
-    // failure of an open or a read is remembered for the unchanged file (see
-    // workbook_cache.h), so asking again fails at once with the same message.
+    // failure of an open or a read is remembered for the unchanged file (see failed_reads.h),
+    // so asking again fails at once with the same message. Reads the file (at most
+    // limits.max_part_bytes) and hands the bytes to from_bytes.
     static Workbook open(const std::filesystem::path& path, const ReadLimits& limits = {});
 
-    const std::filesystem::path& path() const { return path_; }
+    // The same over a file's content already in memory; display_name ("list.xlsx") is the
+    // name every message gives. Nothing is remembered between calls.
+    static Workbook from_bytes(std::string bytes,
+                               std::string display_name,
+                               const ReadLimits& limits = {});
+
+    const std::string& display_name() const { return display_name_; }
 
     // Sheet names in workbook order (never empty after a successful open).
     const std::vector<std::string>& sheet_names() const;
@@ -97,18 +111,22 @@ public:
     SheetTable read_table(std::size_t sheet, std::optional<int> header_row) const;
 
 private:
-    Workbook(std::filesystem::path path,
+    Workbook(std::string display_name,
              std::shared_ptr<const WorkbookFormat> format,
              const ReadLimits& limits);
     static Workbook open_uncached(const std::filesystem::path& path, const ReadLimits& limits);
     std::vector<CellRow> read_sheet(std::size_t sheet, std::size_t max_rows) const;
 
-    std::filesystem::path path_;
+    std::string display_name_;
+    std::filesystem::path path_; // empty for a workbook opened from memory
     std::shared_ptr<const WorkbookFormat> format_;
     ReadLimits limits_;
 };
 
+// "Cannot read the workbook "{display name}": {reason}".
+Error workbook_error(std::string_view display_name, std::string_view reason);
+
 // The column names a header row gives (see read_table), `width` names in all.
 std::vector<std::string> column_names_from_header(const CellRow& header, std::size_t width);
 
-} // namespace platewise::tracking
+} // namespace platewise::workbook

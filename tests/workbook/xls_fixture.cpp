@@ -1,4 +1,4 @@
-#include "tests/tracking/workbook_fixture.h"
+#include "tests/workbook/workbook_fixture.h"
 
 #include <gsf/gsf-outfile-msole.h>
 #include <gsf/gsf-outfile.h>
@@ -93,7 +93,7 @@ namespace {
 std::string minimal_workbook_stream(const std::string& sheet_name,
                                     const std::vector<XlsCell>& cells)
 {
-    // Workbook globals: BOF, date system, fonts and formats enough for FreeXL, the sheet list,
+    // Workbook globals: BOF, date system, fonts and formats enough for a reader, the sheet list,
     // the shared strings, EOF; then the sheet: BOF, dimensions, cells, EOF.
     std::vector<std::string> strings;
     for (const XlsCell& cell : cells) {

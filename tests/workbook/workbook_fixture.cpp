@@ -1,4 +1,4 @@
-#include "tests/tracking/workbook_fixture.h"
+#include "tests/workbook/workbook_fixture.h"
 
 #include <zip.h>
 

@@ -4,10 +4,10 @@
 // cases are benchmarks (bench/hostile_bench.cpp).
 #include "tests/support/files.h"
 #include "tests/support/testdata.h"
-#include "tests/tracking/workbook_fixture.h"
+#include "tests/workbook/workbook_fixture.h"
 #include "tracking/tracking_table.h"
-#include "tracking/workbook.h"
-#include "tracking/workbook_cache.h"
+#include "workbook/failed_reads.h"
+#include "workbook/workbook.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -15,7 +15,7 @@
 #include <fstream>
 #include <functional>
 
-namespace platewise::tracking {
+namespace platewise::workbook {
 namespace {
 
 using Members = std::vector<std::pair<std::string, std::string>>;
@@ -168,12 +168,12 @@ TEST(HostileWorkbook, SourcesThatAreNotFilesFailAtOnce)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.string());
         const std::string message =
-            error_text([&] { load_tracking_dataframe(c.path, std::nullopt); });
+            error_text([&] { tracking::load_tracking_dataframe(c.path, std::nullopt); });
         EXPECT_NE(message.find(c.expected), std::string::npos) << message;
     }
 }
 
-TEST(HostileWorkbook, DamagedXlsIsRefusedBeforeFreexlReadsIt)
+TEST(HostileWorkbook, DamagedXlsEndsInAClearMessage)
 {
     PW_REQUIRE_TESTDATA();
     struct Case
@@ -190,14 +190,15 @@ TEST(HostileWorkbook, DamagedXlsIsRefusedBeforeFreexlReadsIt)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        const std::string message = error_text(
-            [&] { load_tracking_dataframe(testdata / "xls-damaged" / c.file, std::nullopt); });
+        const std::string message = error_text([&] {
+            tracking::load_tracking_dataframe(testdata / "xls-damaged" / c.file, std::nullopt);
+        });
         EXPECT_NE(message.find(c.expected), std::string::npos) << message;
     }
 }
 
 // The same damage as the shared reproducers, made here from a good .xls by changing one field.
-TEST(HostileWorkbook, XlsFieldsFreexlWouldTrustAreChecked)
+TEST(HostileWorkbook, XlsFieldsAreCheckedBeforeUse)
 {
     struct Case
     {
@@ -239,7 +240,7 @@ TEST(HostileWorkbook, XlsFieldsFreexlWouldTrustAreChecked)
         bytes.replace(at + c.offset, c.replace.size(), c.replace);
         testing::write_all(path, bytes);
         const std::string message =
-            error_text([&] { load_tracking_dataframe(path, std::nullopt); });
+            error_text([&] { tracking::load_tracking_dataframe(path, std::nullopt); });
         EXPECT_NE(message.find("\"damaged.xls\": the .xls file is damaged ("), std::string::npos)
             << message;
         EXPECT_NE(message.find(c.expected), std::string::npos) << message;
@@ -276,4 +277,4 @@ TEST(HostileWorkbook, AFailedReadIsRememberedForTheUnchangedFile)
 }
 
 } // namespace
-} // namespace platewise::tracking
+} // namespace platewise::workbook

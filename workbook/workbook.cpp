@@ -1,9 +1,9 @@
-#include "tracking/workbook.h"
+#include "workbook/workbook.h"
 
 #include "core/file_read.h"
 #include "core/text.h"
-#include "tracking/workbook_cache.h"
-#include "tracking/workbook_format.h"
+#include "workbook/failed_reads.h"
+#include "workbook/workbook_format.h"
 
 #include <charconv>
 #include <cmath>
@@ -12,7 +12,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-namespace platewise::tracking {
+namespace platewise::workbook {
 
 namespace {
 
@@ -39,11 +39,11 @@ bool starts_with_bytes(const std::string& head, const unsigned char (&magic)[N])
 // such as XFD1048576 would otherwise ask for billions of values).
 void pad_rows(std::vector<CellRow>& rows,
               std::size_t width,
-              const std::filesystem::path& path,
+              const std::string& name,
               const ReadLimits& limits)
 {
     if (width != 0 && rows.size() > limits.max_cells / width) {
-        throw workbook_error(path, "the sheet is too large (" + std::to_string(rows.size()) +
+        throw workbook_error(name, "the sheet is too large (" + std::to_string(rows.size()) +
                                        " rows by " + std::to_string(width) + " columns)");
     }
     for (CellRow& row : rows) {
@@ -60,11 +60,22 @@ std::size_t widest(const std::vector<CellRow>& rows, std::size_t from)
     return width;
 }
 
+// Excel 2.x to 4.0 wrote the workbook stream as the whole file: a BOF record (type 0x0009,
+// 0x0209, 0x0409 or 0x0809) first, version 2, 3 or 4 in the record type's high byte.
+bool is_pre_97_biff(const std::string& head)
+{
+    if (head.size() < 4 || static_cast<unsigned char>(head[0]) != 0x09) {
+        return false;
+    }
+    const auto high = static_cast<unsigned char>(head[1]);
+    return high == 0x00 || high == 0x02 || high == 0x04 || high == 0x08;
+}
+
 } // namespace
 
-Error workbook_error(const std::filesystem::path& path, std::string_view reason)
+Error workbook_error(std::string_view display_name, std::string_view reason)
 {
-    return Error("Cannot read the workbook \"" + path.filename().string() +
+    return Error("Cannot read the workbook \"" + std::string(display_name) +
                  "\": " + std::string(reason));
 }
 
@@ -88,7 +99,7 @@ void RowCollector::put(std::size_t row, std::size_t column, CellValue&& value)
     if (column >= cells.size()) {
         cells_ += column + 1 - cells.size();
         if (cells_ > max_cells_) {
-            throw workbook_error(path_, "the sheet holds more than " + std::to_string(max_cells_) +
+            throw workbook_error(name_, "the sheet holds more than " + std::to_string(max_cells_) +
                                             " cells");
         }
         cells.resize(column + 1);
@@ -170,10 +181,10 @@ std::optional<CellValue> parse_number_text(std::string_view text)
     return CellValue(value);
 }
 
-Workbook::Workbook(std::filesystem::path path,
+Workbook::Workbook(std::string display_name,
                    std::shared_ptr<const WorkbookFormat> format,
                    const ReadLimits& limits)
-    : path_(std::move(path))
+    : display_name_(std::move(display_name))
     , format_(std::move(format))
     , limits_(limits)
 {}
@@ -186,7 +197,9 @@ Workbook Workbook::open(const std::filesystem::path& path, const ReadLimits& lim
         throw Error(*message);
     }
     try {
-        return open_uncached(path, limits);
+        Workbook workbook = open_uncached(path, limits);
+        workbook.path_ = path;
+        return workbook;
     } catch (const Error& e) {
         failed_reads::remember(path, before, extent, e.what());
         throw;
@@ -195,6 +208,9 @@ Workbook Workbook::open(const std::filesystem::path& path, const ReadLimits& lim
 
 std::vector<CellRow> Workbook::read_sheet(std::size_t sheet, std::size_t max_rows) const
 {
+    if (path_.empty()) {
+        return format_->read_sheet(sheet, max_rows);
+    }
     const std::optional<FileStamp> before = stamp_of(path_);
     const failed_reads::Extent extent{sheet, max_rows, limits_};
     if (const auto message = failed_reads::find(path_, before, extent)) {
@@ -210,7 +226,8 @@ std::vector<CellRow> Workbook::read_sheet(std::size_t sheet, std::size_t max_row
 
 Workbook Workbook::open_uncached(const std::filesystem::path& path, const ReadLimits& limits)
 {
-    // One descriptor for the whole open: the file judged a regular file is the file read, and a
+    const std::string name = path.filename().string();
+    // One descriptor for the whole read: the file judged a regular file is the file read, and a
     // pipe or a device is refused before a byte is read from it.
     std::optional<RegularFile> file;
     try {
@@ -218,37 +235,52 @@ Workbook Workbook::open_uncached(const std::filesystem::path& path, const ReadLi
     } catch (const FileReadError& e) {
         switch (e.kind) {
         case FileReadError::Kind::missing:
-            throw workbook_error(path, "the file does not exist");
+            throw workbook_error(name, "the file does not exist");
         case FileReadError::Kind::folder:
         case FileReadError::Kind::not_regular:
-            throw workbook_error(path, e.what());
+            throw workbook_error(name, e.what());
         default:
-            throw workbook_error(path, "the file cannot be opened (" + std::string(e.what()) + ")");
+            throw workbook_error(name, "the file cannot be opened (" + std::string(e.what()) + ")");
         }
     }
-    std::string head;
+    std::string bytes;
     try {
-        head = file->read_head(8);
-    } catch (const FileReadError& e) {
-        throw workbook_error(path, "the file cannot be read (" + std::string(e.what()) + ")");
-    }
-    if (starts_with_bytes(head, zip_magic) || starts_with_bytes(head, empty_zip_magic)) {
-        std::string bytes;
-        try {
-            bytes = file->read_all(limits.max_part_bytes);
-        } catch (const FileReadError& e) {
-            if (e.kind == FileReadError::Kind::too_large) {
-                throw workbook_error(path, "the file is too large (more than " +
-                                               std::to_string(limits.max_part_bytes) + " bytes)");
-            }
-            throw workbook_error(path, "the file cannot be read (" + std::string(e.what()) + ")");
+        // Judged by its first bytes before the rest is read: a large file of another kind is
+        // refused at once.
+        const std::string head = file->read_head(8);
+        if (!starts_with_bytes(head, zip_magic) && !starts_with_bytes(head, empty_zip_magic) &&
+            !starts_with_bytes(head, ole2_magic) && !is_delimited_text_name(name)) {
+            return from_bytes(head, name, limits);
         }
-        return Workbook(path, open_xlsx(path, std::move(bytes), limits), limits);
+        bytes = file->read_all(limits.max_part_bytes);
+    } catch (const FileReadError& e) {
+        if (e.kind == FileReadError::Kind::too_large) {
+            throw workbook_error(name, "the file is too large (more than " +
+                                           std::to_string(limits.max_part_bytes) + " bytes)");
+        }
+        throw workbook_error(name, "the file cannot be read (" + std::string(e.what()) + ")");
     }
-    if (starts_with_bytes(head, ole2_magic)) {
-        return Workbook(path, open_xls(path, *file, limits), limits);
+    return from_bytes(std::move(bytes), name, limits);
+}
+
+Workbook Workbook::from_bytes(std::string bytes, std::string display_name, const ReadLimits& limits)
+{
+    if (starts_with_bytes(bytes, zip_magic) || starts_with_bytes(bytes, empty_zip_magic)) {
+        auto format = open_xlsx(display_name, std::move(bytes), limits);
+        return Workbook(std::move(display_name), std::move(format), limits);
     }
-    throw workbook_error(path, "it is neither an .xlsx nor an .xls workbook");
+    if (starts_with_bytes(bytes, ole2_magic)) {
+        auto format = open_xls(display_name, std::move(bytes), limits);
+        return Workbook(std::move(display_name), std::move(format), limits);
+    }
+    if (is_delimited_text_name(display_name)) {
+        auto format = open_csv(display_name, std::move(bytes), limits);
+        return Workbook(std::move(display_name), std::move(format), limits);
+    }
+    if (is_pre_97_biff(bytes)) {
+        throw workbook_error(display_name, old_excel_reason);
+    }
+    throw workbook_error(display_name, "it is neither an .xlsx nor an .xls workbook");
 }
 
 const std::vector<std::string>& Workbook::sheet_names() const
@@ -259,22 +291,22 @@ const std::vector<std::string>& Workbook::sheet_names() const
 CellGrid Workbook::read_rows(std::size_t sheet, std::size_t max_rows) const
 {
     if (sheet >= sheet_names().size()) {
-        throw workbook_error(path_, "there is no sheet " + std::to_string(sheet + 1));
+        throw workbook_error(display_name_, "there is no sheet " + std::to_string(sheet + 1));
     }
     CellGrid grid;
     grid.rows = read_sheet(sheet, max_rows);
     grid.width = widest(grid.rows, 0);
-    pad_rows(grid.rows, grid.width, path_, limits_);
+    pad_rows(grid.rows, grid.width, display_name_, limits_);
     return grid;
 }
 
 SheetTable Workbook::read_table(std::size_t sheet, std::optional<int> header_row) const
 {
     if (sheet >= sheet_names().size()) {
-        throw workbook_error(path_, "there is no sheet " + std::to_string(sheet + 1));
+        throw workbook_error(display_name_, "there is no sheet " + std::to_string(sheet + 1));
     }
     if (header_row && *header_row < 1) {
-        throw workbook_error(path_, "there is no row " + std::to_string(*header_row));
+        throw workbook_error(display_name_, "there is no row " + std::to_string(*header_row));
     }
     std::vector<CellRow> rows = read_sheet(sheet, max_sheet_rows);
     SheetTable table;
@@ -293,7 +325,7 @@ SheetTable Workbook::read_table(std::size_t sheet, std::optional<int> header_row
         }
         table.rows = std::move(rows);
     }
-    pad_rows(table.rows, table.columns.size(), path_, limits_);
+    pad_rows(table.rows, table.columns.size(), display_name_, limits_);
     return table;
 }
 
@@ -323,4 +355,4 @@ std::vector<std::string> column_names_from_header(const CellRow& header, std::si
     return names;
 }
 
-} // namespace platewise::tracking
+} // namespace platewise::workbook

@@ -1,10 +1,10 @@
-#include "tracking/cell_value.h"
+#include "workbook/cell_value.h"
 
-#include "tracking/number_format.h"
+#include "workbook/number_format.h"
 
 #include <gtest/gtest.h>
 
-namespace platewise::tracking {
+namespace platewise::workbook {
 namespace {
 
 TEST(CellText, FollowsTheProductWideTextForm)
@@ -115,4 +115,4 @@ TEST(SerialToDateTime, HonoursBothDateSystems)
 }
 
 } // namespace
-} // namespace platewise::tracking
+} // namespace platewise::workbook

@@ -1,4 +1,4 @@
-// tests/tracking/workbook_fixture.h: workbooks made inside the tests.
+// tests/workbook/workbook_fixture.h: workbooks made inside the tests.
 // write_workbook (fixtures/workbook_writer.h) uses libxlsxwriter; write_xlsx_parts
 // assembles a package from hand-written XML so a test can show one odd construct (inline
 // strings, missing references, the 1904 system, damage) without anything else around it.

@@ -1,4 +1,4 @@
-#include "tracking/cell_value.h"
+#include "workbook/cell_value.h"
 
 #include <array>
 #include <charconv>
@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <type_traits>
 
-namespace platewise::tracking {
+namespace platewise::workbook {
 
 namespace {
 
@@ -128,4 +128,4 @@ std::optional<CalendarDate> parse_date_text(std::string_view text, const DateLay
     return CalendarDate{year, month, day};
 }
 
-} // namespace platewise::tracking
+} // namespace platewise::workbook

@@ -1,13 +1,13 @@
-// tracking/number_format.h: what a cell's number format says about its value, and spreadsheet
+// workbook/number_format.h: what a cell's number format says about its value, and spreadsheet
 // serial days. A number is a date-time only when its format shows a calendar date; time-only
 // and duration formats ("h:mm", "[h]:mm:ss") leave it a plain number.
 #pragma once
-#include "tracking/cell_value.h"
+#include "workbook/cell_value.h"
 
 #include <optional>
 #include <string_view>
 
-namespace platewise::tracking {
+namespace platewise::workbook {
 
 enum class NumberFormatKind
 {
@@ -26,4 +26,4 @@ NumberFormatKind classify_number_format(int format_id, std::string_view format_c
 // for dates after 9999-12-31.
 std::optional<DateTime> serial_to_date_time(double serial, bool date_1904);
 
-} // namespace platewise::tracking
+} // namespace platewise::workbook

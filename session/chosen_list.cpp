@@ -1,0 +1,60 @@
+#include "session/chosen_list.h"
+
+#include "core/error.h"
+
+namespace platewise::session {
+
+ChosenList::ChosenList()
+    : ChosenList([](const std::filesystem::path& path) { return workbook::Workbook::open(path); })
+{}
+
+ChosenList::ChosenList(Opener opener)
+    : opener_(std::move(opener))
+{}
+
+void ChosenList::choose(const std::filesystem::path& path)
+{
+    path_ = path;
+    workbook_.reset();
+    table_.reset();
+    open_error_.clear();
+    ++opens_;
+    try {
+        workbook_.emplace(opener_(path));
+    } catch (const std::exception& e) {
+        // Kept, not thrown: each step that needs the list reports it in its own way.
+        open_error_ = e.what();
+    }
+}
+
+const workbook::Workbook& ChosenList::workbook() const
+{
+    if (!workbook_) {
+        throw Error(open_error_.empty() ? "No tracking list is chosen" : open_error_);
+    }
+    return *workbook_;
+}
+
+std::shared_ptr<const tracking::TrackingTable> ChosenList::table(const std::filesystem::path& path,
+                                                                 std::optional<int> prefix_column)
+{
+    if (path != path_ || (!workbook_ && open_error_.empty())) {
+        choose(path);
+    }
+    if (!table_ || table_->prefix_column != prefix_column) {
+        TableEntry entry{prefix_column, nullptr, {}};
+        try {
+            entry.table = std::make_shared<const tracking::TrackingTable>(
+                tracking::load_tracking_dataframe(workbook(), prefix_column));
+        } catch (const std::exception& e) {
+            entry.error = e.what();
+        }
+        table_ = std::move(entry);
+    }
+    if (!table_->table) {
+        throw Error(table_->error);
+    }
+    return table_->table;
+}
+
+} // namespace platewise::session

@@ -1,0 +1,66 @@
+// session/chosen_list.h: the tracking list the user has chosen, opened once. Every step of the
+// tracking-list sequence (the readability check, the prefix and handle detections, the table
+// the analysis, the pairing and the export read) works on the one opened workbook this object
+// holds, instead of opening the file again.
+//
+// The one invalidation rule: choose() forgets everything and opens the file anew, and so does
+// asking for a table of another file. Choosing the same file again reads it again, which is
+// how an edited list is picked up. A failed open is kept as its message, so each step that
+// asks fails at once with the same text; so is a failed table read.
+#pragma once
+#include "tracking/tracking_table.h"
+#include "workbook/workbook.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace platewise::session {
+
+class ChosenList
+{
+public:
+    // How a file is opened; tests count the calls.
+    using Opener = std::function<workbook::Workbook(const std::filesystem::path&)>;
+
+    ChosenList();
+    explicit ChosenList(Opener opener);
+
+    // Opens the file (once), forgetting whatever was held. Never throws: a failure is kept.
+    void choose(const std::filesystem::path& path);
+
+    const std::filesystem::path& path() const { return path_; }
+
+    // The opened workbook. Throws platewise::Error with the open's message when it failed or
+    // nothing is chosen.
+    const workbook::Workbook& workbook() const;
+
+    // The tracking table of `path` with this prefix column, loaded from the opened workbook;
+    // a different path is chosen first. The last table is kept (tables are shared as const).
+    // Throws as the loader does.
+    std::shared_ptr<const tracking::TrackingTable> table(const std::filesystem::path& path,
+                                                         std::optional<int> prefix_column);
+
+    // How many times a file has been opened (for tests and benchmarks).
+    std::uint64_t opens() const { return opens_; }
+
+private:
+    Opener opener_;
+    std::filesystem::path path_;
+    std::optional<workbook::Workbook> workbook_;
+    std::string open_error_;
+    std::uint64_t opens_ = 0;
+
+    struct TableEntry
+    {
+        std::optional<int> prefix_column;
+        std::shared_ptr<const tracking::TrackingTable> table;
+        std::string error; // set instead of table when the load failed
+    };
+    std::optional<TableEntry> table_;
+};
+
+} // namespace platewise::session

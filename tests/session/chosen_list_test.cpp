@@ -1,0 +1,94 @@
+// The chosen tracking list is opened once per choice, whatever the sequence, the analysis
+// rebuilds and the pairing read from it afterwards.
+#include "session/chosen_list.h"
+
+#include "fixtures/quiet_host.h"
+#include "fixtures/workbook_writer.h"
+#include "session/app_model.h"
+#include "tests/support/scripted_prompts.h"
+#include "tests/support/testdata.h"
+
+#include <gtest/gtest.h>
+
+namespace platewise::session {
+namespace {
+
+using fixtures::cell;
+
+std::filesystem::path write_list(const std::filesystem::path& folder)
+{
+    const auto path = folder / "pulls.xlsx";
+    fixtures::write_workbook(path, {{"Pulls",
+                                     {{cell("Shot"), cell("Pull Date"), cell("Handles")},
+                                      {cell("abc_010_0010"), cell("14-05-2024"), cell("8")},
+                                      {cell("abc_010_0020"), cell("14-05-2024"), cell("8")},
+                                      {cell("abc_010_0030"), cell("15-05-2024"), cell("12")}}}});
+    return path;
+}
+
+ChosenList counting_list(int& opens)
+{
+    return ChosenList([&opens](const std::filesystem::path& path) {
+        ++opens;
+        return workbook::Workbook::open(path);
+    });
+}
+
+TEST(ChosenList, OpensOncePerChoice)
+{
+    testing::TempDir dir;
+    const auto path = write_list(dir.path());
+    int opens = 0;
+    ChosenList list = counting_list(opens);
+    list.choose(path);
+    const auto first = list.table(path, std::nullopt);
+    EXPECT_EQ(list.table(path, std::nullopt), first); // kept, not loaded again
+    EXPECT_EQ(list.table(path, 0)->shot_column, 0u);  // another prefix column: loaded again...
+    EXPECT_EQ(opens, 1);                              // ...from the same opened workbook
+    list.choose(path);                                // choosing again reads the file again
+    EXPECT_EQ(opens, 2);
+    EXPECT_NE(list.table(path, std::nullopt), first);
+}
+
+TEST(ChosenList, AFailedOpenIsKeptAsItsMessage)
+{
+    testing::TempDir dir;
+    const auto missing = dir.path() / "missing.xlsx";
+    int opens = 0;
+    ChosenList list = counting_list(opens);
+    list.choose(missing);
+    const std::string expected =
+        "Cannot read the workbook \"missing.xlsx\": the file does not exist";
+    for (int i = 0; i < 3; ++i) {
+        try {
+            (void)list.table(missing, std::nullopt);
+            FAIL() << "no error";
+        } catch (const Error& e) {
+            EXPECT_EQ(std::string(e.what()), expected);
+        }
+    }
+    EXPECT_THROW((void)list.workbook(), Error);
+    EXPECT_EQ(opens, 1);
+}
+
+// The whole tracking-list sequence (readability, prefix, handles, pull dates, analysis) and the
+// rebuilds after it open the chosen file once.
+TEST(ChosenList, TheTrackingListSequenceOpensTheFileOnce)
+{
+    testing::TempDir dir;
+    const auto path = write_list(dir.path());
+    testing::ScriptedPrompts prompts;
+    fixtures::QuietHost host;
+    AppModel model(prompts, host, StartupPreferences{});
+    model.excel_file_chosen(path);
+    EXPECT_EQ(model.state().prefix_entry, "abc");
+    EXPECT_EQ(model.state().handle_info, "Multiple handle lengths detected: 8, 12");
+    EXPECT_EQ(model.state().analysis.all_tree_items().size(), 3u);
+    model.prefix_entered("abc"); // a rebuild, as after a key release in the prefix field
+    EXPECT_EQ(model.chosen_list().opens(), 1u);
+    model.excel_file_chosen(path);
+    EXPECT_EQ(model.chosen_list().opens(), 2u);
+}
+
+} // namespace
+} // namespace platewise::session
