@@ -7,6 +7,38 @@
 
 namespace platewise::edit {
 
+// Where an event sits in its composition, in frames at the composition's edit rate (AAF only).
+// Its labels are these positions counted at a rate, so a chosen rate relabels the event.
+struct FramePositions
+{
+    std::int64_t start_frame = 0;
+    std::int64_t end_frame = 0;
+
+    bool operator==(const FramePositions&) const = default;
+};
+
+// The stretch of source media an event plays: what the editing application shows as the
+// event's source in and out, and which clip they belong to.
+struct SourceRange
+{
+    // EDL: the reel field. AAF: the name of the mob whose timecode the range is counted on
+    // (the tape or file the clip was captured from); empty when it has none.
+    std::string reel;
+    // EDL: the clip name of the event's comments ("* FROM CLIP NAME:", for a transition the
+    // incoming clip's). AAF: the name of the master clip the event references.
+    std::optional<std::string> clip_name;
+    std::string in_tc;  // "HH:MM:SS:FF": source in, as the file holds it or written at the rate
+    std::string out_tc; // source out, exclusive like the record out
+    // AAF: the range in frames on its source's timecode, from which the labels are written (a
+    // chosen rate relabels them); none for EDL, whose labels are read at the rate in use.
+    std::optional<FramePositions> frames;
+
+    // The clip as people name it: the clip name when there is one, else the reel.
+    const std::string& display_name() const { return clip_name ? *clip_name : reel; }
+
+    bool operator==(const SourceRange&) const = default;
+};
+
 struct Clip
 {
     std::string in_tc;  // "HH:MM:SS:FF", exactly as the source holds it
@@ -14,6 +46,9 @@ struct Clip
     // The rate detected for the whole source; absent for cues read from a SubCap file
     // (consumers that need a rate then use 25.0).
     std::optional<double> frame_rate;
+    // The source media the event plays; none where the file does not say (SubCap cues, AAF
+    // clips without a source timecode).
+    std::optional<SourceRange> source = std::nullopt;
 
     bool operator==(const Clip&) const = default;
 };
@@ -23,16 +58,6 @@ struct SourceEvents
 {
     std::vector<Clip> clips;
     bool drop_frame = false;
-};
-
-// Where an event sits in its composition, in frames at the composition's edit rate (AAF only).
-// Its labels are these positions counted at a rate, so a chosen rate relabels the event.
-struct FramePositions
-{
-    std::int64_t start_frame = 0;
-    std::int64_t end_frame = 0;
-
-    bool operator==(const FramePositions&) const = default;
 };
 
 inline constexpr double standard_frame_rates[] = {23.976, 24, 25, 29.97, 30, 50, 59.94, 60};

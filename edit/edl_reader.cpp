@@ -14,7 +14,9 @@
 //          00:00:11:11. Keys (K, then K B) and wipes (W001) come in pairs the same way.
 //   003  AX       AA    C        ...         <- sound only (A, AA, A2): no event
 //
-// Only the record in and out of picture events are kept. The rate comes from the record
+// The record in and out of picture events are kept, and the source side of the event: reel,
+// source in and out, and the clip name of the comment below it ("* FROM CLIP NAME:"; a
+// transition's "* TO CLIP NAME:" names its incoming clip). The rate comes from the record
 // timecodes' highest frame field, helped by rate mentions and the drop-frame mark.
 //
 // Everything here is a hand-written scan in which each byte is looked at a bounded number of
@@ -250,6 +252,9 @@ struct EventLine
 {
     std::string_view number; // the event number without its leading zeros ("" for 0)
     bool picture = false;
+    std::string_view reel;
+    std::string_view source_in;
+    std::string_view source_out;
     std::string_view record_in;
     std::string_view record_out;
 };
@@ -290,7 +295,11 @@ std::optional<EventLine> match_event_line(std::string_view line)
     if (pos == npos) {
         return std::nullopt;
     }
-    pos = non_white_space_run(line, pos); // reel
+    const std::size_t reel_start = pos;
+    pos = non_white_space_run(line, pos);
+    if (pos != npos) {
+        event.reel = line.substr(reel_start, pos - reel_start);
+    }
     if (pos == npos || (pos = white_space_run(line, pos)) == npos) {
         return std::nullopt;
     }
@@ -335,6 +344,8 @@ std::optional<EventLine> match_event_line(std::string_view line)
         timecode_at[i] = pos;
         pos += 11;
     }
+    event.source_in = line.substr(timecode_at[0], 11);
+    event.source_out = line.substr(timecode_at[1], 11);
     event.record_in = line.substr(timecode_at[2], 11);
     event.record_out = line.substr(timecode_at[3], 11);
     return event;
@@ -352,6 +363,44 @@ struct EventScan
     int highest_record_frame = -1;
 };
 
+// The clip name a comment line gives ("* FROM CLIP NAME:  A001C003" or "* TO CLIP NAME: ..."),
+// trimmed; none for any other line. `keyword` is the lower-case start after the asterisk.
+std::optional<std::string_view> clip_name_comment(std::string_view line, std::string_view keyword)
+{
+    std::size_t pos = skip_white_space(line, 0);
+    if (pos == line.size() || line[pos] != '*') {
+        return std::nullopt;
+    }
+    pos = skip_white_space(line, pos + 1);
+    if (!matches_keyword_at(line, pos, keyword)) {
+        return std::nullopt;
+    }
+    pos = skip_white_space(line, pos + keyword.size());
+    std::size_t end = line.size();
+    while (end > pos && white_space_at(line, end - 1) != 0) {
+        --end; // the line is valid UTF-8: a multi-byte character never ends in an ASCII byte
+    }
+    if (end == pos) {
+        return std::nullopt;
+    }
+    return line.substr(pos, end - pos);
+}
+
+// One event as the scan finds it, as views into the text.
+struct ScannedEvent
+{
+    std::string_view record_in;
+    std::string_view record_out;
+    // The source side of the event's last line: for a transition or key that is the incoming
+    // clip, the one the event shows once the transition is over.
+    std::string_view reel;
+    std::string_view source_in;
+    std::string_view source_out;
+    std::string_view from_clip_name; // the first "FROM CLIP NAME" after the last line
+    std::string_view to_clip_name;   // a transition's "TO CLIP NAME" (the incoming clip)
+    bool transition = false;         // more than one line
+};
+
 // The picture events of the text. Consecutive picture event lines with the same event number
 // (lines of other kinds between them do not count) are one edit: a dissolve's cut line and its
 // D line, a key's background and foreground lines. The event spans from the earliest record in
@@ -360,31 +409,73 @@ struct EventScan
 EventScan scan_events(std::string_view text)
 {
     EventScan scan;
-    // Record timecodes as views into the text first, clips after: the small vector grows
-    // cheaply and the clips are built once in a vector of the right size, which matters for
-    // lists of a hundred thousand events.
-    std::vector<std::pair<std::string_view, std::string_view>> events;
+    // Timecodes as views into the text first, clips after: the small vector grows cheaply and
+    // the clips are built once in a vector of the right size, which matters for lists of a
+    // hundred thousand events.
+    std::vector<ScannedEvent> events;
     std::string_view run_number;
     for_each_line(text, [&](std::string_view line) {
         const std::optional<EventLine> event = match_event_line(line);
-        if (!event || !event->picture) {
-            return; // sound-only lines and every other line leave a run open
+        if (!event) {
+            // Clip names follow the line they name; only comments after a picture line count.
+            if (!events.empty() && !line.empty()) {
+                ScannedEvent& last = events.back();
+                if (last.from_clip_name.empty()) {
+                    if (const auto name = clip_name_comment(line, "from clip name:")) {
+                        last.from_clip_name = *name;
+                        return;
+                    }
+                }
+                if (const auto name = clip_name_comment(line, "to clip name:")) {
+                    last.to_clip_name = *name;
+                }
+            }
+            return;
+        }
+        if (!event->picture) {
+            return; // sound-only lines leave a run open
         }
         scan.highest_record_frame =
             std::max({scan.highest_record_frame, frame_field_of(event->record_in),
                       frame_field_of(event->record_out)});
         if (!events.empty() && event->number == run_number) {
-            auto& [in_tc, out_tc] = events.back();
-            in_tc = std::min(in_tc, event->record_in);
-            out_tc = std::max(out_tc, event->record_out);
+            ScannedEvent& last = events.back();
+            last.record_in = std::min(last.record_in, event->record_in);
+            last.record_out = std::max(last.record_out, event->record_out);
+            last.reel = event->reel;
+            last.source_in = event->source_in;
+            last.source_out = event->source_out;
+            last.transition = true;
+            // A name read before this line was the outgoing clip's: only the incoming one's
+            // counts from here on.
+            last.from_clip_name = {};
             return;
         }
         run_number = event->number;
-        events.emplace_back(event->record_in, event->record_out);
+        events.push_back({event->record_in,
+                          event->record_out,
+                          event->reel,
+                          event->source_in,
+                          event->source_out,
+                          {},
+                          {},
+                          false});
     });
     scan.clips.reserve(events.size());
-    for (const auto& [in_tc, out_tc] : events) {
-        scan.clips.push_back(Clip{std::string(in_tc), std::string(out_tc), std::nullopt});
+    for (const ScannedEvent& event : events) {
+        Clip& clip = scan.clips.emplace_back(
+            Clip{std::string(event.record_in), std::string(event.record_out), std::nullopt, {}});
+        SourceRange& source = clip.source.emplace();
+        source.reel.assign(event.reel);
+        source.in_tc.assign(event.source_in);
+        source.out_tc.assign(event.source_out);
+        // A dissolve's comments name the outgoing clip FROM and the incoming one TO.
+        const std::string_view name = event.transition && !event.to_clip_name.empty()
+                                          ? event.to_clip_name
+                                          : event.from_clip_name;
+        if (!name.empty()) {
+            source.clip_name.emplace(name);
+        }
     }
     return scan;
 }

@@ -1,6 +1,7 @@
 // edit/edl_reader.h: CMX-style edit decision lists -> the picture events of the edit.
-// Only the record side of each picture event is kept (in and out copied as written), with one
-// frame rate detected for the whole file and its drop-frame flag. Sound-only lines are no
+// Each picture event keeps its record in and out (copied as written) and its source range (reel,
+// source in and out, and its clip name when a comment gives one), with one frame rate detected
+// for the whole file and its drop-frame flag. Sound-only lines are no
 // events: the events pair one by one with shot names, so a sound edit would shift every later
 // name. Consecutive picture lines with the same event number (a dissolve's cut and D lines, a
 // key's two lines) are one event from the earliest record in to the latest record out.

@@ -46,6 +46,17 @@ std::string auto_rate_label_for(const SourceRead* detected)
            rate_label(*detected->frame_rate, detected->events.drop_frame) + ")";
 }
 
+void label_source_range(SourceRange& range, double frame_rate, bool drop_frame)
+{
+    if (!range.frames) {
+        return;
+    }
+    range.in_tc =
+        frames_to_timecode(static_cast<double>(range.frames->start_frame), frame_rate, drop_frame);
+    range.out_tc =
+        frames_to_timecode(static_cast<double>(range.frames->end_frame), frame_rate, drop_frame);
+}
+
 SourceRead apply_timeline_rate(const SourceRead& source, const RateChoice& choice)
 {
     if (!choice) {
@@ -64,6 +75,9 @@ SourceRead apply_timeline_rate(const SourceRead& source, const RateChoice& choic
                                             choice->drop_frame);
             clip.out_tc = frames_to_timecode(static_cast<double>(at.end_frame), choice->frame_rate,
                                              choice->drop_frame);
+        }
+        if (clip.source) {
+            label_source_range(*clip.source, choice->frame_rate, choice->drop_frame);
         }
     }
     return chosen;
