@@ -9,6 +9,7 @@
 
 class QComboBox;
 class QLabel;
+class QPushButton;
 class QTableView;
 
 namespace platewise::app {
@@ -25,9 +26,14 @@ public:
     void refresh();
 
     QComboBox* rate_dropdown() const { return rate_dropdown_; }
+    // "Compare with Earlier Cut…": emits compare_requested.
+    QPushButton* compare_button() const { return compare_button_; }
     QLabel* summary_label() const { return summary_label_; }
     QTableView* table() const { return table_; }
     PairingModel* list_model() const { return list_model_; }
+
+signals:
+    void compare_requested();
 
 private:
     void rate_picked(int index);
@@ -37,6 +43,7 @@ private:
 
     session::AppModel& model_;
     QComboBox* rate_dropdown_ = nullptr;
+    QPushButton* compare_button_ = nullptr;
     QLabel* summary_label_ = nullptr;
     QTableView* table_ = nullptr;
     PairingModel* list_model_ = nullptr;

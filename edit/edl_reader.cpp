@@ -464,7 +464,7 @@ EventScan scan_events(std::string_view text)
     scan.clips.reserve(events.size());
     for (const ScannedEvent& event : events) {
         Clip& clip = scan.clips.emplace_back(
-            Clip{std::string(event.record_in), std::string(event.record_out), std::nullopt, {}});
+            Clip{std::string(event.record_in), std::string(event.record_out), std::nullopt});
         SourceRange& source = clip.source.emplace();
         source.reel.assign(event.reel);
         source.in_tc.assign(event.source_in);

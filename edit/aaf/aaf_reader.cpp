@@ -742,10 +742,10 @@ AafReadResult read_aaf_events(const std::filesystem::path& source_file)
         if (span.source) {
             label_source_range(*span.source, rate, drop);
         }
-        result.events.clips.push_back(
-            {frames_to_timecode(static_cast<double>(span.start_frame), rate, drop),
-             frames_to_timecode(static_cast<double>(span.end_frame), rate, drop), rate,
-             std::move(span.source)});
+        Clip& clip = result.events.clips.emplace_back(
+            Clip{frames_to_timecode(static_cast<double>(span.start_frame), rate, drop),
+                 frames_to_timecode(static_cast<double>(span.end_frame), rate, drop), rate});
+        clip.source = std::move(span.source);
         result.positions.push_back({span.start_frame, span.end_frame});
     }
     return result;
