@@ -414,11 +414,12 @@ EventScan scan_events(std::string_view text)
     // hundred thousand events.
     std::vector<ScannedEvent> events;
     std::string_view run_number;
+    bool after_picture = false; // the last event line was a picture line
     for_each_line(text, [&](std::string_view line) {
         const std::optional<EventLine> event = match_event_line(line);
         if (!event) {
-            // Clip names follow the line they name; only comments after a picture line count.
-            if (!events.empty() && !line.empty()) {
+            // Clip names follow the line they name; those below a sound line name sound.
+            if (after_picture && !line.empty()) {
                 ScannedEvent& last = events.back();
                 if (last.from_clip_name.empty()) {
                     if (const auto name = clip_name_comment(line, "from clip name:")) {
@@ -432,6 +433,7 @@ EventScan scan_events(std::string_view text)
             }
             return;
         }
+        after_picture = event->picture;
         if (!event->picture) {
             return; // sound-only lines leave a run open
         }
