@@ -41,7 +41,7 @@ struct SourceRange
 
 struct Clip
 {
-    std::string in_tc;  // "HH:MM:SS:FF", exactly as the source holds it
+    std::string in_tc;  // "HH:MM:SS:FF" as the source holds it (an EDL's ";" and "." made ":")
     std::string out_tc; // likewise
     // The rate detected for the whole source; absent for cues read from a SubCap file
     // (consumers that need a rate then use 25.0).

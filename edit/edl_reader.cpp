@@ -14,10 +14,13 @@
 //          00:00:11:11. Keys (K, then K B) and wipes (W001) come in pairs the same way.
 //   003  AX       AA    C        ...         <- sound only (A, AA, A2): no event
 //
-// The record in and out of picture events are kept, and the source side of the event: reel,
-// source in and out, and the clip name of the comment below it ("* FROM CLIP NAME:"; a
-// transition's "* TO CLIP NAME:" names its incoming clip). The rate comes from the record
-// timecodes' highest frame field, helped by rate mentions and the drop-frame mark.
+// Timecodes may separate their fields with ";" or "." as well (01:00:00;00, 10;35;42;53,
+// 10:00.08:29); a record timecode with ";" before its frames sets the drop-frame flag too.
+// The record in and out of picture events are kept, in the colon form, and the source side of
+// the event: reel, source in and out (also in the colon form), and the clip name of the comment
+// below it ("* FROM CLIP NAME:"; a transition's "* TO CLIP NAME:" names its incoming clip). The
+// rate comes from the record timecodes' highest frame field, helped by rate mentions and the
+// drop-frame flag.
 //
 // Everything here is a hand-written scan in which each byte is looked at a bounded number of
 // times, so a file of one endless line or of binary junk costs no more than a tidy one.
@@ -169,16 +172,36 @@ bool matches_keyword_at(std::string_view text, std::size_t pos, std::string_view
     return true;
 }
 
-// HH:MM:SS:FF, exactly two ASCII digits per field.
+// Drop-frame writers put ";" before the frame field (01:00:00;00), some between every field
+// (10;35;42;53), and hand-typed lists hold "." (10:00.08:29). All three mean the same
+// timecode: lists read only with ":" lose every event written the other ways.
+inline bool is_timecode_separator(char c)
+{
+    return c == ':' || c == ';' || c == '.';
+}
+
+// HH:MM:SS:FF, exactly two ASCII digits per field, each separator ":", ";" or ".".
 inline bool is_timecode_at(std::string_view text, std::size_t pos)
 {
     if (text.size() - pos < 11) {
         return false;
     }
     const char* p = text.data() + pos;
-    return is_digit(p[0]) && is_digit(p[1]) && p[2] == ':' && is_digit(p[3]) && is_digit(p[4]) &&
-           p[5] == ':' && is_digit(p[6]) && is_digit(p[7]) && p[8] == ':' && is_digit(p[9]) &&
-           is_digit(p[10]);
+    return is_digit(p[0]) && is_digit(p[1]) && is_timecode_separator(p[2]) && is_digit(p[3]) &&
+           is_digit(p[4]) && is_timecode_separator(p[5]) && is_digit(p[6]) && is_digit(p[7]) &&
+           is_timecode_separator(p[8]) && is_digit(p[9]) && is_digit(p[10]);
+}
+
+// A timecode as HH:MM:SS:FF, whatever separators it was written with: every output (cues,
+// markers, the pairing) reads the colon form.
+using TimecodeText = std::array<char, 11>;
+
+TimecodeText colon_form(std::string_view timecode)
+{
+    TimecodeText out{};
+    std::copy_n(timecode.begin(), out.size(), out.begin());
+    out[2] = out[5] = out[8] = ':';
+    return out;
 }
 
 // Finds the next position of either of two bytes at memchr speed: each byte is searched for
@@ -253,9 +276,9 @@ struct EventLine
     std::string_view number; // the event number without its leading zeros ("" for 0)
     bool picture = false;
     std::string_view reel;
-    std::string_view source_in;
+    std::string_view source_in; // as written, like the record timecodes
     std::string_view source_out;
-    std::string_view record_in;
+    std::string_view record_in; // as written: the separators may be ";" or "."
     std::string_view record_out;
 };
 
@@ -356,11 +379,21 @@ int frame_field_of(std::string_view timecode)
     return (timecode[9] - '0') * 10 + (timecode[10] - '0');
 }
 
+// A record timecode with ";" before its frames is how drop-frame lists write their timeline,
+// whether or not they carry an FCM line. Source timecodes belong to the source media and say
+// nothing about the edit's own count.
+bool is_drop_frame_timecode(std::string_view timecode)
+{
+    return timecode[8] == ';';
+}
+
 struct EventScan
 {
     std::vector<Clip> clips; // frame rates not yet set
     // The largest frame field among the record timecodes of picture event lines, or -1.
     int highest_record_frame = -1;
+    // Some event line's record in or out has ";" before its frames.
+    bool drop_frame_record = false;
 };
 
 // The clip name a comment line gives ("* FROM CLIP NAME:  A001C003" or "* TO CLIP NAME: ..."),
@@ -389,8 +422,8 @@ std::optional<std::string_view> clip_name_comment(std::string_view line, std::st
 // One event as the scan finds it, as views into the text.
 struct ScannedEvent
 {
-    std::string_view record_in;
-    std::string_view record_out;
+    TimecodeText record_in; // in the colon form
+    TimecodeText record_out;
     // The source side of the event's last line: for a transition or key that is the incoming
     // clip, the one the event shows once the transition is over.
     std::string_view reel;
@@ -409,9 +442,9 @@ struct ScannedEvent
 EventScan scan_events(std::string_view text)
 {
     EventScan scan;
-    // Timecodes as views into the text first, clips after: the small vector grows cheaply and
-    // the clips are built once in a vector of the right size, which matters for lists of a
-    // hundred thousand events.
+    // Timecodes as views into the text (records in the colon form) first, clips after: the
+    // small vector grows cheaply and the clips are built once in a vector of the right size,
+    // which matters for lists of a hundred thousand events.
     std::vector<ScannedEvent> events;
     std::string_view run_number;
     bool after_picture = false; // the last event line was a picture line
@@ -433,17 +466,24 @@ EventScan scan_events(std::string_view text)
             }
             return;
         }
+        // A sound line's record timecode is written on the same timeline as a picture line's.
+        scan.drop_frame_record = scan.drop_frame_record ||
+                                 is_drop_frame_timecode(event->record_in) ||
+                                 is_drop_frame_timecode(event->record_out);
         after_picture = event->picture;
         if (!event->picture) {
-            return; // sound-only lines leave a run open
+            return; // sound-only lines and every other line leave a run open
         }
         scan.highest_record_frame =
             std::max({scan.highest_record_frame, frame_field_of(event->record_in),
                       frame_field_of(event->record_out)});
+        // Compared in the colon form: with mixed separators the text order is not time order.
+        const TimecodeText record_in = colon_form(event->record_in);
+        const TimecodeText record_out = colon_form(event->record_out);
         if (!events.empty() && event->number == run_number) {
             ScannedEvent& last = events.back();
-            last.record_in = std::min(last.record_in, event->record_in);
-            last.record_out = std::max(last.record_out, event->record_out);
+            last.record_in = std::min(last.record_in, record_in);
+            last.record_out = std::max(last.record_out, record_out);
             last.reel = event->reel;
             last.source_in = event->source_in;
             last.source_out = event->source_out;
@@ -454,8 +494,8 @@ EventScan scan_events(std::string_view text)
             return;
         }
         run_number = event->number;
-        events.push_back({event->record_in,
-                          event->record_out,
+        events.push_back({record_in,
+                          record_out,
                           event->reel,
                           event->source_in,
                           event->source_out,
@@ -466,11 +506,14 @@ EventScan scan_events(std::string_view text)
     scan.clips.reserve(events.size());
     for (const ScannedEvent& event : events) {
         Clip& clip = scan.clips.emplace_back(
-            Clip{std::string(event.record_in), std::string(event.record_out), std::nullopt});
+            Clip{std::string(event.record_in.begin(), event.record_in.end()),
+                 std::string(event.record_out.begin(), event.record_out.end()), std::nullopt});
         SourceRange& source = clip.source.emplace();
         source.reel.assign(event.reel);
-        source.in_tc.assign(event.source_in);
-        source.out_tc.assign(event.source_out);
+        const TimecodeText source_in = colon_form(event.source_in);
+        const TimecodeText source_out = colon_form(event.source_out);
+        source.in_tc.assign(source_in.begin(), source_in.end());
+        source.out_tc.assign(source_out.begin(), source_out.end());
         // A dissolve's comments name the outgoing clip FROM and the incoming one TO.
         const std::string_view name = event.transition && !event.to_clip_name.empty()
                                           ? event.to_clip_name
@@ -545,17 +588,15 @@ std::pair<std::size_t, std::size_t> frame_rate_number(std::string_view text, std
     return {at, number_end(text, at)};
 }
 
-// The next colon at or after `from`. Timecodes sit close together, so a short look ahead
-// finds most colons without the cost of a library call.
-std::size_t next_colon(std::string_view text, std::size_t from)
+// The next timecode separator (":", ";" or ".") at or after `from`, or npos.
+std::size_t next_separator(std::string_view text, std::size_t from)
 {
-    const std::size_t probe_end = std::min(text.size(), from + 16);
-    for (std::size_t i = from; i < probe_end; ++i) {
-        if (text[i] == ':') {
+    for (std::size_t i = from; i < text.size(); ++i) {
+        if (is_timecode_separator(text[i])) {
             return i;
         }
     }
-    return probe_end < text.size() ? text.find(':', probe_end) : std::string_view::npos;
+    return std::string_view::npos;
 }
 
 // At `pos`: "frame" or "frames", "per", then "second" or "sec", with optional white space
@@ -699,21 +740,22 @@ std::vector<double> find_rate_mentions(std::string_view text)
     return candidates;
 }
 
-// The largest frame field of any HH:MM:SS:FF in the text, or -1. Every timecode has a colon
-// two bytes in, so only colons need a look; matches do not overlap, as in a left-to-right scan.
+// The largest frame field of any timecode in the text (HH:MM:SS:FF, each separator ":", ";" or
+// "."), or -1. Every timecode has a separator two bytes in, so only separators need a look;
+// matches do not overlap, as in a left-to-right scan.
 int highest_frame_field(std::string_view text)
 {
     int highest = -1;
     std::size_t resume = 0;
-    std::size_t colon = next_colon(text, 2);
-    while (colon != std::string_view::npos) {
-        const std::size_t start = colon - 2;
+    std::size_t separator = next_separator(text, 2);
+    while (separator != std::string_view::npos) {
+        const std::size_t start = separator - 2;
         if (start >= resume && is_timecode_at(text, start)) {
-            highest = std::max(highest, (text[start + 9] - '0') * 10 + (text[start + 10] - '0'));
+            highest = std::max(highest, frame_field_of(text.substr(start, 11)));
             resume = start + 11;
-            colon = next_colon(text, resume + 2);
+            separator = next_separator(text, resume + 2);
         } else {
-            colon = next_colon(text, colon + 1);
+            separator = next_separator(text, separator + 1);
         }
     }
     return highest;
@@ -725,11 +767,13 @@ void add_frame_field_candidates(int highest, std::vector<double>& candidates)
         return;
     }
     // Material at 24 frames never shows a frame field above 23, at 30 never above 29, and so
-    // on; the lower rate of each pair wins the choice below. No 25 fps timecode has a frame 25,
-    // so 25 to 28 can only be 30-frame material.
-    if (highest >= 59) {
+    // on; the lower rate of each pair wins the choice below. A band proposes only rates whose
+    // labels can hold the highest frame: no 25 fps timecode has a frame 25, so 25 to 29 can
+    // only be 30-frame material; no 30 fps one a frame 30 to 49, which leaves 50; no 50 fps
+    // one a frame 50 to 59, which leaves 59.94 and 60.
+    if (highest >= 50) {
         candidates.insert(candidates.end(), {60.0, 59.94});
-    } else if (highest >= 49) {
+    } else if (highest >= 30) {
         candidates.push_back(50.0);
     } else if (highest >= 25) {
         candidates.insert(candidates.end(), {30.0, 29.97});
@@ -864,8 +908,8 @@ SourceEvents extract_edl_clips(std::string_view bytes, std::string_view display_
     const DecodedText decoded(bytes);
     const std::string_view text = decoded.text();
     SourceEvents result;
-    result.drop_frame = has_drop_frame_mark(text);
     EventScan scan = scan_events(text);
+    result.drop_frame = scan.drop_frame_record || has_drop_frame_mark(text);
     if (scan.clips.empty()) {
         throw_parse_error(no_valid_clips_message);
     }
@@ -895,8 +939,9 @@ double detect_edl_frame_rate_in_text(std::string_view bytes)
     try {
         const DecodedText decoded(bytes);
         const std::string_view text = decoded.text();
-        return frame_rate_of_text(text, scan_events(text).highest_record_frame,
-                                  has_drop_frame_mark(text));
+        const EventScan scan = scan_events(text);
+        return frame_rate_of_text(text, scan.highest_record_frame,
+                                  scan.drop_frame_record || has_drop_frame_mark(text));
     } catch (const std::exception&) {
         return default_frame_rate;
     }
@@ -916,7 +961,9 @@ bool detect_drop_frame_in_text(std::string_view bytes)
 {
     // Decoded like the rest: an invalid byte inside the mark is dropped and the mark counts.
     try {
-        return has_drop_frame_mark(DecodedText(bytes).text());
+        const DecodedText decoded(bytes);
+        const std::string_view text = decoded.text();
+        return has_drop_frame_mark(text) || scan_events(text).drop_frame_record;
     } catch (const std::exception&) {
         return false; // best effort by design
     }
