@@ -419,19 +419,36 @@ std::optional<std::string_view> clip_name_comment(std::string_view line, std::st
     return line.substr(pos, end - pos);
 }
 
-// One event as the scan finds it, as views into the text.
+// A stretch of the text by its offset and size: half the room of a view, and the scan keeps one
+// record per event of lists with a hundred thousand events. The text is at most
+// max_edl_file_size bytes, so 32 bits reach all of it.
+struct TextSpan
+{
+    std::uint32_t at = 0;
+    std::uint32_t size = 0;
+
+    std::string_view in(std::string_view text) const { return text.substr(at, size); }
+};
+
+TextSpan span_of(std::string_view text, std::string_view part)
+{
+    return {static_cast<std::uint32_t>(part.data() - text.data()),
+            static_cast<std::uint32_t>(part.size())};
+}
+
+// One event as the scan finds it.
 struct ScannedEvent
 {
     TimecodeText record_in; // in the colon form
     TimecodeText record_out;
+    bool transition = false; // more than one line
     // The source side of the event's last line: for a transition or key that is the incoming
     // clip, the one the event shows once the transition is over.
-    std::string_view reel;
-    std::string_view source_in;
-    std::string_view source_out;
-    std::string_view from_clip_name; // the first "FROM CLIP NAME" after the last line
-    std::string_view to_clip_name;   // a transition's "TO CLIP NAME" (the incoming clip)
-    bool transition = false;         // more than one line
+    TextSpan reel;
+    std::uint32_t source_in_at = 0; // both timecodes are 11 characters long
+    std::uint32_t source_out_at = 0;
+    TextSpan from_clip_name; // the first "FROM CLIP NAME" after the last line
+    TextSpan to_clip_name;   // a transition's "TO CLIP NAME" (the incoming clip)
 };
 
 // The picture events of the text. Consecutive picture event lines with the same event number
@@ -454,14 +471,14 @@ EventScan scan_events(std::string_view text)
             // Clip names follow the line they name; those below a sound line name sound.
             if (after_picture && !line.empty()) {
                 ScannedEvent& last = events.back();
-                if (last.from_clip_name.empty()) {
+                if (last.from_clip_name.size == 0) {
                     if (const auto name = clip_name_comment(line, "from clip name:")) {
-                        last.from_clip_name = *name;
+                        last.from_clip_name = span_of(text, *name);
                         return;
                     }
                 }
                 if (const auto name = clip_name_comment(line, "to clip name:")) {
-                    last.to_clip_name = *name;
+                    last.to_clip_name = span_of(text, *name);
                 }
             }
             return;
@@ -484,10 +501,10 @@ EventScan scan_events(std::string_view text)
             ScannedEvent& last = events.back();
             last.record_in = std::min(last.record_in, record_in);
             last.record_out = std::max(last.record_out, record_out);
-            last.reel = event->reel;
-            last.source_in = event->source_in;
-            last.source_out = event->source_out;
             last.transition = true;
+            last.reel = span_of(text, event->reel);
+            last.source_in_at = span_of(text, event->source_in).at;
+            last.source_out_at = span_of(text, event->source_out).at;
             // A name read before this line was the outgoing clip's: only the incoming one's
             // counts from here on.
             last.from_clip_name = {};
@@ -496,12 +513,12 @@ EventScan scan_events(std::string_view text)
         run_number = event->number;
         events.push_back({record_in,
                           record_out,
-                          event->reel,
-                          event->source_in,
-                          event->source_out,
+                          false,
+                          span_of(text, event->reel),
+                          span_of(text, event->source_in).at,
+                          span_of(text, event->source_out).at,
                           {},
-                          {},
-                          false});
+                          {}});
     });
     scan.clips.reserve(events.size());
     for (const ScannedEvent& event : events) {
@@ -509,17 +526,17 @@ EventScan scan_events(std::string_view text)
             Clip{std::string(event.record_in.begin(), event.record_in.end()),
                  std::string(event.record_out.begin(), event.record_out.end()), std::nullopt});
         SourceRange& source = clip.source.emplace();
-        source.reel.assign(event.reel);
-        const TimecodeText source_in = colon_form(event.source_in);
-        const TimecodeText source_out = colon_form(event.source_out);
+        source.reel.assign(event.reel.in(text));
+        const TimecodeText source_in = colon_form(text.substr(event.source_in_at, 11));
+        const TimecodeText source_out = colon_form(text.substr(event.source_out_at, 11));
         source.in_tc.assign(source_in.begin(), source_in.end());
         source.out_tc.assign(source_out.begin(), source_out.end());
         // A dissolve's comments name the outgoing clip FROM and the incoming one TO.
-        const std::string_view name = event.transition && !event.to_clip_name.empty()
-                                          ? event.to_clip_name
-                                          : event.from_clip_name;
-        if (!name.empty()) {
-            source.clip_name.emplace(name);
+        const TextSpan name = event.transition && event.to_clip_name.size != 0
+                                  ? event.to_clip_name
+                                  : event.from_clip_name;
+        if (name.size != 0) {
+            source.clip_name.emplace(name.in(text));
         }
     }
     return scan;
