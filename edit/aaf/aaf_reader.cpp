@@ -385,9 +385,53 @@ struct SourceOrigin
     std::optional<Rational> timecode_rate;
 };
 
+// What following a chain needs of a mob: its name, its timecode and its slots by SlotID.
+struct MobFacts
+{
+    std::optional<std::string> name;
+    std::optional<MobTimecode> timecode;
+    struct Slot
+    {
+        std::optional<std::uint32_t> id;
+        AafObject slot;
+        std::optional<Rational> rate;
+    };
+    std::vector<Slot> slots;
+};
+
+// The facts of each mob, read once: thousands of clips reference the same few hundred mobs. A
+// mob whose facts cannot be read throws each time it is asked for and is never remembered.
+class MobFactsCache
+{
+public:
+    explicit MobFactsCache(const AafFile& file)
+        : file_(file)
+    {}
+
+    const MobFacts& of(const AafObject& mob)
+    {
+        if (const auto known = facts_.find(mob.storage()); known != facts_.end()) {
+            return known->second;
+        }
+        MobFacts facts;
+        facts.name = mob.string(pids::mob_name);
+        facts.timecode = mob_timecode(file_, mob);
+        for (const AafObject& slot : slots_of(mob)) {
+            facts.slots.push_back({slot.uint32(pids::slot_id), slot, slot_edit_rate(file_, slot)});
+        }
+        return facts_.emplace(mob.storage(), std::move(facts)).first->second;
+    }
+
+private:
+    const AafFile& file_;
+    std::unordered_map<aaf::CompoundFile::EntryId, MobFacts> facts_;
+};
+
 // Follows a source clip down its chain of mobs to the first one with a timecode. None when the
 // chain ends (or loops) before one; throws Error when the file cannot be read on the way.
-std::optional<SourceOrigin> follow_source(const AafFile& file, const AafObject& clip)
+std::optional<SourceOrigin> follow_source(const AafFile& file,
+                                          MobFactsCache& mobs,
+                                          const AafObject& clip)
 {
     SourceOrigin origin;
     AafObject current = clip;
@@ -398,23 +442,24 @@ std::optional<SourceOrigin> follow_source(const AafFile& file, const AafObject& 
         if (!mob) {
             return std::nullopt;
         }
+        const MobFacts& facts = mobs.of(*mob);
         const auto slot_id = current.uint32(pids::source_mob_slot_id);
-        std::optional<AafObject> slot;
-        for (const AafObject& candidate : slots_of(*mob)) {
-            if (slot_id && candidate.uint32(pids::slot_id) == slot_id) {
-                slot = candidate;
+        const MobFacts::Slot* slot = nullptr;
+        for (const MobFacts::Slot& candidate : facts.slots) {
+            if (slot_id && candidate.id == slot_id) {
+                slot = &candidate;
                 break;
             }
         }
-        const std::optional<Rational> slot_rate = slot ? slot_edit_rate(file, *slot) : std::nullopt;
+        const std::optional<Rational> slot_rate = slot ? slot->rate : std::nullopt;
         // The clip's StartTime is counted at the rate of the slot it references.
         std::int64_t position = rescale(offset, rate, slot_rate);
         position = add_frames(file, position, current.int64(pids::start_time).value_or(0));
         if (depth == 0) {
-            origin.clip_name = mob->string(pids::mob_name);
+            origin.clip_name = facts.name;
         }
-        if (const auto timecode = mob_timecode(file, *mob)) {
-            origin.reel = mob->string(pids::mob_name).value_or(std::string());
+        if (const auto& timecode = facts.timecode) {
+            origin.reel = facts.name.value_or(std::string());
             origin.timecode_rate = timecode->rate ? timecode->rate : slot_rate;
             origin.in_frame = add_frames(file, timecode->start,
                                          rescale(position, slot_rate, origin.timecode_rate));
@@ -423,7 +468,7 @@ std::optional<SourceOrigin> follow_source(const AafFile& file, const AafObject& 
         if (!slot) {
             return std::nullopt;
         }
-        const auto segment = segment_of(*slot);
+        const auto segment = segment_of(slot->slot);
         const auto step = segment ? clip_at(file, *segment, position) : std::nullopt;
         if (!step) {
             return std::nullopt;
@@ -459,6 +504,7 @@ std::optional<AafObject> playing_clip(const AafFile& file, const AafObject& comp
 // The source range of a picture event `length` frames long at the composition's rate. None when
 // the chain has no timecode; a chain that cannot be read gives none too.
 std::optional<SourceRange> source_range_of(const AafFile& file,
+                                           MobFactsCache& mobs,
                                            const AafObject& component,
                                            std::int64_t length,
                                            const std::optional<Rational>& composition_rate)
@@ -471,7 +517,7 @@ std::optional<SourceRange> source_range_of(const AafFile& file,
         if (!clip) {
             return;
         }
-        const auto origin = follow_source(file, *clip);
+        const auto origin = follow_source(file, mobs, *clip);
         if (!origin) {
             return;
         }
@@ -496,6 +542,7 @@ void walk_components(const AafFile& file,
                      const std::vector<AafObject>& components,
                      std::int64_t start,
                      const std::optional<Rational>& rate,
+                     MobFactsCache& mobs,
                      std::vector<FrameSpan>& spans)
 {
     std::int64_t position = 0;
@@ -520,8 +567,8 @@ void walk_components(const AafFile& file,
             continue;
         }
         const std::int64_t in = add_frames(file, start, position);
-        spans.push_back(
-            {in, add_frames(file, in, *length), source_range_of(file, component, *length, rate)});
+        spans.push_back({in, add_frames(file, in, *length),
+                         source_range_of(file, mobs, component, *length, rate)});
         if (*length != 0) {
             position = add_frames(file, position, *length);
         }
@@ -533,6 +580,7 @@ std::vector<FrameSpan> picture_spans(const AafFile& file,
                                      std::int64_t start)
 {
     std::vector<FrameSpan> spans;
+    MobFactsCache mobs(file);
     for (const AafObject& slot : slots_of(composition)) {
         if (!is_picture_slot(file, slot)) {
             continue;
@@ -548,10 +596,10 @@ std::vector<FrameSpan> picture_spans(const AafFile& file,
                 if (!kind || !is_picture_kind(*kind)) {
                     continue;
                 }
-                walk_components(file, components_of(file, layer), start, rate, spans);
+                walk_components(file, components_of(file, layer), start, rate, mobs, spans);
             }
         } else {
-            walk_components(file, components_of(file, *segment), start, rate, spans);
+            walk_components(file, components_of(file, *segment), start, rate, mobs, spans);
         }
     }
     std::stable_sort(spans.begin(), spans.end(), [](const FrameSpan& a, const FrameSpan& b) {
