@@ -53,6 +53,15 @@ struct Clip
     bool operator==(const Clip&) const = default;
 };
 
+// Whether a reader gives each event its source range. Only the comparison of two cuts needs them,
+// and following every AAF clip to its source media or keeping every EDL event's reel and clip
+// name costs a list of a hundred thousand events about as much again as the rest of the read.
+enum class SourceRanges
+{
+    skip,
+    read,
+};
+
 // What a reader gives for one source: its events in order and one drop-frame flag.
 struct SourceEvents
 {

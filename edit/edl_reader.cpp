@@ -456,8 +456,9 @@ struct ScannedEvent
 // D line, a key's background and foreground lines. The event spans from the earliest record in
 // to the latest record out of its lines; the timecodes are of equal width, so the earliest is
 // the smallest text.
-EventScan scan_events(std::string_view text)
+EventScan scan_events(std::string_view text, SourceRanges ranges = SourceRanges::skip)
 {
+    const bool with_ranges = ranges == SourceRanges::read;
     EventScan scan;
     // Timecodes as views into the text (records in the colon form) first, clips after: the
     // small vector grows cheaply and the clips are built once in a vector of the right size,
@@ -469,7 +470,7 @@ EventScan scan_events(std::string_view text)
         const std::optional<EventLine> event = match_event_line(line);
         if (!event) {
             // Clip names follow the line they name; those below a sound line name sound.
-            if (after_picture && !line.empty()) {
+            if (with_ranges && after_picture && !line.empty()) {
                 ScannedEvent& last = events.back();
                 if (last.from_clip_name.size == 0) {
                     if (const auto name = clip_name_comment(line, "from clip name:")) {
@@ -525,6 +526,9 @@ EventScan scan_events(std::string_view text)
         Clip& clip = scan.clips.emplace_back(
             Clip{std::string(event.record_in.begin(), event.record_in.end()),
                  std::string(event.record_out.begin(), event.record_out.end()), std::nullopt});
+        if (!with_ranges) {
+            continue;
+        }
         SourceRange& source = clip.source.emplace();
         source.reel.assign(event.reel.in(text));
         const TimecodeText source_in = colon_form(text.substr(event.source_in_at, 11));
@@ -916,7 +920,9 @@ std::string too_large_message(std::string_view display_name)
 
 } // namespace
 
-SourceEvents extract_edl_clips(std::string_view bytes, std::string_view display_name)
+SourceEvents extract_edl_clips(std::string_view bytes,
+                               std::string_view display_name,
+                               SourceRanges ranges)
 {
     if (bytes.size() > max_edl_file_size) {
         throw_parse_error(too_large_message(display_name));
@@ -925,7 +931,7 @@ SourceEvents extract_edl_clips(std::string_view bytes, std::string_view display_
     const DecodedText decoded(bytes);
     const std::string_view text = decoded.text();
     SourceEvents result;
-    EventScan scan = scan_events(text);
+    EventScan scan = scan_events(text, ranges);
     result.drop_frame = scan.drop_frame_record || has_drop_frame_mark(text);
     if (scan.clips.empty()) {
         throw_parse_error(no_valid_clips_message);
@@ -939,7 +945,7 @@ SourceEvents extract_edl_clips(std::string_view bytes, std::string_view display_
     return result;
 }
 
-SourceEvents extract_edl_clips(const std::filesystem::path& path)
+SourceEvents extract_edl_clips(const std::filesystem::path& path, SourceRanges ranges)
 {
     std::string bytes;
     try {
@@ -947,7 +953,7 @@ SourceEvents extract_edl_clips(const std::filesystem::path& path)
     } catch (const Error& e) {
         throw_parse_error(e.what());
     }
-    return extract_edl_clips(bytes, path.string());
+    return extract_edl_clips(bytes, path.string(), ranges);
 }
 
 double detect_edl_frame_rate_in_text(std::string_view bytes)

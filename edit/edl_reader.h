@@ -30,11 +30,15 @@ inline constexpr std::uintmax_t max_edl_file_size = 256ULL * 1024 * 1024;
 // and the flag of detect_drop_frame. Throws Error "Error parsing EDL file: {detail}": detail is
 // "No valid clips found in EDL file" when no line is a picture event line; `display_name` names
 // the file in the detail of a file that is too large.
-SourceEvents extract_edl_clips(std::string_view bytes, std::string_view display_name);
+// With SourceRanges::read each event carries its source range as well.
+SourceEvents extract_edl_clips(std::string_view bytes,
+                               std::string_view display_name,
+                               SourceRanges ranges = SourceRanges::skip);
 
 // Reads the file once (refusing one larger than max_edl_file_size) and gives its events as
 // above; a file that cannot be read throws "Error parsing EDL file: {detail}" as well.
-SourceEvents extract_edl_clips(const std::filesystem::path& path);
+SourceEvents extract_edl_clips(const std::filesystem::path& path,
+                               SourceRanges ranges = SourceRanges::skip);
 
 // The file's frame rate: from the highest frame field M of the picture events' record
 // timecodes (of any timecode in the text when that is 22 or less), the smallest standard rate

@@ -293,16 +293,27 @@ void AppModel::update_changes(const VfxSelection& selection,
         show_no_changes(changes_need_list);
         return;
     }
-    // The earlier cut under the same rate choice, selection and options as the current one.
-    const PairingState& view = state_.pairing;
-    std::optional<edit::SourceRead> rated;
+    if (!changes.new_source) {
+        show_no_changes(changes_need_source);
+        return;
+    }
+    // Both cuts under the same rate choice, selection and options as the Pairing tab's.
+    const edit::RateChoice& rate = state_.pairing.rate;
+    std::optional<edit::SourceRead> old_rated;
+    std::optional<edit::SourceRead> new_rated;
     const edit::SourceRead& old_source =
-        view.rate ? rated.emplace(edit::apply_timeline_rate(*changes.old_source, view.rate))
-                  : *changes.old_source;
+        rate ? old_rated.emplace(edit::apply_timeline_rate(*changes.old_source, rate))
+             : *changes.old_source;
+    const edit::SourceRead& new_source =
+        rate ? new_rated.emplace(edit::apply_timeline_rate(*changes.new_source, rate))
+             : *changes.new_source;
     Pairing old_pairing;
     pair_into(old_pairing, old_source, selection.vfx_shotnames, handles, filtered_handle_groups,
               &selection);
-    changes.list = compare_cuts({old_pairing, old_source}, {view.pairing, rated_source()}, handles);
+    Pairing new_pairing;
+    pair_into(new_pairing, new_source, selection.vfx_shotnames, handles, filtered_handle_groups,
+              &selection);
+    changes.list = compare_cuts({old_pairing, old_source}, {new_pairing, new_source}, handles);
     changes.summary = change_summary(changes.list);
     changes.shows_list = true;
     ++changes.revision;
@@ -327,9 +338,16 @@ void AppModel::earlier_cut_chosen(const std::filesystem::path& path)
     ChangeState& changes = state_.changes;
     changes.old_file = path.string();
     changes.old_source.reset();
+    changes.new_source.reset();
     try {
-        changes.old_source = edit::read_source_events(path);
+        changes.old_source = edit::read_source_events(path, edit::SourceRanges::read);
+        if (state_.pairing.source) {
+            // The file the Pairing tab read, again with the source ranges.
+            changes.new_source = edit::read_source_events(std::filesystem::path(state_.source_file),
+                                                          edit::SourceRanges::read);
+        }
     } catch (const std::exception& e) {
+        changes.old_source.reset(); // the message on show is all the comparison has
         // Shown in the summary line, as an unreadable source is on the Pairing tab.
         changes.list = ChangeList{};
         changes.summary = e.what();

@@ -78,6 +78,9 @@ struct ChangeState
 {
     std::string old_file;                       // empty: no earlier cut chosen
     std::optional<edit::SourceRead> old_source; // as read; none when unreadable
+    // The current source read again with its source ranges, which the Pairing tab's read
+    // leaves out (they cost a long list a second read's time).
+    std::optional<edit::SourceRead> new_source;
     ChangeList list;
     // The summary line; a reader's message, or what is missing, when there is no list.
     std::string summary = no_comparison_summary;

@@ -542,7 +542,7 @@ void walk_components(const AafFile& file,
                      const std::vector<AafObject>& components,
                      std::int64_t start,
                      const std::optional<Rational>& rate,
-                     MobFactsCache& mobs,
+                     MobFactsCache* mobs, // none: no source ranges
                      std::vector<FrameSpan>& spans)
 {
     std::int64_t position = 0;
@@ -568,7 +568,8 @@ void walk_components(const AafFile& file,
         }
         const std::int64_t in = add_frames(file, start, position);
         spans.push_back({in, add_frames(file, in, *length),
-                         source_range_of(file, mobs, component, *length, rate)});
+                         mobs != nullptr ? source_range_of(file, *mobs, component, *length, rate)
+                                         : std::nullopt});
         if (*length != 0) {
             position = add_frames(file, position, *length);
         }
@@ -577,10 +578,15 @@ void walk_components(const AafFile& file,
 
 std::vector<FrameSpan> picture_spans(const AafFile& file,
                                      const AafObject& composition,
-                                     std::int64_t start)
+                                     std::int64_t start,
+                                     SourceRanges ranges)
 {
     std::vector<FrameSpan> spans;
-    MobFactsCache mobs(file);
+    std::optional<MobFactsCache> cache;
+    if (ranges == SourceRanges::read) {
+        cache.emplace(file);
+    }
+    MobFactsCache* mobs = cache ? &*cache : nullptr;
     for (const AafObject& slot : slots_of(composition)) {
         if (!is_picture_slot(file, slot)) {
             continue;
@@ -770,7 +776,7 @@ long long find_start_timecode(const AafFile& file, const AafObject& composition)
     return 0;
 }
 
-AafReadResult read_aaf_events(const std::filesystem::path& source_file)
+AafReadResult read_aaf_events(const std::filesystem::path& source_file, SourceRanges ranges)
 {
     const AafFile file(source_file); // closed when this function leaves, on every path
     AafReadResult result;
@@ -786,7 +792,7 @@ AafReadResult read_aaf_events(const std::filesystem::path& source_file)
     const double rate = detect_frame_rate(file, composition);
     const long long start = find_start_timecode(file, composition);
     result.frame_rate = rate;
-    for (FrameSpan& span : picture_spans(file, composition, start)) {
+    for (FrameSpan& span : picture_spans(file, composition, start, ranges)) {
         if (span.source) {
             label_source_range(*span.source, rate, drop);
         }

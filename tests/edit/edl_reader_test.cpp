@@ -276,7 +276,11 @@ TEST(EdlEventScan, KeepsEachEventsSourceRange)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const SourceEvents events = extract_edl_clips(c.text, "test.edl");
+        // Left out unless asked for.
+        for (const Clip& clip : extract_edl_clips(c.text, "test.edl").clips) {
+            EXPECT_FALSE(clip.source);
+        }
+        const SourceEvents events = extract_edl_clips(c.text, "test.edl", SourceRanges::read);
         ASSERT_EQ(events.clips.size(), c.expected.size());
         for (std::size_t i = 0; i < c.expected.size(); ++i) {
             SCOPED_TRACE(i);

@@ -357,7 +357,7 @@ TEST(CompareCuts, AShotEnteringByADissolveIsJudgedByItsIncomingClip)
     const auto read = [](const std::string& text) {
         Cut cut;
         cut.source.reader = edit::SourceKind::edl;
-        cut.source.events = edit::extract_edl_clips(text, "cut.edl");
+        cut.source.events = edit::extract_edl_clips(text, "cut.edl", edit::SourceRanges::read);
         cut.source.frame_rate = cut.source.events.clips.front().frame_rate;
         static const OrderedMap no_data;
         static const OrderedMapIndex no_handles(no_data);

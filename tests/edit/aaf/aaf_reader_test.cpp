@@ -19,11 +19,13 @@ struct Fixture
 {
     platewise::testing::TempDir dir;
 
-    AafReadResult read(const Node& root, unsigned sector_size = 4096)
+    AafReadResult read(const Node& root,
+                       unsigned sector_size = 4096,
+                       SourceRanges ranges = SourceRanges::skip)
     {
         const auto path = dir.path() / "fixture.aaf";
         write_file(path, write_compound_file(root, sector_size));
-        return read_aaf_events(path);
+        return read_aaf_events(path, ranges);
     }
 };
 
@@ -536,7 +538,7 @@ struct Chain
     std::optional<std::pair<std::string, std::string>> expected; // source in and out
 };
 
-AafReadResult read_chain(const Chain& chain)
+AafReadResult read_chain(const Chain& chain, SourceRanges ranges = SourceRanges::read)
 {
     // The composition: 25 fps, starting 01:00:00:00, one clip of 50 frames 100 frames into
     // slot 1 of master mob 2 ("A001C003"), which points into tape mob 3 ("A001").
@@ -569,7 +571,7 @@ AafReadResult read_chain(const Chain& chain)
     }
     mobs.push_back(named_mob(class_ids::source_mob, 3, "A001", std::move(tape_slots)));
     Fixture f;
-    return f.read(aaf_file(std::move(mobs)));
+    return f.read(aaf_file(std::move(mobs)), 4096, ranges);
 }
 
 TEST(AafReader, FollowsEachClipToTheTimecodeOfItsSource)
@@ -582,6 +584,7 @@ TEST(AafReader, FollowsEachClipToTheTimecodeOfItsSource)
     };
     for (const Chain& chain : chains) {
         SCOPED_TRACE(chain.what);
+        EXPECT_FALSE(read_chain(chain, SourceRanges::skip).events.clips.at(0).source);
         const AafReadResult result = read_chain(chain);
         ASSERT_EQ(result.events.clips.size(), 1u);
         const Clip& clip = result.events.clips[0];
