@@ -1,6 +1,7 @@
 // edit/clip.h: one event of an edit, as every source reader gives it.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,6 +40,50 @@ struct SourceRange
     bool operator==(const SourceRange&) const = default;
 };
 
+// An optional value kept on the heap, so that an event without one costs one pointer: source
+// ranges are read only to compare two cuts, and a list of a hundred thousand events would
+// otherwise carry their room unused through every read. Copies copy the value; two are equal
+// when both are empty or both values are equal.
+template <typename T> class HeapOptional
+{
+public:
+    HeapOptional() = default;
+    HeapOptional(const HeapOptional& other)
+        : value_(other.value_ ? std::make_unique<T>(*other.value_) : nullptr)
+    {}
+    HeapOptional(HeapOptional&&) noexcept = default;
+    HeapOptional& operator=(const HeapOptional& other)
+    {
+        if (this != &other) {
+            value_ = other.value_ ? std::make_unique<T>(*other.value_) : nullptr;
+        }
+        return *this;
+    }
+    HeapOptional& operator=(HeapOptional&&) noexcept = default;
+    HeapOptional& operator=(std::optional<T> value)
+    {
+        value_ = value ? std::make_unique<T>(std::move(*value)) : nullptr;
+        return *this;
+    }
+
+    T& emplace() { return *(value_ = std::make_unique<T>()); }
+    void reset() { value_.reset(); }
+    bool has_value() const { return value_ != nullptr; }
+    explicit operator bool() const { return has_value(); }
+    T& operator*() { return *value_; }
+    const T& operator*() const { return *value_; }
+    T* operator->() { return value_.get(); }
+    const T* operator->() const { return value_.get(); }
+
+    bool operator==(const HeapOptional& other) const
+    {
+        return value_ && other.value_ ? *value_ == *other.value_ : value_ == other.value_;
+    }
+
+private:
+    std::unique_ptr<T> value_;
+};
+
 struct Clip
 {
     std::string in_tc;  // "HH:MM:SS:FF" as the source holds it (an EDL's ";" and "." made ":")
@@ -48,7 +93,8 @@ struct Clip
     std::optional<double> frame_rate;
     // The source media the event plays; none where the file does not say (SubCap cues, AAF
     // clips without a source timecode).
-    std::optional<SourceRange> source = std::nullopt;
+    // Read only when asked for (SourceRanges::read).
+    HeapOptional<SourceRange> source{};
 
     bool operator==(const Clip&) const = default;
 };

@@ -436,14 +436,12 @@ TextSpan span_of(std::string_view text, std::string_view part)
             static_cast<std::uint32_t>(part.size())};
 }
 
-// One event as the scan finds it.
-struct ScannedEvent
+// The source side of one event as the scan finds it, kept only when source ranges are asked
+// for: that of the event's last line, which for a transition or key is the incoming clip, the
+// one the event shows once the transition is over.
+struct ScannedSource
 {
-    TimecodeText record_in; // in the colon form
-    TimecodeText record_out;
     bool transition = false; // more than one line
-    // The source side of the event's last line: for a transition or key that is the incoming
-    // clip, the one the event shows once the transition is over.
     TextSpan reel;
     std::uint32_t source_in_at = 0; // both timecodes are 11 characters long
     std::uint32_t source_out_at = 0;
@@ -460,10 +458,11 @@ EventScan scan_events(std::string_view text, SourceRanges ranges = SourceRanges:
 {
     const bool with_ranges = ranges == SourceRanges::read;
     EventScan scan;
-    // Timecodes as views into the text (records in the colon form) first, clips after: the
-    // small vector grows cheaply and the clips are built once in a vector of the right size,
-    // which matters for lists of a hundred thousand events.
-    std::vector<ScannedEvent> events;
+    // Record timecodes (in the colon form) first, clips after: the small vector grows cheaply
+    // and the clips are built once in a vector of the right size, which matters for lists of a
+    // hundred thousand events. The source sides go beside them when asked for.
+    std::vector<std::pair<TimecodeText, TimecodeText>> events;
+    std::vector<ScannedSource> sources;
     std::string_view run_number;
     bool after_picture = false; // the last event line was a picture line
     for_each_line(text, [&](std::string_view line) {
@@ -471,7 +470,7 @@ EventScan scan_events(std::string_view text, SourceRanges ranges = SourceRanges:
         if (!event) {
             // Clip names follow the line they name; those below a sound line name sound.
             if (with_ranges && after_picture && !line.empty()) {
-                ScannedEvent& last = events.back();
+                ScannedSource& last = sources.back();
                 if (last.from_clip_name.size == 0) {
                     if (const auto name = clip_name_comment(line, "from clip name:")) {
                         last.from_clip_name = span_of(text, *name);
@@ -498,47 +497,47 @@ EventScan scan_events(std::string_view text, SourceRanges ranges = SourceRanges:
         // Compared in the colon form: with mixed separators the text order is not time order.
         const TimecodeText record_in = colon_form(event->record_in);
         const TimecodeText record_out = colon_form(event->record_out);
+        const ScannedSource source{false,
+                                   span_of(text, event->reel),
+                                   span_of(text, event->source_in).at,
+                                   span_of(text, event->source_out).at,
+                                   TextSpan{},
+                                   TextSpan{}};
         if (!events.empty() && event->number == run_number) {
-            ScannedEvent& last = events.back();
-            last.record_in = std::min(last.record_in, record_in);
-            last.record_out = std::max(last.record_out, record_out);
-            last.transition = true;
-            last.reel = span_of(text, event->reel);
-            last.source_in_at = span_of(text, event->source_in).at;
-            last.source_out_at = span_of(text, event->source_out).at;
-            // A name read before this line was the outgoing clip's: only the incoming one's
-            // counts from here on.
-            last.from_clip_name = {};
+            auto& [in_tc, out_tc] = events.back();
+            in_tc = std::min(in_tc, record_in);
+            out_tc = std::max(out_tc, record_out);
+            if (with_ranges) {
+                // A name read before this line was the outgoing clip's: only the incoming
+                // one's counts from here on.
+                sources.back() = source;
+                sources.back().transition = true;
+            }
             return;
         }
         run_number = event->number;
-        events.push_back({record_in,
-                          record_out,
-                          false,
-                          span_of(text, event->reel),
-                          span_of(text, event->source_in).at,
-                          span_of(text, event->source_out).at,
-                          {},
-                          {}});
+        events.emplace_back(record_in, record_out);
+        if (with_ranges) {
+            sources.push_back(source);
+        }
     });
     scan.clips.reserve(events.size());
-    for (const ScannedEvent& event : events) {
-        Clip& clip = scan.clips.emplace_back(
-            Clip{std::string(event.record_in.begin(), event.record_in.end()),
-                 std::string(event.record_out.begin(), event.record_out.end()), std::nullopt});
-        if (!with_ranges) {
-            continue;
-        }
-        SourceRange& source = clip.source.emplace();
-        source.reel.assign(event.reel.in(text));
-        const TimecodeText source_in = colon_form(text.substr(event.source_in_at, 11));
-        const TimecodeText source_out = colon_form(text.substr(event.source_out_at, 11));
+    for (const auto& [in_tc, out_tc] : events) {
+        scan.clips.push_back(Clip{std::string(in_tc.begin(), in_tc.end()),
+                                  std::string(out_tc.begin(), out_tc.end()), std::nullopt});
+    }
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        const ScannedSource& scanned = sources[i];
+        SourceRange& source = scan.clips[i].source.emplace();
+        source.reel.assign(scanned.reel.in(text));
+        const TimecodeText source_in = colon_form(text.substr(scanned.source_in_at, 11));
+        const TimecodeText source_out = colon_form(text.substr(scanned.source_out_at, 11));
         source.in_tc.assign(source_in.begin(), source_in.end());
         source.out_tc.assign(source_out.begin(), source_out.end());
         // A dissolve's comments name the outgoing clip FROM and the incoming one TO.
-        const TextSpan name = event.transition && event.to_clip_name.size != 0
-                                  ? event.to_clip_name
-                                  : event.from_clip_name;
+        const TextSpan name = scanned.transition && scanned.to_clip_name.size != 0
+                                  ? scanned.to_clip_name
+                                  : scanned.from_clip_name;
         if (name.size != 0) {
             source.clip_name.emplace(name.in(text));
         }

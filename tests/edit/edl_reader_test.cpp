@@ -284,7 +284,7 @@ TEST(EdlEventScan, KeepsEachEventsSourceRange)
         ASSERT_EQ(events.clips.size(), c.expected.size());
         for (std::size_t i = 0; i < c.expected.size(); ++i) {
             SCOPED_TRACE(i);
-            const std::optional<SourceRange>& source = events.clips[i].source;
+            const auto& source = events.clips[i].source;
             ASSERT_TRUE(source);
             EXPECT_EQ(source->reel, c.expected[i].reel);
             EXPECT_EQ(source->clip_name, c.expected[i].clip_name);
