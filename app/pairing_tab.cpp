@@ -43,6 +43,19 @@ PairingTab::PairingTab(session::AppModel& model, QWidget* parent)
         rate_dropdown_->addItem(rate.label);
     }
     rate_row->addWidget(rate_dropdown_);
+    rate_row->addSpacing(12);
+    rate_row->addWidget(new QLabel("Pair by:", this));
+    pair_by_dropdown_ = new QComboBox(this);
+    pair_by_dropdown_->setObjectName("pair_by");
+    // In the order of session::pair_by_modes; the first entry's text says what Auto chooses.
+    pair_by_dropdown_->addItems({"Auto", "List order", "Shot codes"});
+    // The first entry grows to "Auto (list order)" once there is a pairing to decide on.
+    pair_by_dropdown_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    pair_by_dropdown_->setToolTip(
+        "How events get their shots: by the shot code the edit gives each event (markers, clip "
+        "names, comments, reels, cue texts), or the i-th event the i-th shot of the list. Auto "
+        "pairs by code when at least half of the list's shots are found as codes.");
+    rate_row->addWidget(pair_by_dropdown_);
     rate_row->addStretch(1);
     compare_button_ = new QPushButton(QString::fromUtf8(compare_button_text), this);
     compare_button_->setObjectName("compare_button");
@@ -80,6 +93,8 @@ PairingTab::PairingTab(session::AppModel& model, QWidget* parent)
     layout->addWidget(table_, 1);
 
     connect(rate_dropdown_, &QComboBox::activated, this, [this](int index) { rate_picked(index); });
+    connect(pair_by_dropdown_, &QComboBox::activated, this,
+            [this](int index) { pair_by_picked(index); });
     refresh();
 }
 
@@ -90,6 +105,15 @@ void PairingTab::rate_picked(int index)
     } else {
         model_.choose_timeline_rate(edit::timeline_rates[index - 1]);
     }
+    refresh();
+}
+
+void PairingTab::pair_by_picked(int index)
+{
+    const auto modes = std::size(session::pair_by_modes);
+    model_.choose_pair_by(index > 0 && static_cast<std::size_t>(index) < modes
+                              ? session::pair_by_modes[index]
+                              : session::PairBy::automatic);
     refresh();
 }
 
@@ -108,6 +132,15 @@ void PairingTab::refresh()
             }
         }
         rate_dropdown_->setCurrentIndex(current);
+    }
+    {
+        const QSignalBlocker block(pair_by_dropdown_);
+        pair_by_dropdown_->setItemText(0, QString::fromStdString(model_.auto_pair_by_label()));
+        for (std::size_t i = 0; i < std::size(session::pair_by_modes); ++i) {
+            if (session::pair_by_modes[i] == state.pair_by) {
+                pair_by_dropdown_->setCurrentIndex(static_cast<int>(i));
+            }
+        }
     }
     summary_label_->setText(QString::fromStdString(state.summary));
     const std::uint64_t shown = list_model_->shown_revision();
@@ -176,15 +209,22 @@ void PairingTab::size_columns()
     const int frames = at_least_heading(metrics.horizontalAdvance("000000") + padding, "Frames");
     const int marker =
         at_least_heading(widest_colour > 0 ? swatch + widest_colour + 2 * padding : 0, "Marker");
+    // The code's source is one of a few short words; the column stays narrow in list order.
+    const bool by_code = model_.state().pairing.pairing.paired_by == session::PairBy::code;
+    const int code =
+        by_code ? at_least_heading(metrics.horizontalAdvance("clip name") + padding, "Code from")
+                : at_least_heading(0, "Code from");
     const int notes = metrics.horizontalAdvance("overlaps previous") + padding;
-    const int room = table_->viewport()->width() - number - 2 * timecode - frames - marker - notes;
+    const int room =
+        table_->viewport()->width() - number - 2 * timecode - frames - code - marker - notes;
     const int shot = std::max(widest_name + padding, std::min(widest_cue + padding, room));
 
     const QScopedValueRollback sizing(sizing_columns_, true);
     const std::pair<int, int> widths[] = {
         {PairingModel::number_column, number}, {PairingModel::in_column, timecode},
         {PairingModel::out_column, timecode},  {PairingModel::frames_column, frames},
-        {PairingModel::shot_column, shot},     {PairingModel::marker_column, marker},
+        {PairingModel::shot_column, shot},     {PairingModel::code_column, code},
+        {PairingModel::marker_column, marker},
     };
     for (const auto& [column, width] : widths) {
         table_->setColumnWidth(column, width);

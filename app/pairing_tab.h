@@ -1,6 +1,6 @@
-// app/pairing_tab.h: the Analysis section's "Pairing" tab: the timeline-rate drop-down and the
-// summary line above the list of events with the shot each receives. It shows the application
-// model's PairingState and hands a rate choice back to the model.
+// app/pairing_tab.h: the Analysis section's "Pairing" tab: the timeline-rate and "Pair by"
+// drop-downs and the summary line above the list of events with the shot each receives. It
+// shows the application model's PairingState and hands the choices back to the model.
 #pragma once
 #include "app/pairing_model.h"
 #include "session/app_model.h"
@@ -26,6 +26,8 @@ public:
     void refresh();
 
     QComboBox* rate_dropdown() const { return rate_dropdown_; }
+    // Auto (what it chooses now), "List order", "Shot codes": session::pair_by_modes' order.
+    QComboBox* pair_by_dropdown() const { return pair_by_dropdown_; }
     // "Compare with Earlier Cut…": emits compare_requested.
     QPushButton* compare_button() const { return compare_button_; }
     QLabel* summary_label() const { return summary_label_; }
@@ -37,12 +39,14 @@ signals:
 
 private:
     void rate_picked(int index);
+    void pair_by_picked(int index);
     // Fits the columns to the rows on show and the list's width, unless the user has sized them.
     void size_columns();
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     session::AppModel& model_;
     QComboBox* rate_dropdown_ = nullptr;
+    QComboBox* pair_by_dropdown_ = nullptr;
     QPushButton* compare_button_ = nullptr;
     QLabel* summary_label_ = nullptr;
     QTableView* table_ = nullptr;

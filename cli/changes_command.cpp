@@ -28,6 +28,7 @@ struct ChangesArgs
     bool auto_date_filter = true;
     std::optional<std::string> date; // "all" or DD-MM-YYYY
     edit::RateChoice rate;
+    session::PairBy pair_by = session::PairBy::automatic;
     std::optional<std::filesystem::path> csv;
     bool json = false;
 };
@@ -52,6 +53,9 @@ ChangesArgs parse_changes_args(const std::vector<std::string>& args)
                      }),
         value_option("--rate",
                      [&](const std::string& value) { parsed.rate = parse_rate_argument(value); }),
+        value_option(
+            "--pair-by",
+            [&](const std::string& value) { parsed.pair_by = parse_pair_by_argument(value); }),
         value_option("--csv", [&](const std::string& value) { parsed.csv = value; }),
         flag_option("--json", [&] { parsed.json = true; }),
     };
@@ -156,13 +160,16 @@ int run_changes(const std::vector<std::string>& args, std::ostream& out, std::os
     BatchHost host(err);
     session::AppModel model(prompts, host,
                             session_preferences(parsed.detect_prefix, parsed.auto_date_filter));
-    // The window's order: the list, its prefix and date, the current cut and its rate, then
-    // the earlier cut.
+    // The window's order: the list, its prefix and date, the current cut, its rate and the pair-by
+    // choice, then the earlier cut.
     model.excel_file_chosen(parsed.tracking);
     apply_prefix_and_date(model, parsed.prefix, parsed.date);
     model.source_file_chosen(parsed.new_cut);
     if (parsed.rate) {
         model.choose_timeline_rate(parsed.rate);
+    }
+    if (parsed.pair_by != session::PairBy::automatic) {
+        model.choose_pair_by(parsed.pair_by);
     }
     model.earlier_cut_chosen(parsed.old_cut);
 

@@ -21,16 +21,19 @@ constexpr const char* usage_text =
     "  export --tracking WORKBOOK --source FILE --out DIR [--prefix TEXT]\n"
     "         [--no-detect-prefix] [--no-auto-date-filter] [--date DD-MM-YYYY | --date all]\n"
     "         [--handle-suffix | --no-handle-suffix] [--markers COLOUR] [--no-group] [--log]\n"
-    "         [--rate RATE] [--force] [--json]\n"
+    "         [--avid-markers AVIDCOLOUR] [--srt] [--srt-start TIMECODE]\n"
+    "         [--rate RATE] [--pair-by MODE] [--force] [--json]\n"
     "  pair --tracking WORKBOOK --source FILE [--prefix TEXT] [--no-detect-prefix]\n"
     "       [--no-auto-date-filter] [--date DD-MM-YYYY | --date all]\n"
     "       [--handle-suffix | --no-handle-suffix] [--markers COLOUR] [--no-group]\n"
-    "       [--rate RATE] [--json]\n"
+    "       [--rate RATE] [--pair-by MODE] [--json]\n"
     "  changes --tracking WORKBOOK --old OLD --new NEW [--prefix TEXT] [--no-detect-prefix]\n"
     "          [--no-auto-date-filter] [--date DD-MM-YYYY | --date all] [--rate RATE]\n"
-    "          [--csv FILE] [--json]\n"
+    "          [--pair-by MODE] [--csv FILE] [--json]\n"
     "\n"
-    "RATE: auto, 23.976, 24, 25, 29.97, 29.97df, 30, 50, 59.94, 59.94df or 60\n";
+    "RATE: auto, 23.976, 24, 25, 29.97, 29.97df, 30, 50, 59.94, 59.94df or 60\n"
+    "MODE: auto (by shot code when half of the list's shots are found as codes), order or code\n"
+    "AVIDCOLOUR: red, green, blue, cyan, magenta, yellow, black, white or group\n";
 
 } // namespace
 

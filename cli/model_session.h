@@ -138,24 +138,36 @@ struct ModelledArgs
     bool no_group = false;
     bool log = false;   // export only
     bool force = false; // export only
+    // export only: the Avid marker list's colour (one of the eight names or "group"), the SRT
+    // captions and their start (HH:MM:SS:FF).
+    std::optional<std::string> avid_markers;
+    bool srt = false;
+    std::optional<std::string> srt_start;
     edit::RateChoice rate;
     std::string rate_argument = edit::auto_rate_argument;
+    session::PairBy pair_by = session::PairBy::automatic;
     bool json = false;
 };
 
 // Reads the arguments of `command`; with_output: `export`, which also takes --out (required,
-// an existing folder), --log and --force. Throws UsageError for wrong arguments.
+// an existing folder), --log, --force, --avid-markers, --srt and --srt-start. Throws UsageError
+// for wrong arguments, among them an Avid colour outside the eight names and "group", a start
+// that is not HH:MM:SS:FF, and --srt-start without --srt.
 ModelledArgs parse_modelled_args(const std::vector<std::string>& args,
                                  const std::string& command,
                                  bool with_output);
 
 // The window actions in the order a user takes them: choose the source, pick the timeline
-// rate, choose the workbook, type the prefix and set the date controls, then the export
-// options as clicked.
+// rate, choose the workbook, type the prefix and set the date controls, pick how to pair (after
+// both files: choosing either sets it back to automatic), then the export options as clicked.
 void apply_modelled_actions(session::AppModel& model, const ModelledArgs& args);
 
 // The timeline rate a --rate argument names; throws UsageError for any other text.
 edit::RateChoice parse_rate_argument(const std::string& text);
+
+// The mode a --pair-by argument names (auto, order or code); throws UsageError for any other
+// text.
+session::PairBy parse_pair_by_argument(const std::string& text);
 
 // True for exactly two digits, "-", two digits, "-", four digits.
 bool is_dmy_argument(const std::string& text);

@@ -6,7 +6,10 @@
 //   |    |        |     |        source in   source out  record in   record out
 //   |    reel     track edit type                        ^ kept      ^ kept
 //   event number
-//   * FROM CLIP NAME:  sq001_s001 (25FPS)    <- comments may mention a rate
+//   * FROM CLIP NAME:  sq001_s001 (25FPS)    <- comments may mention a rate; clip names, other
+//   * LOC: 1:00:00:12 RED  ABC_010_0010        comments, markers (timecode, optional colour, text)
+//                                              and the reel are kept as texts where a shot code
+//                                              may stand
 //   002  AX       V     C        01:00:01:00 01:00:01:00 00:00:06:11 00:00:06:11
 //   002  BX       V     D    030 02:00:00:00 02:00:05:00 00:00:06:11 00:00:11:11
 //        ^ a dissolve: a zero-length cut line, then the incoming shot with the duration of the
@@ -16,11 +19,11 @@
 //
 // Timecodes may separate their fields with ";" or "." as well (01:00:00;00, 10;35;42;53,
 // 10:00.08:29); a record timecode with ";" before its frames sets the drop-frame flag too.
-// The record in and out of picture events are kept, in the colon form, and the source side of
-// the event: reel, source in and out (also in the colon form), and the clip name of the comment
-// below it ("* FROM CLIP NAME:"; a transition's "* TO CLIP NAME:" names its incoming clip). The
-// rate comes from the record timecodes' highest frame field, helped by rate mentions and the
-// drop-frame flag.
+// Of the event lines, the record in and out of picture events (in the colon form) and their
+// reels are kept, and when asked for the source side of the event: reel, source in and out
+// (also in the colon form), and the clip name of the comment below it ("* FROM CLIP NAME:"; a
+// transition's "* TO CLIP NAME:" names its incoming clip). The rate comes from the record
+// timecodes' highest frame field, helped by rate mentions and the drop-frame flag.
 //
 // Everything here is a hand-written scan in which each byte is looked at a bounded number of
 // times, so a file of one endless line or of binary junk costs no more than a tidy one.
@@ -28,6 +31,8 @@
 
 #include "core/file_read.h"
 #include "core/text.h"
+#include "edit/marker_placement.h"
+#include "edit/timecode.h"
 
 #include <algorithm>
 #include <array>
@@ -274,8 +279,8 @@ template <typename OnLine> void for_each_line(std::string_view text, OnLine on_l
 struct EventLine
 {
     std::string_view number; // the event number without its leading zeros ("" for 0)
-    bool picture = false;
     std::string_view reel;
+    bool picture = false;
     std::string_view source_in; // as written, like the record timecodes
     std::string_view source_out;
     std::string_view record_in; // as written: the separators may be ";" or "."
@@ -319,7 +324,7 @@ std::optional<EventLine> match_event_line(std::string_view line)
         return std::nullopt;
     }
     const std::size_t reel_start = pos;
-    pos = non_white_space_run(line, pos);
+    pos = non_white_space_run(line, pos); // reel
     if (pos != npos) {
         event.reel = line.substr(reel_start, pos - reel_start);
     }
@@ -379,6 +384,134 @@ int frame_field_of(std::string_view timecode)
     return (timecode[9] - '0') * 10 + (timecode[10] - '0');
 }
 
+// ---------------------------------------------------------------------------------------------
+// Comment lines: the texts where a shot code may stand
+
+// A "* LOC:" marker line before its event is known: the event line above it (none before the
+// first event line and after a sound-only line) and where it sits.
+struct PendingLoc
+{
+    std::optional<std::size_t> above;
+    std::string_view timecode; // as written, one- or two-digit hours
+    std::string_view colour;   // empty when the line names none
+    std::string_view text;
+};
+
+// An event's texts as views into the list's text, in line order.
+struct EventTexts
+{
+    std::vector<std::string_view> to_names;   // "* TO CLIP NAME:", the incoming clip
+    std::vector<std::string_view> from_names; // "* FROM CLIP NAME:"
+    std::vector<std::string_view> comments;   // every other comment line, without its star
+    std::vector<std::string_view> reels;      // of each line of the event's run
+};
+
+// "text" after `keyword` (lower case, matched in either case) at the start of `line`, trimmed;
+// none when the line does not start with it.
+std::optional<std::string_view> after_keyword(std::string_view line, std::string_view keyword)
+{
+    if (!matches_keyword_at(line, 0, keyword)) {
+        return std::nullopt;
+    }
+    return text::trim_view(line.substr(keyword.size()));
+}
+
+// The marker colours that editing applications write after a LOC timecode (Media Composer's
+// eight, and the further names other applications use), in lower case.
+constexpr std::string_view marker_colour_words[] = {
+    "red",   "green",  "blue",   "cyan",    "magenta", "yellow",   "black", "white",
+    "pink",  "purple", "orange", "fuchsia", "rose",    "lavender", "sky",   "mint",
+    "lemon", "sand",   "cocoa",  "cream",   "violet",  "grey",     "gray",  "brown",
+};
+
+bool is_marker_colour(std::string_view word)
+{
+    for (const std::string_view colour : marker_colour_words) {
+        if (word.size() == colour.size() && matches_keyword_at(word, 0, colour)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// One or two digits, then three fields of exactly two digits, each after ":", ";" or ".":
+// the end of such a timecode at the start of `text`, or npos.
+std::size_t loc_timecode_end(std::string_view text)
+{
+    std::size_t pos = digits_end(text, 0);
+    if (pos == 0 || pos > 2) {
+        return std::string_view::npos;
+    }
+    for (int field = 0; field < 3; ++field) {
+        if (pos + 3 > text.size() || (text[pos] != ':' && text[pos] != ';' && text[pos] != '.') ||
+            !is_digit(text[pos + 1]) || !is_digit(text[pos + 2])) {
+            return std::string_view::npos;
+        }
+        pos += 3;
+    }
+    if (pos < text.size() && white_space_at(text, pos) == 0) {
+        return std::string_view::npos; // "01:00:00:001" is no timecode
+    }
+    return pos;
+}
+
+// After "LOC:": the timecode, an optional colour word, then the marker's text. None without a
+// timecode: such a line is an ordinary comment.
+std::optional<PendingLoc> parse_loc(std::string_view rest)
+{
+    const std::size_t timecode_end = loc_timecode_end(rest);
+    if (timecode_end == std::string_view::npos) {
+        return std::nullopt;
+    }
+    PendingLoc loc;
+    loc.timecode = rest.substr(0, timecode_end);
+    std::string_view after = text::trim_view(rest.substr(timecode_end));
+    const std::size_t word_end = after.empty() ? 0 : non_white_space_run(after, 0);
+    if (word_end > 0 && is_marker_colour(after.substr(0, word_end))) {
+        loc.colour = after.substr(0, word_end);
+        after = text::trim_view(after.substr(word_end));
+    }
+    loc.text = after;
+    return loc;
+}
+
+// Reads one line that is not an event line: a comment belonging to the event `owner` (none:
+// it belongs to no event, though a marker line still counts by its timecode). Comments start
+// with "*"; clip names and markers are also taken without it, as some lists write them.
+void read_comment_line(std::string_view line,
+                       std::optional<std::size_t> owner,
+                       std::vector<EventTexts>& texts,
+                       std::vector<PendingLoc>& locs)
+{
+    std::string_view body = text::trim_view(line);
+    const bool starred = !body.empty() && body[0] == '*';
+    if (starred) {
+        body = text::trim_view(body.substr(1));
+    }
+    if (const auto rest = after_keyword(body, "loc:")) {
+        if (std::optional<PendingLoc> loc = parse_loc(*rest)) {
+            loc->above = owner;
+            locs.push_back(*loc);
+            return;
+        }
+    }
+    if (!owner) {
+        return;
+    }
+    EventTexts& event = texts[*owner];
+    if (const auto name = after_keyword(body, "to clip name:")) {
+        if (!name->empty()) {
+            event.to_names.push_back(*name);
+        }
+    } else if (const auto from = after_keyword(body, "from clip name:")) {
+        if (!from->empty()) {
+            event.from_names.push_back(*from);
+        }
+    } else if (starred && !body.empty()) {
+        event.comments.push_back(body);
+    }
+}
+
 // A record timecode with ";" before its frames is how drop-frame lists write their timeline,
 // whether or not they carry an FCM line. Source timecodes belong to the source media and say
 // nothing about the edit's own count.
@@ -394,6 +527,9 @@ struct EventScan
     int highest_record_frame = -1;
     // Some event line's record in or out has ";" before its frames.
     bool drop_frame_record = false;
+    // With texts: one per clip, and the marker lines in line order.
+    std::vector<EventTexts> texts;
+    std::vector<PendingLoc> locs;
 };
 
 // The clip name a comment line gives ("* FROM CLIP NAME:  A001C003" or "* TO CLIP NAME: ..."),
@@ -453,8 +589,12 @@ struct ScannedSource
 // (lines of other kinds between them do not count) are one edit: a dissolve's cut line and its
 // D line, a key's background and foreground lines. The event spans from the earliest record in
 // to the latest record out of its lines; the timecodes are of equal width, so the earliest is
-// the smallest text.
-EventScan scan_events(std::string_view text, SourceRanges ranges = SourceRanges::skip)
+// the smallest text. With `keep_texts`, the comment lines below each picture event line (of any
+// line of its run) and the reels of its lines are kept too; with SourceRanges::read, each
+// event's source range.
+EventScan scan_events(std::string_view text,
+                      bool keep_texts = false,
+                      SourceRanges ranges = SourceRanges::skip)
 {
     const bool with_ranges = ranges == SourceRanges::read;
     EventScan scan;
@@ -464,20 +604,22 @@ EventScan scan_events(std::string_view text, SourceRanges ranges = SourceRanges:
     std::vector<std::pair<TimecodeText, TimecodeText>> events;
     std::vector<ScannedSource> sources;
     std::string_view run_number;
-    bool after_picture = false; // the last event line was a picture line
+    std::optional<std::size_t> owner; // the event the comment lines below belong to
+    bool after_picture = false;       // the last event line was a picture line
     for_each_line(text, [&](std::string_view line) {
         const std::optional<EventLine> event = match_event_line(line);
         if (!event) {
+            if (keep_texts) {
+                read_comment_line(line, owner, scan.texts, scan.locs);
+            }
             // Clip names follow the line they name; those below a sound line name sound.
             if (with_ranges && after_picture && !line.empty()) {
                 ScannedSource& last = sources.back();
-                if (last.from_clip_name.size == 0) {
-                    if (const auto name = clip_name_comment(line, "from clip name:")) {
-                        last.from_clip_name = span_of(text, *name);
-                        return;
-                    }
-                }
-                if (const auto name = clip_name_comment(line, "to clip name:")) {
+                std::optional<std::string_view> name;
+                if (last.from_clip_name.size == 0 &&
+                    (name = clip_name_comment(line, "from clip name:"))) {
+                    last.from_clip_name = span_of(text, *name);
+                } else if ((name = clip_name_comment(line, "to clip name:"))) {
                     last.to_clip_name = span_of(text, *name);
                 }
             }
@@ -489,7 +631,8 @@ EventScan scan_events(std::string_view text, SourceRanges ranges = SourceRanges:
                                  is_drop_frame_timecode(event->record_out);
         after_picture = event->picture;
         if (!event->picture) {
-            return; // sound-only lines and every other line leave a run open
+            owner.reset(); // what follows a sound-only line belongs to no event
+            return;        // sound-only lines and every other line leave a run open
         }
         scan.highest_record_frame =
             std::max({scan.highest_record_frame, frame_field_of(event->record_in),
@@ -513,12 +656,19 @@ EventScan scan_events(std::string_view text, SourceRanges ranges = SourceRanges:
                 sources.back() = source;
                 sources.back().transition = true;
             }
-            return;
+        } else {
+            run_number = event->number;
+            events.emplace_back(record_in, record_out);
+            if (keep_texts) {
+                scan.texts.emplace_back();
+            }
+            if (with_ranges) {
+                sources.push_back(source);
+            }
         }
-        run_number = event->number;
-        events.emplace_back(record_in, record_out);
-        if (with_ranges) {
-            sources.push_back(source);
+        if (keep_texts) {
+            owner = events.size() - 1;
+            scan.texts.back().reels.push_back(event->reel);
         }
     });
     scan.clips.reserve(events.size());
@@ -543,6 +693,93 @@ EventScan scan_events(std::string_view text, SourceRanges ranges = SourceRanges:
         }
     }
     return scan;
+}
+
+// A label's frame count at the list's rate, whatever separators and hours width it has; none
+// when it is not four groups of digits.
+std::optional<long long> frames_of_label(std::string_view label, double rate, bool drop)
+{
+    std::string normalised(label);
+    for (char& c : normalised) {
+        if (c == ';' || c == '.') {
+            c = ':';
+        }
+    }
+    try {
+        return timecode_to_frames(normalised, rate, drop);
+    } catch (const TimecodeError&) {
+        return std::nullopt; // an event that cannot be read holds no marker
+    }
+}
+
+// Gives each event its texts in the order the pairing reads them: markers, clip names (the
+// incoming clip of a transition first), other comments, then the reels, the incoming line's
+// first. A marker line goes to the event line above it when that event holds its timecode,
+// else to the first event that does, else to the event above; one before every event line
+// that no event holds is passed over.
+void attach_texts(EventScan& scan, double rate, bool drop)
+{
+    std::vector<std::optional<FrameRange>> ranges(scan.clips.size());
+    for (std::size_t i = 0; i < scan.clips.size(); ++i) {
+        const auto in = frames_of_label(scan.clips[i].in_tc, rate, drop);
+        const auto out = frames_of_label(scan.clips[i].out_tc, rate, drop);
+        if (in && out) {
+            ranges[i] = FrameRange{*in, *out};
+        }
+    }
+    // (owner, marker) in line order; markers that need a search are looked up together.
+    constexpr std::size_t npos = no_range;
+    std::vector<std::size_t> owners(scan.locs.size(), npos);
+    std::vector<std::size_t> searched;
+    std::vector<long long> searched_frames;
+    for (std::size_t m = 0; m < scan.locs.size(); ++m) {
+        const PendingLoc& loc = scan.locs[m];
+        const std::optional<long long> frame = frames_of_label(loc.timecode, rate, drop);
+        if (frame && loc.above && ranges[*loc.above] && ranges[*loc.above]->holds(*frame)) {
+            owners[m] = *loc.above;
+        } else if (frame) {
+            searched.push_back(m);
+            searched_frames.push_back(*frame);
+        } else if (loc.above) {
+            owners[m] = *loc.above;
+        }
+    }
+    const std::vector<std::size_t> holders = first_ranges_holding(ranges, searched_frames);
+    for (std::size_t k = 0; k < searched.size(); ++k) {
+        const PendingLoc& loc = scan.locs[searched[k]];
+        owners[searched[k]] = holders[k] != npos ? holders[k] : loc.above.value_or(npos);
+    }
+    std::vector<std::pair<std::size_t, std::size_t>> attached; // (event, marker)
+    for (std::size_t m = 0; m < owners.size(); ++m) {
+        if (owners[m] != npos) {
+            attached.emplace_back(owners[m], m);
+        }
+    }
+    std::sort(attached.begin(), attached.end());
+
+    auto marker = attached.begin();
+    for (std::size_t i = 0; i < scan.clips.size(); ++i) {
+        const EventTexts& texts = scan.texts[i];
+        std::vector<CodeText>& codes = scan.clips[i].codes;
+        for (; marker != attached.end() && marker->first == i; ++marker) {
+            const PendingLoc& loc = scan.locs[marker->second];
+            codes.push_back({CodeKind::loc, std::string(loc.text), std::string(loc.timecode),
+                             std::string(loc.colour)});
+        }
+        for (const auto* names : {&texts.to_names, &texts.from_names}) {
+            for (const std::string_view name : *names) {
+                codes.push_back({CodeKind::clip, std::string(name), {}, {}});
+            }
+        }
+        for (const std::string_view comment : texts.comments) {
+            codes.push_back({CodeKind::comment, std::string(comment), {}, {}});
+        }
+        for (auto reel = texts.reels.rbegin(); reel != texts.reels.rend(); ++reel) {
+            if (reel == texts.reels.rbegin() || *reel != *(reel - 1)) {
+                codes.push_back({CodeKind::reel, std::string(*reel), {}, {}});
+            }
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -930,7 +1167,7 @@ SourceEvents extract_edl_clips(std::string_view bytes,
     const DecodedText decoded(bytes);
     const std::string_view text = decoded.text();
     SourceEvents result;
-    EventScan scan = scan_events(text, ranges);
+    EventScan scan = scan_events(text, true, ranges);
     result.drop_frame = scan.drop_frame_record || has_drop_frame_mark(text);
     if (scan.clips.empty()) {
         throw_parse_error(no_valid_clips_message);
@@ -940,6 +1177,7 @@ SourceEvents extract_edl_clips(std::string_view bytes,
     for (Clip& clip : scan.clips) {
         clip.frame_rate = frame_rate;
     }
+    attach_texts(scan, frame_rate, result.drop_frame);
     result.clips = std::move(scan.clips);
     return result;
 }

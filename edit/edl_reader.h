@@ -6,6 +6,11 @@
 // events: the events pair one by one with shot names, so a sound edit would shift every later
 // name. Consecutive picture lines with the same event number (a dissolve's cut and D lines, a
 // key's two lines) are one event from the earliest record in to the latest record out.
+// Each event also carries the texts where a shot code may stand (Clip::codes): its "* LOC:"
+// markers (placed by their timecode: the event line above when it holds it, else the first event
+// that does, else the event line above), its clip names ("* TO CLIP NAME:" first), its other
+// comment lines and its reels. Comment lines belong to the picture event line above them; after a
+// sound-only line, to none.
 // All three steps see the same text: the file's bytes without a leading UTF-8 byte-order mark,
 // decoded as UTF-8 with invalid bytes dropped. A line ends at LF, CR or CR LF.
 #pragma once

@@ -86,6 +86,11 @@ AppModel::AppModel(Prompts& prompts, AppHost& host, const StartupPreferences& pr
     state_.auto_enable_date_filter = preferences.auto_enable_date_filter;
     state_.auto_detect_prefix = preferences.auto_detect_prefix;
     state_.marker_color = preferences.default_marker_color;
+    state_.generate_avid_markers = preferences.generate_avid_markers;
+    state_.avid_marker_color = preferences.avid_marker_color;
+    state_.avid_marker_user = preferences.avid_marker_user;
+    state_.avid_marker_track = preferences.avid_marker_track;
+    state_.generate_srt = preferences.generate_srt;
     // The end of the layout: the marker enabling rules once, then the three dependent check boxes
     // start disabled.
     toggle_resolve_options(state_);
@@ -137,8 +142,11 @@ void AppModel::source_file_chosen(const std::filesystem::path& path)
     clear_comparison(); // it compared another cut
     PairingState& pairing = state_.pairing;
     pairing.rate.reset(); // a new source starts from what its reader detects
+    pairing.pair_by = PairBy::automatic;
     pairing.source.reset();
     rated_source_.reset();
+    ++source_serial_;
+    codes_memo_ = CodesMemo{};
     try {
         pairing.source = edit::read_source_events(path);
         update_pairing();
@@ -163,16 +171,50 @@ std::string AppModel::auto_rate_label() const
     return edit::auto_rate_label_for(source ? &*source : nullptr);
 }
 
+void AppModel::choose_pair_by(PairBy mode)
+{
+    state_.pairing.pair_by = mode;
+    update_pairing();
+}
+
+std::string AppModel::auto_pair_by_label() const
+{
+    const PairingState& view = state_.pairing;
+    if (!view.source || !view.shows_list) {
+        return "Auto";
+    }
+    const Pairing& pairing = view.pairing;
+    return auto_pairs_by_code(pairing.list_shots, pairing.list_shots_found) ? "Auto (shot codes)"
+                                                                            : "Auto (list order)";
+}
+
+const ShotCodes& AppModel::shot_codes(const std::shared_ptr<const VfxSelection>& shared,
+                                      const VfxSelection& selection)
+{
+    CodesMemo& memo = codes_memo_;
+    if (!memo.codes || !shared || memo.source_serial != source_serial_ ||
+        memo.selection != shared) {
+        memo.codes.reset(); // one set at a time
+        memo.codes = match_shot_codes(state_.pairing.source->events.clips, selection.vfx_shotnames);
+        memo.source_serial = source_serial_;
+        memo.selection = shared;
+    }
+    return *memo.codes;
+}
+
 void AppModel::pair_into(Pairing& into,
                          const edit::SourceRead& source,
                          const std::vector<std::string>& shot_names,
                          const OrderedMapIndex& handles,
                          const OrderedMap& filtered_handle_groups,
-                         const VfxSelection* selection) const
+                         const VfxSelection* selection,
+                         const ShotCodes* codes) const
 {
     const ExportFlags flags = compute_export_flags(state_);
     PairingInputs inputs{source,  shot_names, state_.add_handle_suffix == 1,
                          handles, flags,      filtered_handle_groups};
+    inputs.pair_by = state_.pairing.pair_by;
+    inputs.codes = codes;
     if (selection != nullptr) {
         inputs.shot_handles = &selection->name_handles;
         inputs.shot_ids = &selection->name_ids;
@@ -245,8 +287,11 @@ void AppModel::update_pairing()
             state_.handle_groups, filter_date.has_value(), selection.handle_texts);
         // The selection has looked up every name's handles, in its own copy of handle_data.
         const OrderedMapIndex& handles = selection.handles ? selection.handles->index : no_handles;
+        // The codes are found whatever the mode, so the automatic entry can say what it would
+        // choose; they are found once per source and selection.
+        const ShotCodes& codes = shot_codes(shared_selection, selection);
         pair_into(view.pairing, rated_source(), selection.vfx_shotnames, handles, groups,
-                  &selection);
+                  &selection, &codes);
         view.summary = pairing_summary(view.pairing);
         view.shows_list = true;
         update_changes(selection, handles, groups);
@@ -392,6 +437,7 @@ void AppModel::excel_file_chosen(const std::filesystem::path& path)
     clear_comparison(); // its shots came from another list
     state_.excel_file = path.string();
     state_.excel_entry = state_.excel_file;
+    state_.pairing.pair_by = PairBy::automatic; // a new list starts from the automatic choice
     process_excel_file_selection();
 }
 
@@ -503,6 +549,28 @@ void AppModel::group_handles_clicked(bool on)
 void AppModel::generate_log_clicked(bool on)
 {
     state_.generate_handle_log = on;
+}
+
+void AppModel::avid_markers_clicked(bool on)
+{
+    state_.generate_avid_markers = on;
+    toggle_edit_system_options(state_);
+}
+
+void AppModel::avid_marker_color_picked(const std::string& name)
+{
+    state_.avid_marker_color = name;
+}
+
+void AppModel::srt_clicked(bool on)
+{
+    state_.generate_srt = on;
+    toggle_edit_system_options(state_);
+}
+
+void AppModel::srt_start_edited(const std::string& text)
+{
+    state_.srt_start_entry = text;
 }
 
 void AppModel::set_table_loader(TableLoader loader)
@@ -690,12 +758,24 @@ ExportOutcome AppModel::run_export()
     const edit::SourceRead source = edit::apply_timeline_rate(
         edit::read_source_events(std::filesystem::path(state_.source_file)), state_.pairing.rate);
 
-    if (const auto question =
-            count_question(selection.vfx_shotnames.size(), source.events.clips.size())) {
-        if (!prompts_.ask_ok_cancel(warning_title, *question)) {
-            set_status(status_ready);
-            return ExportOutcome::cancelled;
-        }
+    // How this export pairs, as the Pairing tab shows it: the question depends on it.
+    std::optional<ShotCodes> codes;
+    if (state_.pairing.pair_by != PairBy::order) {
+        codes = match_shot_codes(source.events.clips, selection.vfx_shotnames);
+    }
+    const ShotCodes* found_codes = codes ? &*codes : nullptr;
+    Pairing decided;
+    pair_into(decided, source, selection.vfx_shotnames, OrderedMapIndex(state_.handle_data),
+              state_.filtered_handle_groups, nullptr, found_codes);
+    last_export_.paired_by = decided.paired_by;
+    const std::optional<std::string> question =
+        decided.paired_by == PairBy::code
+            ? code_question(decided.without_code, source.events.clips.size(),
+                            decided.unpaired_shots)
+            : count_question(selection.vfx_shotnames.size(), source.events.clips.size());
+    if (question && !prompts_.ask_ok_cancel(warning_title, *question)) {
+        set_status(status_ready);
+        return ExportOutcome::cancelled;
     }
 
     const std::filesystem::path output_dir = choose_output_folder();
@@ -710,6 +790,7 @@ ExportOutcome AppModel::run_export()
     run.output_dir = output_dir;
     run.base_name = edit::source_base_name(std::filesystem::path(state_.source_file));
     run.flags = compute_export_flags(state_);
+    run.edit_system_flags = compute_edit_system_flags(state_);
 
     if (!confirm_overwrite(run)) {
         set_status(status_ready);
@@ -720,18 +801,28 @@ ExportOutcome AppModel::run_export()
     // The names' handles are looked up afresh: the questions above let the event loop run.
     Pairing pairing;
     pair_into(pairing, source, run.vfx_shotnames, OrderedMapIndex(state_.handle_data),
-              state_.filtered_handle_groups);
+              state_.filtered_handle_groups, nullptr, found_codes);
+    // Made before any file is written: a Start the timeline cannot hold stops the export whole.
+    const EditSystemRecords edit_system_records = make_edit_system_records(
+        pairing, run.edit_system_flags, OrderedMapIndex(state_.handle_data),
+        state_.filtered_handle_groups);
     const std::string subcap_name = run.base_name + subcap_suffix;
     exporting::generate_subcap_file(output_dir / subcap_name, subcap_cues(pairing));
     run.written.push_back(subcap_name);
 
-    write_markers(run, pairing_markers(pairing, source));
+    write_markers(run, pairing_markers(pairing, source), edit_system_records.log_appendix);
     const bool log_written =
         std::find(run.written.begin(), run.written.end(),
                   exporting::handle_log_name(run.base_name)) != run.written.end();
+    const std::string edit_system_lines =
+        write_edit_system_outputs(output_dir, run.base_name, run.edit_system_flags,
+                                  edit_system_records, [&](const std::filesystem::path& written) {
+                                      run.written.push_back(written.filename().string());
+                                  });
 
-    const std::string message =
-        "Export completed!\n\n- SubCap" + exporting::marker_success_lines(run.flags, log_written);
+    const std::string message = "Export completed!\n\n- SubCap" +
+                                exporting::marker_success_lines(run.flags, log_written) +
+                                edit_system_lines;
     const bool show_folder = prompts_.show_info_with_action(
         success_title, message, output_dir.string(), show_in_folder_text);
     set_status(status_ready);
@@ -774,6 +865,13 @@ bool AppModel::validate_inputs()
     } else {
         state_.filter_date.reset();
     }
+    if (state_.generate_srt) {
+        const std::string start = text::trim(state_.srt_start_entry);
+        if (!start.empty() && !is_srt_start_text(start)) {
+            prompts_.show_error(error_title, srt_start_invalid_text);
+            return false;
+        }
+    }
     return true;
 }
 
@@ -791,6 +889,9 @@ bool AppModel::confirm_overwrite(const ExportRun& run)
     for (std::string& name : exporting::marker_output_names(run.base_name, run.flags)) {
         names.push_back(std::move(name));
     }
+    for (std::string& name : edit_system_output_names(run.base_name, run.edit_system_flags)) {
+        names.push_back(std::move(name));
+    }
     std::vector<std::string> existing;
     for (const std::string& name : names) {
         std::error_code ignored;
@@ -804,13 +905,17 @@ bool AppModel::confirm_overwrite(const ExportRun& run)
     return prompts_.ask_ok_cancel(warning_title, overwrite_question(existing));
 }
 
-void AppModel::write_markers(ExportRun& run, const std::vector<exporting::Marker>& markers)
+void AppModel::write_markers(ExportRun& run,
+                             const std::vector<exporting::Marker>& markers,
+                             std::string_view log_appendix)
 {
-    exporting::write_marker_outputs(run.output_dir, run.base_name, markers, run.is_drop_frame,
-                                    run.flags, state_.filtered_handle_groups,
-                                    [&](const std::filesystem::path& written) {
-                                        run.written.push_back(written.filename().string());
-                                    });
+    exporting::write_marker_outputs(
+        run.output_dir, run.base_name, markers, run.is_drop_frame, run.flags,
+        state_.filtered_handle_groups,
+        [&](const std::filesystem::path& written) {
+            run.written.push_back(written.filename().string());
+        },
+        log_appendix);
 }
 
 } // namespace platewise::session

@@ -8,16 +8,19 @@
 #include "edit/timeline_rate.h"
 #include "export/resolve_markers.h"
 #include "session/app_state.h"
+#include "session/edit_system_outputs.h"
 #include "tracking/table_facts.h"
 #include "tracking/tracking_table.h"
 #include "tracking/workbook_cache.h"
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platewise::session {
@@ -75,7 +78,11 @@ struct ExportRun
     std::filesystem::path output_dir;
     std::string base_name;
     ExportFlags flags;
-    std::vector<std::string> written; // names of the files written whole, in order
+    EditSystemFlags edit_system_flags; // the Avid marker list and SRT captions
+    std::vector<std::string> written;  // names of the files written whole, in order
+    // How the export paired (under PairBy::automatic, what it chose); none when it ended before
+    // pairing.
+    std::optional<PairBy> paired_by;
 };
 
 enum class ExportOutcome
@@ -149,6 +156,12 @@ public:
     void marker_color_picked(const std::string& name);
     void group_handles_clicked(bool on);
     void generate_log_clicked(bool on);
+    // The Avid marker list and SRT captions: their check boxes, the Avid colour drop-down
+    // (one of the eight names or "group") and the SRT Start field.
+    void avid_markers_clicked(bool on);
+    void avid_marker_color_picked(const std::string& name);
+    void srt_clicked(bool on);
+    void srt_start_edited(const std::string& text);
 
     // A change of the analysis search text, typed or set by the program; clear_search is the
     // "Clear" button's action.
@@ -161,6 +174,12 @@ public:
     // The Auto entry's text for the current source: "Auto (23.976)".
     std::string auto_rate_label() const;
 
+    // The Pairing tab's "Pair by" drop-down: how events get their shots, until another source
+    // or tracking list is chosen (which sets it back to automatic).
+    void choose_pair_by(PairBy mode);
+    // The automatic entry's text as the automatic choice reads now: "Auto (shot codes)" or
+    // "Auto (list order)"; plain "Auto" before there is a pairing to decide on.
+    std::string auto_pair_by_label() const;
     // "Compare with Earlier Cut…": the source chooser, opening in the current source's folder;
     // a chosen path goes to earlier_cut_chosen.
     void compare_with_earlier_cut();
@@ -200,7 +219,13 @@ private:
                    const std::vector<std::string>& shot_names,
                    const OrderedMapIndex& handles,
                    const OrderedMap& filtered_handle_groups,
-                   const VfxSelection* selection = nullptr) const;
+                   const VfxSelection* selection = nullptr,
+                   const ShotCodes* codes = nullptr) const;
+    // The codes of the chosen source's events among the selection's names; the last ones are
+    // reused while the source and the selection are those they were found for, so a change of
+    // an option or of the rate does not look through every text again.
+    const ShotCodes& shot_codes(const std::shared_ptr<const VfxSelection>& selection,
+                                const VfxSelection& names);
     // Recomputes the pairing from the current source, tracking-list selection, handle suffix and
     // marker options; every action that changes one of those ends with it. Never throws: a
     // failure shows as the summary line.
@@ -226,7 +251,9 @@ private:
     std::filesystem::path choose_output_folder();
     bool confirm_overwrite(const ExportRun& run);
     // Writes these markers as the flags ask; records each file in run.written.
-    void write_markers(ExportRun& run, const std::vector<exporting::Marker>& markers);
+    void write_markers(ExportRun& run,
+                       const std::vector<exporting::Marker>& markers,
+                       std::string_view log_appendix);
     void set_status(const char* status);
 
     Prompts& prompts_;
@@ -247,6 +274,15 @@ private:
     SelectionMemo selection_memo_;
     std::optional<edit::SourceRead> rated_source_; // pairing.source under rated_for_
     edit::RateChoice rated_for_;
+
+    std::uint64_t source_serial_ = 0; // counts the sources chosen
+    struct CodesMemo
+    {
+        std::uint64_t source_serial = 0;
+        std::shared_ptr<const VfxSelection> selection; // none: made for no tracking list
+        std::optional<ShotCodes> codes;
+    };
+    CodesMemo codes_memo_;
 };
 
 } // namespace platewise::session

@@ -482,8 +482,11 @@ TEST_F(ExportFlowTest, PairingTabShowsWhatTheExportWrites)
     EXPECT_EQ(rate->itemText(5), "29.97 DF");
     EXPECT_EQ(rate->currentIndex(), 0);
     EXPECT_EQ(widget<QLabel>("pairing_summary")->text(),
-              "4 events \u00b7 3 paired \u00b7 1 without a shot \u00b7 1 overlap \u00b7 "
-              "1 zero length");
+              "Paired in list order (no shot codes in the edit) \u00b7 4 events \u00b7 3 paired "
+              "\u00b7 1 without a shot \u00b7 1 overlap \u00b7 1 zero length");
+    QComboBox* pair_by = widget<QComboBox>("pair_by");
+    EXPECT_EQ(pair_by->itemText(0), "Auto (list order)");
+    EXPECT_EQ(pair_by->currentIndex(), 0);
 
     QTableView* table = widget<QTableView>("pairing_list");
     const QAbstractItemModel& list = *table->model();
@@ -494,7 +497,9 @@ TEST_F(ExportFlowTest, PairingTabShowsWhatTheExportWrites)
     for (int column = 0; column < list.columnCount(); ++column) {
         headings << list.headerData(column, Qt::Horizontal).toString();
     }
-    EXPECT_EQ(headings, (QStringList{"#", "In", "Out", "Frames", "Shot", "Marker", "Notes"}));
+    EXPECT_EQ(headings,
+              (QStringList{"#", "In", "Out", "Frames", "Shot", "Code from", "Marker", "Notes"}));
+    EXPECT_FALSE(list.data(list.index(0, PairingModel::code_column)).isValid());
     auto cell = [&](int row, int column, int role = Qt::DisplayRole) {
         return list.data(list.index(row, column), role);
     };
@@ -567,6 +572,147 @@ TEST_F(ExportFlowTest, PairingTabShowsWhatTheExportWrites)
               "Error parsing EDL file: No valid clips found in EDL file");
     EXPECT_TRUE(table->isHidden());
     EXPECT_EQ(list.rowCount(), 0);
+}
+
+TEST_F(ExportFlowTest, PairingTabPairsByTheShotCodesOfTheEdit)
+{
+    // The edit holds the list's shots out of list order, by clip name and by marker.
+    const std::filesystem::path source = cuts() / "vfx.edl";
+    write_all(source, "TITLE: vfx\nFCM: NON-DROP FRAME\n\n"
+                      "001  AX       V     C        00:00:00:00 00:00:05:00 01:00:00:00 "
+                      "01:00:05:00\n"
+                      "* FROM CLIP NAME:  ABC_010_0030_comp_v002.exr\n"
+                      "002  AX       V     C        00:00:05:00 00:00:06:24 01:00:05:00 "
+                      "01:00:06:24\n"
+                      "* LOC: 01:00:05:10 RED     VFX abc_010_0010 sky\n"
+                      "003  AX       V     C        00:00:06:24 00:00:08:00 01:00:06:24 "
+                      "01:00:08:00\n");
+    ASSERT_NO_FATAL_FAILURE(choose_files(source));
+    widget<QTabWidget>("analysis_tabs")->setCurrentIndex(1);
+
+    QComboBox* pair_by = widget<QComboBox>("pair_by");
+    ASSERT_EQ(pair_by->count(), 3);
+    EXPECT_EQ(pair_by->itemText(0), "Auto (shot codes)");
+    EXPECT_EQ(pair_by->itemText(1), "List order");
+    EXPECT_EQ(pair_by->itemText(2), "Shot codes");
+    QLabel* summary = widget<QLabel>("pairing_summary");
+    EXPECT_EQ(summary->text(), "Paired by shot code (2 of 3 list shots found in the edit) \u00b7 "
+                               "3 events \u00b7 2 paired \u00b7 1 without a shot code \u00b7 "
+                               "1 not in the edit");
+
+    const QAbstractItemModel& rows = *widget<QTableView>("pairing_list")->model();
+    auto cell = [&](int row, int column, int role = Qt::DisplayRole) {
+        return rows.data(rows.index(row, column), role).toString().toStdString();
+    };
+    EXPECT_EQ(cell(0, PairingModel::shot_column), "abc_010_0030 (handles: 8+8)");
+    EXPECT_EQ(cell(0, PairingModel::code_column), "clip name");
+    EXPECT_EQ(cell(0, PairingModel::code_column, Qt::ToolTipRole), "ABC_010_0030_comp_v002.exr");
+    EXPECT_EQ(cell(1, PairingModel::shot_column), "abc_010_0010 (handles: 8+8)");
+    EXPECT_EQ(cell(1, PairingModel::code_column), "LOC");
+    EXPECT_EQ(cell(1, PairingModel::code_column, Qt::ToolTipRole), "VFX abc_010_0010 sky");
+    EXPECT_EQ(cell(2, PairingModel::shot_column), "");
+    EXPECT_EQ(cell(2, PairingModel::notes_column), "no shot code");
+    EXPECT_EQ(rows.data(rows.index(2, PairingModel::in_column), Qt::BackgroundRole).value<QColor>(),
+              QColor(warning_row_colour));
+
+    // List order by hand; the automatic entry still says what it would choose.
+    pair_by->setCurrentIndex(1);
+    emit pair_by->activated(1);
+    EXPECT_EQ(summary->text().toStdString().rfind("Paired in list order \u00b7 3 events", 0), 0u);
+    EXPECT_EQ(cell(0, PairingModel::shot_column), "abc_010_0010 (handles: 8+8)");
+    EXPECT_EQ(cell(0, PairingModel::code_column), "");
+    EXPECT_EQ(pair_by->itemText(0), "Auto (shot codes)");
+
+    // Back to codes for the export: one question in place of the count question, and the file
+    // holds what the tab shows.
+    pair_by->setCurrentIndex(2);
+    emit pair_by->activated(2);
+    ASSERT_NO_FATAL_FAILURE(export_files(source, true, std::nullopt, PromptKind::info));
+    EXPECT_EQ(record(2).text, "1 of 3 events carry no shot code of the list, and 1 list shot is "
+                              "not in the edit (abc_010_0020).\n\nExport anyway?");
+    EXPECT_EQ(read_all(out() / "vfx_SubCap.txt"),
+              subcap_header + "01:00:00:00 01:00:05:00\nabc_010_0030 (handles: 8+8)\n\n"
+                              "01:00:05:00 01:00:06:24\nabc_010_0010 (handles: 8+8)\n\n"
+                              "01:00:06:24 01:00:08:00\n\n\n<end subtitles>\n");
+
+    // Choosing the list again goes back to Auto.
+    prompts.expect_open_file(list());
+    click("excel_browse");
+    EXPECT_EQ(pair_by->currentIndex(), 0);
+}
+
+} // namespace
+} // namespace platewise::app
+
+namespace platewise::app {
+namespace {
+
+TEST_F(ExportFlowTest, AvidListAndCaptionsAreWrittenWithTheRest)
+{
+    const std::filesystem::path source = cuts() / "reel1.edl";
+    write_all(source, edl_25);
+    ASSERT_NO_FATAL_FAILURE(choose_files(source));
+    ASSERT_NO_FATAL_FAILURE(tick_markers());
+
+    QCheckBox* avid = widget<QCheckBox>("avid_check");
+    QComboBox* avid_colours = widget<QComboBox>("avid_color_dropdown");
+    ASSERT_TRUE(avid->isEnabled());
+    EXPECT_FALSE(avid_colours->isEnabled());
+    click("avid_check");
+    // The Resolve markers are grouped: the Avid colours follow the groups.
+    EXPECT_FALSE(avid_colours->isEnabled());
+    EXPECT_EQ(avid_colours->currentText(), "by handle length");
+    QLineEdit* start = widget<QLineEdit>("srt_start_entry");
+    EXPECT_FALSE(start->isEnabled());
+    EXPECT_FALSE(start->toolTip().isEmpty());
+    click("srt_check");
+    ASSERT_TRUE(start->isEnabled());
+    QTest::keyClicks(start, "00:59:59:00");
+
+    ASSERT_NO_FATAL_FAILURE(export_files(source, std::nullopt, std::nullopt, PromptKind::info));
+    EXPECT_EQ(record().text, "Export completed!\n\n- SubCap\n- Resolve Markers EDL "
+                             "(color-grouped)\n- Avid marker list (color-grouped)\n- SRT captions "
+                             "(start 00:59:59:00)");
+    const std::map<std::string, std::string> files = folder_contents(out());
+    ASSERT_EQ(files.size(), 4u);
+    // 12+12 is the first group (Blue in the Resolve file), 8+8 the second.
+    EXPECT_EQ(files.at("reel1_AvidMarkers.txt"),
+              "VFX\t01:00:02:12\tV1\tgreen\tabc_010_0010 (handles: 8+8)\t1\n"
+              "VFX\t01:00:05:24\tV1\tred\tabc_010_0020 (handles: 12+12)\t1\n"
+              "VFX\t01:00:07:12\tV1\tgreen\tabc_010_0030 (handles: 8+8)\t1\n");
+    EXPECT_EQ(files.at("reel1.srt"),
+              "1\n00:00:01,000 --> 00:00:06,000\nabc_010_0010 (handles: 8+8)\n\n"
+              "2\n00:00:06,000 --> 00:00:07,960\nabc_010_0020 (handles: 12+12)\n\n"
+              "3\n00:00:07,960 --> 00:00:09,000\nabc_010_0030 (handles: 8+8)\n\n");
+
+    // Ungrouped, the Avid list takes its own colour again; the choice is remembered.
+    click("group_handles_check");
+    ASSERT_TRUE(avid_colours->isEnabled());
+    const int cyan = avid_colours->findText("cyan");
+    ASSERT_GE(cyan, 0);
+    avid_colours->setCurrentIndex(cyan);
+    emit avid_colours->activated(cyan);
+    EXPECT_EQ(app.model().state().avid_marker_color, "cyan");
+
+    // A start that is no timecode stops the export before anything is asked or written.
+    start->clear();
+    QTest::keyClicks(start, "1:00");
+    prompts.expect_message(PromptKind::error);
+    click("export_button");
+    EXPECT_EQ(record().title, "Error");
+    EXPECT_EQ(record().text, "The SRT captions' start must be a timecode (HH:MM:SS:FF), or empty "
+                             "for the first event's hour.");
+    EXPECT_EQ(folder_contents(out()), files);
+
+    // The next start ticks both boxes again, with the colour last picked.
+    QMainWindow next_root;
+    PlatewiseApp next(next_root, options());
+    EXPECT_TRUE(next.model().state().generate_avid_markers);
+    EXPECT_TRUE(next.model().state().generate_srt);
+    EXPECT_EQ(next.model().state().avid_marker_color, "cyan");
+    EXPECT_TRUE(next_root.findChild<QCheckBox*>("avid_check")->isChecked());
+    EXPECT_TRUE(next_root.findChild<QCheckBox*>("srt_check")->isChecked());
+    EXPECT_TRUE(next.model().state().srt_start_entry.empty()) << "the start is per reel";
 }
 
 } // namespace
