@@ -216,6 +216,19 @@ void show_group(ShotSide& side, const ClipGroup& group)
     side.source_out_frame = group.out;
 }
 
+// The two cuts play the same clip in these groups: by the rule above, or, where the clip was
+// renamed between the cuts (a shot code written into or taken out of its name), on the same
+// reel over overlapping source timecodes. Two takes of one camera roll never overlap.
+bool same_clip_across_cuts(const ClipGroup& earlier, const ClipGroup& later)
+{
+    if (same_clip(*earlier.range, *later.range)) {
+        return true;
+    }
+    return !earlier.range->reel.empty() && earlier.range->reel == later.range->reel && earlier.in &&
+           earlier.out && later.in && later.out && *earlier.in < *later.out &&
+           *later.in < *earlier.out;
+}
+
 // The two groups to compare: the first clip of the new cut that the old cut plays too, else
 // each cut's first clip.
 std::pair<const ClipGroup*, const ClipGroup*> compared_groups(const SideFacts& old_facts,
@@ -223,7 +236,7 @@ std::pair<const ClipGroup*, const ClipGroup*> compared_groups(const SideFacts& o
 {
     for (const ClipGroup& group : new_facts.groups) {
         for (const ClipGroup& earlier : old_facts.groups) {
-            if (same_clip(*earlier.range, *group.range)) {
+            if (same_clip_across_cuts(earlier, group)) {
                 return {&earlier, &group};
             }
         }
@@ -267,7 +280,7 @@ void judge(ChangeRow& row, const SideFacts& old_facts, const SideFacts& new_fact
                                 (is_old ? *old_side.clip : *new_side.clip));
         }
     }
-    if (!same_clip(*old_group->range, *new_group->range)) {
+    if (!same_clip_across_cuts(*old_group, *new_group)) {
         row.status = ChangeStatus::needs_pull;
         row.notes.push_back("different clip (" + *old_side.clip + " \u2192 " + *new_side.clip +
                             ")");

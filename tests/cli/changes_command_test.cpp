@@ -83,7 +83,7 @@ protected:
 
 TEST_F(ChangesCommand, PrintsEachShotAsJson)
 {
-    const CliRun run = run_captured(args({"--json"}));
+    const CliRun run = run_captured(args({"--pair-by", "order", "--json"}));
     ASSERT_EQ(run.status, 0) << run.err;
     const Json document = Json::parse(run.out);
     EXPECT_EQ(document["summary"],
@@ -174,6 +174,8 @@ TEST_F(ChangesCommand, RefusesWrongArguments)
          new_cut().string(), "--rate", "26"},
         {"changes", "--tracking", tracking().string(), "--old", old_cut().string(), "--new",
          new_cut().string(), "extra"},
+        {"changes", "--tracking", tracking().string(), "--old", old_cut().string(), "--new",
+         new_cut().string(), "--pair-by", "sideways"},
     };
     for (const auto& words : wrong) {
         SCOPED_TRACE(words.back());

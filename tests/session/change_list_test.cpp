@@ -177,15 +177,24 @@ TEST(CompareCuts, JudgesEachShotAgainstItsHandles)
          std::nullopt,
          0,
          {"different clip (A001 \u2192 B002)"}},
-        {"clip names decide over reels when both cuts give them",
+        {"another take of the same camera roll",
          {{"a_010", "01:00:00:00", "01:00:02:00", "A001", "10:00:10:00", "10:00:12:00", "c3"}},
-         {{"a_010", "01:00:00:00", "01:00:02:00", "A001", "10:00:10:00", "10:00:12:00", "c4"}},
+         {{"a_010", "01:00:00:00", "01:00:02:00", "A001", "10:00:20:00", "10:00:22:00", "c4"}},
          "8+8",
          ChangeStatus::needs_pull,
          std::nullopt,
          std::nullopt,
          0,
          {"different clip (c3 \u2192 c4)"}},
+        {"a clip renamed between the cuts: same reel, overlapping range",
+         {{"a_010", "01:00:00:00", "01:00:02:00", "A001", "10:00:10:00", "10:00:12:00", "c3"}},
+         {{"a_010", "01:00:00:00", "01:00:02:02", "A001", "10:00:09:23", "10:00:12:00", "a_010"}},
+         "8+8",
+         ChangeStatus::trimmed,
+         2,
+         0,
+         0,
+         {}},
         {"a shot on two events of one clip: earliest in to latest out",
          {a010("01:00:00:00", "01:00:01:00", "10:00:10:00", "10:00:11:00"),
           a010("01:00:01:00", "01:00:02:00", "10:00:11:00", "10:00:12:00")},
@@ -384,6 +393,55 @@ TEST(CompareCuts, AShotEnteringByADissolveIsJudgedByItsIncomingClip)
     EXPECT_EQ(change_cell(row, 5), "B002C004 20:00:10:00-20:00:12:00");
     EXPECT_EQ(change_cell(row, 6), "B002C004 20:00:09:15-20:00:12:00");
     EXPECT_EQ(change_cell(row, 2), "+10");
+}
+
+TEST(CompareCuts, FollowsAShotWhoseCodeMovedFromTheClipNameToAMarker)
+{
+    // The earlier cut names its shots by clip name; in the later one the clips have their camera
+    // names back, the codes stand on markers, and the two shots swapped places. By shot code
+    // each shot is still found; a_010 was extended by 5 frames at the head.
+    const std::string old_edl = "TITLE: OLD\n"
+                                "001  A001 V     C        10:00:10:00 10:00:12:00 "
+                                "01:00:00:00 01:00:02:00\n"
+                                "* FROM CLIP NAME:  abc_010_0010\n"
+                                "002  B002 V     C        20:00:00:00 20:00:01:24 "
+                                "01:00:02:00 01:00:03:24\n"
+                                "* FROM CLIP NAME:  abc_010_0020\n";
+    const std::string new_edl = "TITLE: NEW\n"
+                                "001  B002 V     C        20:00:00:00 20:00:01:24 "
+                                "01:00:00:00 01:00:01:24\n"
+                                "* FROM CLIP NAME:  B002C004\n"
+                                "* LOC: 01:00:01:00 RED     abc_010_0020\n"
+                                "002  A001 V     C        10:00:09:20 10:00:12:00 "
+                                "01:00:01:24 01:00:04:04\n"
+                                "* FROM CLIP NAME:  A001C003\n"
+                                "* LOC: 01:00:03:00 RED     abc_010_0010\n";
+    static const std::vector<std::string> names = {"abc_010_0010", "abc_010_0020"};
+    const auto read = [](const std::string& text) {
+        Cut cut;
+        cut.source.reader = edit::SourceKind::edl;
+        cut.source.events = edit::extract_edl_clips(text, "cut.edl", edit::SourceRanges::read);
+        cut.source.frame_rate = cut.source.events.clips.front().frame_rate;
+        static const OrderedMap no_data;
+        static const OrderedMapIndex no_handles(no_data);
+        static const exporting::MarkerFlags no_flags;
+        PairingInputs inputs{cut.source, names, false, no_handles, no_flags, no_data};
+        inputs.pair_by = PairBy::code;
+        cut.pairing = make_pairing(inputs);
+        return cut;
+    };
+    const Cut old_cut = read(old_edl);
+    const Cut new_cut = read(new_edl);
+    const ChangeList list = compare(old_cut, new_cut, {{"abc_010_0010", "8+8"}});
+    ASSERT_EQ(list.rows.size(), 2u);
+    EXPECT_EQ(list.rows[0].shot, "abc_010_0020");
+    EXPECT_EQ(list.rows[0].status, ChangeStatus::moved);
+    EXPECT_EQ(list.rows[0].record_move, -50);
+    EXPECT_EQ(list.rows[1].shot, "abc_010_0010");
+    EXPECT_EQ(list.rows[1].status, ChangeStatus::trimmed);
+    EXPECT_EQ(list.rows[1].head, 5);
+    EXPECT_EQ(list.rows[1].new_side->clip, "A001C003");
+    EXPECT_EQ(list.rows[1].old_side->clip, "abc_010_0010");
 }
 
 // A minimal RFC 4180 reader: enough to read back what change_list_csv writes.
