@@ -63,4 +63,9 @@ void label_source_range(SourceRange& range, double frame_rate, bool drop_frame);
 // Never throws.
 SourceRead apply_timeline_rate(const SourceRead& source, const RateChoice& choice);
 
+// `rated`, made from `source` by apply_timeline_rate under any choice, brought under `choice`
+// in place: the same result without copying the events and their texts again, as a change of
+// the rate drop-down changes only rates and labels. Never throws.
+void reapply_timeline_rate(SourceRead& rated, const SourceRead& source, const RateChoice& choice);
+
 } // namespace platewise::edit
