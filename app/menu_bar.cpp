@@ -25,6 +25,7 @@ constexpr const char* file_menu_title = "File";
 constexpr const char* import_source_text = "Import EDL/AAF/SubCap...";
 constexpr const char* import_tracking_text = "Import Tracking List...";
 constexpr const char* export_text = "Export Files...";
+constexpr const char* compare_text = "Compare with Earlier Cut\u2026";
 constexpr const char* help_menu_title = "Help";
 constexpr const char* documentation_text = "Documentation...";
 constexpr const char* install_scripts_text = "Install Resolve Scripts...";
@@ -118,6 +119,7 @@ void build_mac_menus(QMainWindow& window, QMenuBar& bar, const MenuCommands& com
         add_entry(*file_menu, QString::fromUtf8(import_source_text), commands.select_source_file);
     QAction* import_tracking =
         add_entry(*file_menu, QString::fromUtf8(import_tracking_text), commands.select_excel_file);
+    add_entry(*file_menu, QString::fromUtf8(compare_text), commands.compare_with_earlier_cut);
     file_menu->addSeparator();
     QAction* export_files =
         add_entry(*file_menu, QString::fromUtf8(export_text), commands.process_source);

@@ -1,5 +1,6 @@
 #include "app/pairing_tab.h"
 
+#include "app/changes_tab.h"
 #include "edit/timeline_rate.h"
 
 #include <QComboBox>
@@ -8,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPushButton>
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QTableView>
@@ -55,6 +57,10 @@ PairingTab::PairingTab(session::AppModel& model, QWidget* parent)
         "pairs by code when at least half of the list's shots are found as codes.");
     rate_row->addWidget(pair_by_dropdown_);
     rate_row->addStretch(1);
+    compare_button_ = new QPushButton(QString::fromUtf8(compare_button_text), this);
+    compare_button_->setObjectName("compare_button");
+    connect(compare_button_, &QPushButton::clicked, this, &PairingTab::compare_requested);
+    rate_row->addWidget(compare_button_);
     layout->addLayout(rate_row);
 
     summary_label_ = new QLabel(this);

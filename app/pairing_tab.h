@@ -12,6 +12,7 @@
 
 class QComboBox;
 class QLabel;
+class QPushButton;
 class QTableView;
 
 namespace platewise::app {
@@ -30,12 +31,17 @@ public:
     QComboBox* rate_dropdown() const { return rate_dropdown_; }
     // Auto (what it chooses now), "List order", "Shot codes": session::pair_by_modes' order.
     QComboBox* pair_by_dropdown() const { return pair_by_dropdown_; }
+    // "Compare with Earlier Cut…": emits compare_requested.
+    QPushButton* compare_button() const { return compare_button_; }
     QLabel* summary_label() const { return summary_label_; }
     // The line under the summary that says where list order slipped; its link selects that
     // event's row. Hidden when nothing slipped.
     QLabel* slip_label() const { return slip_label_; }
     QTableView* table() const { return table_; }
     PairingModel* list_model() const { return list_model_; }
+
+signals:
+    void compare_requested();
 
 private:
     void rate_picked(int index);
@@ -49,6 +55,7 @@ private:
     session::AppModel& model_;
     QComboBox* rate_dropdown_ = nullptr;
     QComboBox* pair_by_dropdown_ = nullptr;
+    QPushButton* compare_button_ = nullptr;
     QLabel* summary_label_ = nullptr;
     QLabel* slip_label_ = nullptr;
     std::size_t slip_event_ = 0; // from 1; 0: no slip shown

@@ -1,5 +1,6 @@
 #include "app/platewise_app.h"
 
+#include "app/changes_tab.h"
 #include "app/pairing_tab.h"
 #include "app/qt_prompts.h"
 #include "core/home_folder.h"
@@ -255,6 +256,7 @@ PlatewiseApp::PlatewiseApp(QMainWindow& root, PlatewiseAppOptions options)
     commands.select_source_file = [this] { select_source_file(); };
     commands.select_excel_file = [this] { select_excel_file(); };
     commands.process_source = [this] { process_source(); };
+    commands.compare_with_earlier_cut = [this] { compare_with_earlier_cut(); };
     commands.open_documentation = [this] { open_documentation(); };
     commands.install_resolve_scripts = [this] { install_resolve_scripts(); };
     commands.open_bug_report = [this] { open_bug_report(); };
@@ -469,6 +471,12 @@ QGroupBox* PlatewiseApp::_create_analysis_frame(QWidget* parent)
     analysis_tabs_->addTab(analysis_view_, "Plates");
     pairing_tab_ = new PairingTab(*model_, analysis_tabs_);
     analysis_tabs_->addTab(pairing_tab_, "Pairing");
+    connect(pairing_tab_, &PairingTab::compare_requested, this,
+            [this] { compare_with_earlier_cut(); });
+    changes_tab_ = new ChangesTab(
+        *model_, [this] { compare_with_earlier_cut(); }, [this] { save_change_list(); },
+        analysis_tabs_);
+    analysis_tabs_->addTab(changes_tab_, "Changes");
     layout->addWidget(analysis_tabs_);
     return section;
 }
@@ -745,6 +753,7 @@ void PlatewiseApp::refresh_widgets()
     status_label_->setText(q(state.status_var));
     analysis_view_->refresh();
     pairing_tab_->refresh();
+    changes_tab_->refresh();
 
     const session::ControlStates& enabled = state.enabled;
     date_check_->setEnabled(enabled.date_check);
@@ -801,6 +810,25 @@ void PlatewiseApp::process_source()
 {
     const WaitCursor wait;
     model_->process_source();
+    refresh_widgets();
+}
+
+void PlatewiseApp::compare_with_earlier_cut()
+{
+    const std::uint64_t before = model_->state().changes.revision;
+    {
+        const WaitCursor wait;
+        model_->compare_with_earlier_cut();
+    }
+    refresh_widgets();
+    if (model_->state().changes.revision != before) {
+        analysis_tabs_->setCurrentWidget(changes_tab_); // a cut was chosen: show what it gave
+    }
+}
+
+void PlatewiseApp::save_change_list()
+{
+    model_->save_change_list();
     refresh_widgets();
 }
 

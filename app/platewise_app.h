@@ -43,6 +43,7 @@ class AnalysisFrame;
 namespace platewise::app {
 
 class PairingTab;
+class ChangesTab;
 
 struct PlatewiseAppOptions
 {
@@ -103,6 +104,10 @@ public:
     void select_source_file();
     void select_excel_file();
     void process_source();
+    // "Compare with Earlier Cut…" and "Save Change List…"; a comparison made shows the Changes
+    // tab.
+    void compare_with_earlier_cut();
+    void save_change_list();
     void quit();
     void show_about();
     void show_preferences();
@@ -113,11 +118,12 @@ public:
     void open_dropped_files(const std::vector<std::filesystem::path>& files);
 
     // Builds the Analysis section inside `parent` and gives it back for the layout to place:
-    // the tabs "Plates" (the analysis list) and "Pairing".
+    // the tabs "Plates" (the analysis list), "Pairing" and "Changes".
     QGroupBox* _create_analysis_frame(QWidget* parent);
 
     tracking::ui::AnalysisFrame* analysis_view() const { return analysis_view_; }
     PairingTab* pairing_tab() const { return pairing_tab_; }
+    ChangesTab* changes_tab() const { return changes_tab_; }
     QTabWidget* analysis_tabs() const { return analysis_tabs_; }
 
 protected:
@@ -180,6 +186,7 @@ private:
     QTabWidget* analysis_tabs_ = nullptr;
     tracking::ui::AnalysisFrame* analysis_view_ = nullptr; // the "Plates" tab
     PairingTab* pairing_tab_ = nullptr;
+    ChangesTab* changes_tab_ = nullptr;
 };
 
 } // namespace platewise::app

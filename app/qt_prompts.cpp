@@ -95,6 +95,24 @@ std::optional<std::filesystem::path> QtPrompts::choose_open_file_in(
     return to_path(chosen);
 }
 
+std::optional<std::filesystem::path> QtPrompts::choose_save_file(
+    const std::string& title,
+    const std::vector<FileFilter>& filters,
+    const std::filesystem::path& suggested)
+{
+    const NormalCursor arrow;
+    QStringList names;
+    for (const FileFilter& filter : filters) {
+        names << q(filter.name + " (" + filter.patterns + ")");
+    }
+    const QString chosen = QFileDialog::getSaveFileName(parent_, q(title), q(suggested.string()),
+                                                        names.join(QStringLiteral(";;")));
+    if (chosen.isEmpty()) {
+        return std::nullopt;
+    }
+    return to_path(chosen);
+}
+
 std::optional<std::filesystem::path> QtPrompts::choose_folder(
     const std::string& title, const std::filesystem::path& initial_folder)
 {

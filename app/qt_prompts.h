@@ -23,6 +23,10 @@ public:
         const std::string& title,
         const std::vector<FileFilter>& filters,
         const std::filesystem::path& initial_folder) override;
+    std::optional<std::filesystem::path> choose_save_file(
+        const std::string& title,
+        const std::vector<FileFilter>& filters,
+        const std::filesystem::path& suggested) override;
     std::optional<std::filesystem::path> choose_folder(
         const std::string& title, const std::filesystem::path& initial_folder) override;
     void show_info(const std::string& title, const std::string& text) override;

@@ -38,6 +38,13 @@ public:
     {
         return inner_.choose_folder(title, initial_folder);
     }
+    std::optional<std::filesystem::path> choose_save_file(
+        const std::string& title,
+        const std::vector<FileFilter>& filters,
+        const std::filesystem::path& suggested) override
+    {
+        return inner_.choose_save_file(title, filters, suggested);
+    }
     void show_info(const std::string& title, const std::string& text) override
     {
         inner_.show_info(title, text);

@@ -31,6 +31,7 @@ int run_timecode(const std::vector<std::string>& args, std::ostream& out, std::o
 int run_analyse(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 int run_export(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 int run_pair(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+int run_changes(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 // The message as the last line on standard error: every line break becomes one space.
 std::string one_line(std::string_view message);

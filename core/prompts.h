@@ -40,6 +40,20 @@ public:
     virtual std::optional<std::filesystem::path> choose_folder(
         const std::string& title, const std::filesystem::path& initial_folder) = 0;
 
+    // Save-file chooser opening at `suggested` (a folder and a file name); the chooser itself
+    // asks before an existing file is replaced. Empty on cancel. Prompts that show no real
+    // chooser answer cancel, as this default does.
+    virtual std::optional<std::filesystem::path> choose_save_file(
+        const std::string& title,
+        const std::vector<FileFilter>& filters,
+        const std::filesystem::path& suggested)
+    {
+        (void)title;
+        (void)filters;
+        (void)suggested;
+        return std::nullopt;
+    }
+
     // Message boxes with one button.
     virtual void show_info(const std::string& title, const std::string& text) = 0;
     virtual void show_warning(const std::string& title, const std::string& text) = 0;

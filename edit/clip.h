@@ -1,6 +1,7 @@
 // edit/clip.h: one event of an edit, as every source reader gives it.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,6 +53,82 @@ struct CodeText
     bool operator==(const CodeText&) const = default;
 };
 
+// Where an event sits in its composition, in frames at the composition's edit rate (AAF only).
+// Its labels are these positions counted at a rate, so a chosen rate relabels the event.
+struct FramePositions
+{
+    std::int64_t start_frame = 0;
+    std::int64_t end_frame = 0;
+
+    bool operator==(const FramePositions&) const = default;
+};
+
+// The stretch of source media an event plays: what the editing application shows as the
+// event's source in and out, and which clip they belong to.
+struct SourceRange
+{
+    // EDL: the reel field. AAF: the name of the mob whose timecode the range is counted on
+    // (the tape or file the clip was captured from); empty when it has none.
+    std::string reel;
+    // EDL: the clip name of the event's comments ("* FROM CLIP NAME:", for a transition the
+    // incoming clip's). AAF: the name of the master clip the event references.
+    std::optional<std::string> clip_name;
+    std::string in_tc;  // "HH:MM:SS:FF": source in, as the file holds it or written at the rate
+    std::string out_tc; // source out, exclusive like the record out
+    // AAF: the range in frames on its source's timecode, from which the labels are written (a
+    // chosen rate relabels them); none for EDL, whose labels are read at the rate in use.
+    std::optional<FramePositions> frames;
+
+    // The clip as people name it: the clip name when there is one, else the reel.
+    const std::string& display_name() const { return clip_name ? *clip_name : reel; }
+
+    bool operator==(const SourceRange&) const = default;
+};
+
+// An optional value kept on the heap, so that an event without one costs one pointer: source
+// ranges are read only to compare two cuts, and a list of a hundred thousand events would
+// otherwise carry their room unused through every read. Copies copy the value; two are equal
+// when both are empty or both values are equal.
+template <typename T> class HeapOptional
+{
+public:
+    HeapOptional() = default;
+    HeapOptional(const HeapOptional& other)
+        : value_(other.value_ ? std::make_unique<T>(*other.value_) : nullptr)
+    {}
+    HeapOptional(HeapOptional&&) noexcept = default;
+    HeapOptional& operator=(const HeapOptional& other)
+    {
+        if (this != &other) {
+            value_ = other.value_ ? std::make_unique<T>(*other.value_) : nullptr;
+        }
+        return *this;
+    }
+    HeapOptional& operator=(HeapOptional&&) noexcept = default;
+    HeapOptional& operator=(std::optional<T> value)
+    {
+        value_ = value ? std::make_unique<T>(std::move(*value)) : nullptr;
+        return *this;
+    }
+
+    T& emplace() { return *(value_ = std::make_unique<T>()); }
+    void reset() { value_.reset(); }
+    bool has_value() const { return value_ != nullptr; }
+    explicit operator bool() const { return has_value(); }
+    T& operator*() { return *value_; }
+    const T& operator*() const { return *value_; }
+    T* operator->() { return value_.get(); }
+    const T* operator->() const { return value_.get(); }
+
+    bool operator==(const HeapOptional& other) const
+    {
+        return value_ && other.value_ ? *value_ == *other.value_ : value_ == other.value_;
+    }
+
+private:
+    std::unique_ptr<T> value_;
+};
+
 struct Clip
 {
     std::string in_tc;  // "HH:MM:SS:FF" as the source holds it (an EDL's ";" and "." made ":")
@@ -63,8 +140,21 @@ struct Clip
     // kind, in the order the source gives them. Readers only add these; the event list, its
     // rates and labels do not depend on them.
     std::vector<CodeText> codes{};
+    // The source media the event plays; none where the file does not say (SubCap cues, AAF
+    // clips without a source timecode).
+    // Read only when asked for (SourceRanges::read).
+    HeapOptional<SourceRange> source{};
 
     bool operator==(const Clip&) const = default;
+};
+
+// Whether a reader gives each event its source range. Only the comparison of two cuts needs them,
+// and following every AAF clip to its source media or keeping every EDL event's reel and clip
+// name costs a list of a hundred thousand events about as much again as the rest of the read.
+enum class SourceRanges
+{
+    skip,
+    read,
 };
 
 // What a reader gives for one source: its events in order and one drop-frame flag.
@@ -72,16 +162,6 @@ struct SourceEvents
 {
     std::vector<Clip> clips;
     bool drop_frame = false;
-};
-
-// Where an event sits in its composition, in frames at the composition's edit rate (AAF only).
-// Its labels are these positions counted at a rate, so a chosen rate relabels the event.
-struct FramePositions
-{
-    std::int64_t start_frame = 0;
-    std::int64_t end_frame = 0;
-
-    bool operator==(const FramePositions&) const = default;
 };
 
 inline constexpr double standard_frame_rates[] = {23.976, 24, 25, 29.97, 30, 50, 59.94, 60};

@@ -20,8 +20,10 @@
 // Timecodes may separate their fields with ";" or "." as well (01:00:00;00, 10;35;42;53,
 // 10:00.08:29); a record timecode with ";" before its frames sets the drop-frame flag too.
 // Of the event lines, the record in and out of picture events (in the colon form) and their
-// reels are kept. The rate comes from the record timecodes' highest frame field, helped by rate
-// mentions and the drop-frame flag.
+// reels are kept, and when asked for the source side of the event: reel, source in and out
+// (also in the colon form), and the clip name of the comment below it ("* FROM CLIP NAME:"; a
+// transition's "* TO CLIP NAME:" names its incoming clip). The rate comes from the record
+// timecodes' highest frame field, helped by rate mentions and the drop-frame flag.
 //
 // Everything here is a hand-written scan in which each byte is looked at a bounded number of
 // times, so a file of one endless line or of binary junk costs no more than a tidy one.
@@ -279,6 +281,8 @@ struct EventLine
     std::string_view number; // the event number without its leading zeros ("" for 0)
     std::string_view reel;
     bool picture = false;
+    std::string_view source_in; // as written, like the record timecodes
+    std::string_view source_out;
     std::string_view record_in; // as written: the separators may be ";" or "."
     std::string_view record_out;
 };
@@ -368,6 +372,8 @@ std::optional<EventLine> match_event_line(std::string_view line)
         timecode_at[i] = pos;
         pos += 11;
     }
+    event.source_in = line.substr(timecode_at[0], 11);
+    event.source_out = line.substr(timecode_at[1], 11);
     event.record_in = line.substr(timecode_at[2], 11);
     event.record_out = line.substr(timecode_at[3], 11);
     return event;
@@ -570,26 +576,96 @@ struct EventScan
     std::vector<PendingLoc> locs;
 };
 
+// The clip name a comment line gives ("* FROM CLIP NAME:  A001C003" or "* TO CLIP NAME: ..."),
+// trimmed; none for any other line. `keyword` is the lower-case start after the asterisk.
+std::optional<std::string_view> clip_name_comment(std::string_view line, std::string_view keyword)
+{
+    std::size_t pos = skip_white_space(line, 0);
+    if (pos == line.size() || line[pos] != '*') {
+        return std::nullopt;
+    }
+    pos = skip_white_space(line, pos + 1);
+    if (!matches_keyword_at(line, pos, keyword)) {
+        return std::nullopt;
+    }
+    pos = skip_white_space(line, pos + keyword.size());
+    std::size_t end = line.size();
+    while (end > pos && white_space_at(line, end - 1) != 0) {
+        --end; // the line is valid UTF-8: a multi-byte character never ends in an ASCII byte
+    }
+    if (end == pos) {
+        return std::nullopt;
+    }
+    return line.substr(pos, end - pos);
+}
+
+// A stretch of the text by its offset and size: half the room of a view, and the scan keeps one
+// record per event of lists with a hundred thousand events. The text is at most
+// max_edl_file_size bytes, so 32 bits reach all of it.
+struct TextSpan
+{
+    std::uint32_t at = 0;
+    std::uint32_t size = 0;
+
+    std::string_view in(std::string_view text) const { return text.substr(at, size); }
+};
+
+TextSpan span_of(std::string_view text, std::string_view part)
+{
+    return {static_cast<std::uint32_t>(part.data() - text.data()),
+            static_cast<std::uint32_t>(part.size())};
+}
+
+// The source side of one event as the scan finds it, kept only when source ranges are asked
+// for: that of the event's last line, which for a transition or key is the incoming clip, the
+// one the event shows once the transition is over.
+struct ScannedSource
+{
+    bool transition = false; // more than one line
+    TextSpan reel;
+    std::uint32_t source_in_at = 0; // both timecodes are 11 characters long
+    std::uint32_t source_out_at = 0;
+    TextSpan from_clip_name; // the first "FROM CLIP NAME" after the last line
+    TextSpan to_clip_name;   // a transition's "TO CLIP NAME" (the incoming clip)
+};
+
 // The picture events of the text. Consecutive picture event lines with the same event number
 // (lines of other kinds between them do not count) are one edit: a dissolve's cut line and its
 // D line, a key's background and foreground lines. The event spans from the earliest record in
 // to the latest record out of its lines; the timecodes are of equal width, so the earliest is
 // the smallest text. With `keep_texts`, the comment lines below each picture event line (of any
-// line of its run) and the reels of its lines are kept too.
-EventScan scan_events(std::string_view text, bool keep_texts = false)
+// line of its run) and the reels of its lines are kept too; with SourceRanges::read, each
+// event's source range.
+EventScan scan_events(std::string_view text,
+                      bool keep_texts = false,
+                      SourceRanges ranges = SourceRanges::skip)
 {
+    const bool with_ranges = ranges == SourceRanges::read;
     EventScan scan;
-    // Record timecodes as views into the text first, clips after: the small vector grows
-    // cheaply and the clips are built once in a vector of the right size, which matters for
-    // lists of a hundred thousand events.
+    // Record timecodes (in the colon form) first, clips after: the small vector grows cheaply
+    // and the clips are built once in a vector of the right size, which matters for lists of a
+    // hundred thousand events. The source sides go beside them when asked for.
     std::vector<std::pair<TimecodeText, TimecodeText>> events;
+    std::vector<ScannedSource> sources;
     std::string_view run_number;
     std::optional<std::size_t> owner; // the event the comment lines below belong to
+    bool after_picture = false;       // the last event line was a picture line
     for_each_line(text, [&](std::string_view line) {
         const std::optional<EventLine> event = match_event_line(line);
         if (!event) {
             if (keep_texts) {
                 read_comment_line(text, line, owner, scan.texts, scan.locs);
+            }
+            // Clip names follow the line they name; those below a sound line name sound.
+            if (with_ranges && after_picture && !line.empty()) {
+                ScannedSource& last = sources.back();
+                std::optional<std::string_view> name;
+                if (last.from_clip_name.size == 0 &&
+                    (name = clip_name_comment(line, "from clip name:"))) {
+                    last.from_clip_name = span_of(text, *name);
+                } else if ((name = clip_name_comment(line, "to clip name:"))) {
+                    last.to_clip_name = span_of(text, *name);
+                }
             }
             return;
         }
@@ -597,6 +673,7 @@ EventScan scan_events(std::string_view text, bool keep_texts = false)
         scan.drop_frame_record = scan.drop_frame_record ||
                                  is_drop_frame_timecode(event->record_in) ||
                                  is_drop_frame_timecode(event->record_out);
+        after_picture = event->picture;
         if (!event->picture) {
             owner.reset(); // what follows a sound-only line belongs to no event
             return;        // sound-only lines and every other line leave a run open
@@ -607,13 +684,28 @@ EventScan scan_events(std::string_view text, bool keep_texts = false)
         // Compared in the colon form: with mixed separators the text order is not time order.
         const TimecodeText record_in = colon_form(event->record_in);
         const TimecodeText record_out = colon_form(event->record_out);
+        const ScannedSource source{false,
+                                   span_of(text, event->reel),
+                                   span_of(text, event->source_in).at,
+                                   span_of(text, event->source_out).at,
+                                   TextSpan{},
+                                   TextSpan{}};
         if (!events.empty() && event->number == run_number) {
             auto& [in_tc, out_tc] = events.back();
             in_tc = std::min(in_tc, record_in);
             out_tc = std::max(out_tc, record_out);
+            if (with_ranges) {
+                // A name read before this line was the outgoing clip's: only the incoming
+                // one's counts from here on.
+                sources.back() = source;
+                sources.back().transition = true;
+            }
         } else {
             run_number = event->number;
             events.emplace_back(record_in, record_out);
+            if (with_ranges) {
+                sources.push_back(source);
+            }
         }
         if (keep_texts) {
             owner = events.size() - 1;
@@ -624,6 +716,22 @@ EventScan scan_events(std::string_view text, bool keep_texts = false)
     for (const auto& [in_tc, out_tc] : events) {
         scan.clips.push_back(Clip{std::string(in_tc.begin(), in_tc.end()),
                                   std::string(out_tc.begin(), out_tc.end()), std::nullopt});
+    }
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        const ScannedSource& scanned = sources[i];
+        SourceRange& source = scan.clips[i].source.emplace();
+        source.reel.assign(scanned.reel.in(text));
+        const TimecodeText source_in = colon_form(text.substr(scanned.source_in_at, 11));
+        const TimecodeText source_out = colon_form(text.substr(scanned.source_out_at, 11));
+        source.in_tc.assign(source_in.begin(), source_in.end());
+        source.out_tc.assign(source_out.begin(), source_out.end());
+        // A dissolve's comments name the outgoing clip FROM and the incoming one TO.
+        const TextSpan name = scanned.transition && scanned.to_clip_name.size != 0
+                                  ? scanned.to_clip_name
+                                  : scanned.from_clip_name;
+        if (name.size != 0) {
+            source.clip_name.emplace(name.in(text));
+        }
     }
     return scan;
 }
@@ -1106,7 +1214,9 @@ std::string too_large_message(std::string_view display_name)
 
 } // namespace
 
-SourceEvents extract_edl_clips(std::string_view bytes, std::string_view display_name)
+SourceEvents extract_edl_clips(std::string_view bytes,
+                               std::string_view display_name,
+                               SourceRanges ranges)
 {
     if (bytes.size() > max_edl_file_size) {
         throw_parse_error(too_large_message(display_name));
@@ -1115,7 +1225,7 @@ SourceEvents extract_edl_clips(std::string_view bytes, std::string_view display_
     const DecodedText decoded(bytes);
     const std::string_view text = decoded.text();
     SourceEvents result;
-    EventScan scan = scan_events(text, true);
+    EventScan scan = scan_events(text, true, ranges);
     result.drop_frame = scan.drop_frame_record || has_drop_frame_mark(text);
     if (scan.clips.empty()) {
         throw_parse_error(no_valid_clips_message);
@@ -1130,7 +1240,7 @@ SourceEvents extract_edl_clips(std::string_view bytes, std::string_view display_
     return result;
 }
 
-SourceEvents extract_edl_clips(const std::filesystem::path& path)
+SourceEvents extract_edl_clips(const std::filesystem::path& path, SourceRanges ranges)
 {
     std::string bytes;
     try {
@@ -1138,7 +1248,7 @@ SourceEvents extract_edl_clips(const std::filesystem::path& path)
     } catch (const Error& e) {
         throw_parse_error(e.what());
     }
-    return extract_edl_clips(bytes, path.string());
+    return extract_edl_clips(bytes, path.string(), ranges);
 }
 
 double detect_edl_frame_rate_in_text(std::string_view bytes)

@@ -1,7 +1,8 @@
 // edit/edl_reader.h: CMX-style edit decision lists -> the picture events of the edit.
-// Only the record side of each picture event is kept (in and out as HH:MM:SS:FF: timecodes
-// may separate their fields with ":", ";" or ".", and the colon form is kept), with one
-// frame rate detected for the whole file and its drop-frame flag. Sound-only lines are no
+// Each picture event keeps its record in and out (as HH:MM:SS:FF: timecodes may separate their
+// fields with ":", ";" or ".", and the colon form is kept) and its source range (reel, source in
+// and out, and its clip name when a comment gives one), with one frame rate detected for the
+// whole file and its drop-frame flag. Sound-only lines are no
 // events: the events pair one by one with shot names, so a sound edit would shift every later
 // name. Consecutive picture lines with the same event number (a dissolve's cut and D lines, a
 // key's two lines) are one event from the earliest record in to the latest record out.
@@ -34,11 +35,15 @@ inline constexpr std::uintmax_t max_edl_file_size = 256ULL * 1024 * 1024;
 // and the flag of detect_drop_frame. Throws Error "Error parsing EDL file: {detail}": detail is
 // "No valid clips found in EDL file" when no line is a picture event line; `display_name` names
 // the file in the detail of a file that is too large.
-SourceEvents extract_edl_clips(std::string_view bytes, std::string_view display_name);
+// With SourceRanges::read each event carries its source range as well.
+SourceEvents extract_edl_clips(std::string_view bytes,
+                               std::string_view display_name,
+                               SourceRanges ranges = SourceRanges::skip);
 
 // Reads the file once (refusing one larger than max_edl_file_size) and gives its events as
 // above; a file that cannot be read throws "Error parsing EDL file: {detail}" as well.
-SourceEvents extract_edl_clips(const std::filesystem::path& path);
+SourceEvents extract_edl_clips(const std::filesystem::path& path,
+                               SourceRanges ranges = SourceRanges::skip);
 
 // The file's frame rate: from the highest frame field M of the picture events' record
 // timecodes (of any timecode in the text when that is 22 or less), the smallest standard rate

@@ -9,19 +9,19 @@ namespace platewise::edit {
 
 namespace {
 
-SourceRead read_edl(const std::filesystem::path& source_file)
+SourceRead read_edl(const std::filesystem::path& source_file, SourceRanges ranges)
 {
     SourceRead result;
     result.reader = SourceKind::edl;
-    result.events = edit::extract_edl_clips(source_file);
+    result.events = edit::extract_edl_clips(source_file, ranges);
     // A file without events fails above, and every clip carries the one rate of the file.
     result.frame_rate = result.events.clips.front().frame_rate;
     return result;
 }
 
-SourceRead read_aaf(const std::filesystem::path& source_file)
+SourceRead read_aaf(const std::filesystem::path& source_file, SourceRanges ranges)
 {
-    edit::AafReadResult aaf = edit::read_aaf_events(source_file);
+    edit::AafReadResult aaf = edit::read_aaf_events(source_file, ranges);
     SourceRead result;
     result.reader = SourceKind::aaf;
     result.events = std::move(aaf.events);
@@ -67,26 +67,26 @@ std::string source_base_name(const std::filesystem::path& source_file)
     return source_file.filename().stem().string();
 }
 
-SourceRead read_source_events(const std::filesystem::path& source_file)
+SourceRead read_source_events(const std::filesystem::path& source_file, SourceRanges ranges)
 {
     const std::string extension = source_extension(source_file);
     if (extension == ".txt") {
         return read_subcap(source_file);
     }
     if (extension == ".edl") {
-        return read_edl(source_file);
+        return read_edl(source_file, ranges);
     }
     if (extension == ".aaf") {
-        return read_aaf(source_file);
+        return read_aaf(source_file, ranges);
     }
     // Unknown or no extension: each reader in turn; any failure of the first two only means
     // "not this kind of file".
     try {
-        return read_edl(source_file);
+        return read_edl(source_file, ranges);
     } catch (const std::exception&) {
     }
     try {
-        return read_aaf(source_file);
+        return read_aaf(source_file, ranges);
     } catch (const std::exception&) {
     }
     return read_subcap(source_file);

@@ -41,6 +41,8 @@ std::string source_base_name(const std::filesystem::path& source_file);
 // ".txt" reads SubCap, ".edl" EDL, ".aaf" AAF; any other extension tries EDL, then AAF, then
 // SubCap. Throws platewise::Error with the description of the reader chosen by extension, or
 // of the SubCap reader at the end of the chain.
-SourceRead read_source_events(const std::filesystem::path& source_file);
+// With SourceRanges::read the EDL and AAF readers give each event its source range.
+SourceRead read_source_events(const std::filesystem::path& source_file,
+                              SourceRanges ranges = SourceRanges::skip);
 
 } // namespace platewise::edit

@@ -46,6 +46,17 @@ std::string auto_rate_label_for(const SourceRead* detected)
            rate_label(*detected->frame_rate, detected->events.drop_frame) + ")";
 }
 
+void label_source_range(SourceRange& range, double frame_rate, bool drop_frame)
+{
+    if (!range.frames) {
+        return;
+    }
+    range.in_tc =
+        frames_to_timecode(static_cast<double>(range.frames->start_frame), frame_rate, drop_frame);
+    range.out_tc =
+        frames_to_timecode(static_cast<double>(range.frames->end_frame), frame_rate, drop_frame);
+}
+
 SourceRead apply_timeline_rate(const SourceRead& source, const RateChoice& choice)
 {
     SourceRead chosen = source;
@@ -73,6 +84,14 @@ void reapply_timeline_rate(SourceRead& rated, const SourceRead& source, const Ra
         } else if (clip.in_tc != read.in_tc || clip.out_tc != read.out_tc) {
             clip.in_tc = read.in_tc; // back from labels of an earlier choice
             clip.out_tc = read.out_tc;
+        }
+        if (clip.source && read.source) {
+            if (choice) {
+                label_source_range(*clip.source, choice->frame_rate, choice->drop_frame);
+            } else {
+                clip.source->in_tc = read.source->in_tc;
+                clip.source->out_tc = read.source->out_tc;
+            }
         }
     }
 }

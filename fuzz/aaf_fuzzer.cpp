@@ -1,4 +1,4 @@
-// An AAF file through the event reader, as a chosen source is read.
+// An AAF file through the event reader, as an earlier cut to compare with is read.
 #include "edit/aaf/aaf_reader.h"
 #include "scratch_file.h"
 
@@ -8,7 +8,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const auto path = platewise::fuzzing::scratch_file(".aaf", data, size);
     try {
-        (void)platewise::edit::read_aaf_events(path);
+        // With the source ranges: every clip followed down its chain of mobs.
+        (void)platewise::edit::read_aaf_events(path, platewise::edit::SourceRanges::read);
     } catch (const std::exception&) {
     }
     return 0;

@@ -7,7 +7,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     try {
-        (void)platewise::edit::extract_edl_clips(text, "fuzz.edl");
+        // With the source ranges: the reading that does the most with the text.
+        (void)platewise::edit::extract_edl_clips(text, "fuzz.edl",
+                                                 platewise::edit::SourceRanges::read);
     } catch (const std::exception&) {
     }
     (void)platewise::edit::detect_edl_frame_rate_in_text(text);

@@ -3,6 +3,7 @@
 trying the program out:
 
     scripts/make-demo-files.py FOLDER    ->  FOLDER/Demo Tracking List.xlsx, FOLDER/Reel1.edl
+                                             and FOLDER/Reel1_v1.edl, an earlier cut of it
 
 The workbook is the least an .xlsx reader accepts: one sheet, inline strings, real dates
 (a number in a date style). Nothing but Python's standard library is needed.
@@ -101,8 +102,32 @@ def edl_text():
         lines.append("%03d  A%03d     V     C        %s %s %s %s" % (
             number, number, timecode(source), timecode(source + length), timecode(record),
             timecode(record + length)))
+        lines.append("* FROM CLIP NAME:  A%03dC%03d" % (number, number))
         lines.append("")
         record += length
+    return "\n".join(lines)
+
+
+# The cut before Reel1.edl, for "Compare with Earlier Cut": three events, each paired with the
+# shot Reel1.edl's event of the same number gets. Against the latest pull the first shot has
+# only moved, the second was extended at both ends inside its 8+8 handles, the third by 20
+# frames at the head (past its 12+12) and the fourth is new.
+EARLIER_TRIMS = [(0, 0), (6, 4), (20, 0)]  # frames the earlier cut used less at head and tail
+
+
+def earlier_edl_text():
+    lines = ["TITLE: Reel1 v1", "FCM: NON-DROP FRAME", ""]
+    record = 3600 * 25 + 25
+    for number, (head, tail) in enumerate(EARLIER_TRIMS, start=1):
+        length = 50 + 25 * (number % 3)
+        source = 3600 * 25 * 10 + number * 1000 + head
+        used = length - head - tail
+        lines.append("%03d  A%03d     V     C        %s %s %s %s" % (
+            number, number, timecode(source), timecode(source + used), timecode(record),
+            timecode(record + used)))
+        lines.append("* FROM CLIP NAME:  A%03dC%03d" % (number, number))
+        lines.append("")
+        record += used
     return "\n".join(lines)
 
 
@@ -122,6 +147,8 @@ def main():
         workbook.writestr("xl/worksheets/sheet1.xml", sheet_xml())
     with open(os.path.join(folder, "Reel1.edl"), "w", encoding="utf-8", newline="\n") as edl:
         edl.write(edl_text() + "\n")
+    with open(os.path.join(folder, "Reel1_v1.edl"), "w", encoding="utf-8", newline="\n") as edl:
+        edl.write(earlier_edl_text() + "\n")
     return 0
 
 

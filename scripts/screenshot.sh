@@ -3,6 +3,9 @@
 # keyboard as a person would and writes these screenshots a person can open:
 #   main_window.png   the main window after a made-up tracking list and EDL were chosen
 #                     (window.png: the window alone, the picture in docs/images/)
+#   pairing.png       the Pairing tab with the marker check box ticked
+#   changes.png       the Changes tab after comparing with the earlier demo cut
+#                     (changes_window.png: the window alone, docs/images/changes_tab.png)
 #   about.png         the About window over it
 #   preferences.png   the Preferences window over it
 #   success.png       the message at the end of an export into a temporary folder
@@ -208,7 +211,20 @@ xdotool key Return
 wait_until_closed "the Success box" "$success"
 [[ -f "$work/out/Reel1_SubCap.txt" ]] || { echo "screenshot: the export wrote nothing" >&2; exit 1; }
 
+# The Changes tab: "Compare with Earlier Cut…" at the right of the Pairing tab's rate row, the
+# earlier cut typed into its chooser; the Changes tab comes to the front by itself. The window is
+# then widened so the sources fit beside each other, as an editor would for this list.
+focus "$main"
+xdotool mousemove --window "$main" 116 346 click 1
+xdotool mousemove --window "$main" 534 375 click 1
+choose_in "Select Earlier Cut" "$work/demo/Reel1_v1.edl"
+focus "$main"
+xdotool windowsize --sync "$main" 1180 820 >/dev/null 2>&1 || xdotool windowsize "$main" 1180 820
+shoot "$out/changes.png"
+import -window "$main" "$out/changes_window.png"
+
 # The labels checked on this X server, with its fonts.
 "$build/tests/app/pw_app_tests" --gtest_filter='WindowTextTest.*' --gtest_brief=1
 
-echo "Screenshots: $out/main_window.png $out/pairing.png $out/about.png $out/preferences.png $out/success.png"
+echo "Screenshots: $out/main_window.png $out/pairing.png $out/changes.png $out/about.png" \
+    "$out/preferences.png $out/success.png"

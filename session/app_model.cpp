@@ -24,6 +24,7 @@ constexpr const char* error_title = "Error";
 constexpr const char* warning_title = "Warning";
 constexpr const char* error_text_start = "An error occurred:\n";
 constexpr const char* subcap_suffix = "_SubCap.txt";
+constexpr const char* change_list_suffix = "_changes.csv";
 
 // Clears `flag` again when the export ends, however it ends.
 class ExportGuard
@@ -56,6 +57,11 @@ std::vector<FileFilter> source_file_filters()
 std::vector<FileFilter> tracking_file_filters()
 {
     return {{"Tracking lists", "*.xlsx *.xls *.csv *.tsv"}};
+}
+
+std::vector<FileFilter> change_list_file_filters()
+{
+    return {{"CSV files", "*.csv"}, {"All files", "*.*"}};
 }
 
 ExportFlags compute_export_flags(const AppState& state)
@@ -133,6 +139,7 @@ void AppModel::source_file_chosen(const std::filesystem::path& path)
     state_.source_file = path.string();
     state_.source_entry = state_.source_file;
     // Read now so the Pairing tab can show it; the export reads the file again.
+    clear_comparison(); // it compared another cut
     PairingState& pairing = state_.pairing;
     pairing.rate.reset(); // a new source starts from what its reader detects
     pairing.pair_by = PairBy::automatic;
@@ -269,6 +276,7 @@ void AppModel::update_pairing()
         }
         view.pairing = Pairing{};
         view.shows_list = false;
+        show_no_changes(changes_need_source);
         return;
     }
     // The selection as the export will make it from the fields as they stand now.
@@ -297,16 +305,147 @@ void AppModel::update_pairing()
                   &selection, &codes);
         view.summary = pairing_summary(view.pairing);
         view.shows_list = true;
+        update_changes(selection, handles, groups);
     } catch (const std::exception& e) {
         // The tracking list cannot be read (the analysis line reports it too): no list.
         view.pairing = Pairing{};
         view.summary = e.what();
         view.shows_list = false;
+        show_no_changes(e.what());
     }
+}
+
+void AppModel::show_no_changes(std::string summary)
+{
+    ChangeState& changes = state_.changes;
+    ++changes.revision;
+    changes.list = ChangeList{};
+    changes.shows_list = false;
+    if (changes.old_file.empty()) {
+        changes.summary = no_comparison_summary;
+    } else if (changes.old_source) {
+        changes.summary = std::move(summary);
+    }
+    // Otherwise the earlier cut could not be read, and its message stays on show.
+}
+
+void AppModel::clear_comparison()
+{
+    const std::uint64_t revision = state_.changes.revision;
+    state_.changes = ChangeState{};
+    state_.changes.revision = revision + 1;
+}
+
+void AppModel::update_changes(const VfxSelection& selection,
+                              const OrderedMapIndex& handles,
+                              const OrderedMap& filtered_handle_groups)
+{
+    ChangeState& changes = state_.changes;
+    if (!changes.old_source) {
+        show_no_changes(std::string());
+        return;
+    }
+    if (state_.excel_file.empty()) {
+        show_no_changes(changes_need_list);
+        return;
+    }
+    if (!changes.new_source) {
+        show_no_changes(changes_need_source);
+        return;
+    }
+    // Both cuts under the same rate choice, selection and options as the Pairing tab's.
+    const edit::RateChoice& rate = state_.pairing.rate;
+    std::optional<edit::SourceRead> old_rated;
+    std::optional<edit::SourceRead> new_rated;
+    const edit::SourceRead& old_source =
+        rate ? old_rated.emplace(edit::apply_timeline_rate(*changes.old_source, rate))
+             : *changes.old_source;
+    const edit::SourceRead& new_source =
+        rate ? new_rated.emplace(edit::apply_timeline_rate(*changes.new_source, rate))
+             : *changes.new_source;
+    Pairing old_pairing;
+    pair_into(old_pairing, old_source, selection.vfx_shotnames, handles, filtered_handle_groups,
+              &selection);
+    Pairing new_pairing;
+    pair_into(new_pairing, new_source, selection.vfx_shotnames, handles, filtered_handle_groups,
+              &selection);
+    changes.list = compare_cuts({old_pairing, old_source}, {new_pairing, new_source}, handles);
+    changes.summary = change_summary(changes.list);
+    changes.shows_list = true;
+    ++changes.revision;
+}
+
+void AppModel::compare_with_earlier_cut()
+{
+    // Earlier cuts usually sit beside the current one.
+    const std::filesystem::path folder =
+        state_.source_file.empty() ? std::filesystem::path()
+                                   : std::filesystem::path(state_.source_file).parent_path();
+    const std::optional<std::filesystem::path> path =
+        prompts_.choose_open_file_in(earlier_cut_chooser_title, source_file_filters(), folder);
+    if (path) {
+        earlier_cut_chosen(*path);
+    }
+    host_.focus_main_window();
+}
+
+void AppModel::earlier_cut_chosen(const std::filesystem::path& path)
+{
+    ChangeState& changes = state_.changes;
+    changes.old_file = path.string();
+    changes.old_source.reset();
+    changes.new_source.reset();
+    try {
+        changes.old_source = edit::read_source_events(path, edit::SourceRanges::read);
+        if (state_.pairing.source) {
+            // The file the Pairing tab read, again with the source ranges.
+            changes.new_source = edit::read_source_events(std::filesystem::path(state_.source_file),
+                                                          edit::SourceRanges::read);
+        }
+    } catch (const std::exception& e) {
+        changes.old_source.reset(); // the message on show is all the comparison has
+        // Shown in the summary line, as an unreadable source is on the Pairing tab.
+        changes.list = ChangeList{};
+        changes.summary = e.what();
+        changes.shows_list = false;
+        ++changes.revision;
+        return;
+    }
+    update_pairing();
+}
+
+void AppModel::save_change_list()
+{
+    if (!state_.changes.shows_list) {
+        return; // the button is disabled then
+    }
+    const std::filesystem::path source(state_.source_file);
+    const std::filesystem::path suggested =
+        source.parent_path() / (edit::source_base_name(source) + change_list_suffix);
+    std::optional<std::filesystem::path> path =
+        prompts_.choose_save_file(change_list_chooser_title, change_list_file_filters(), suggested);
+    if (!path) {
+        return;
+    }
+    if (!path->has_extension()) {
+        path->replace_extension(".csv"); // the name typed without one
+    }
+    // The one catch of this user action.
+    try {
+        save_change_list_to(*path);
+    } catch (const std::exception& e) {
+        prompts_.show_error(error_title, error_text_start + std::string(e.what()));
+    }
+}
+
+void AppModel::save_change_list_to(const std::filesystem::path& path) const
+{
+    write_change_list_csv(path, state_.changes.list);
 }
 
 void AppModel::excel_file_chosen(const std::filesystem::path& path)
 {
+    clear_comparison(); // its shots came from another list
     state_.excel_file = path.string();
     state_.excel_entry = state_.excel_file;
     state_.pairing.pair_by = PairBy::automatic; // a new list starts from the automatic choice

@@ -53,11 +53,18 @@ inline constexpr std::chrono::milliseconds delayed_call_delay{100};
 inline constexpr const char* source_chooser_title = "Select Source File";
 inline constexpr const char* tracking_chooser_title = "Select Tracking List File";
 inline constexpr const char* output_chooser_title = "Select Output Directory";
+inline constexpr const char* earlier_cut_chooser_title = "Select Earlier Cut";
+inline constexpr const char* change_list_chooser_title = "Save Change List";
 inline constexpr const char* success_title = "Success";
 inline constexpr const char* show_in_folder_text = "Show in Folder";
 
 std::vector<FileFilter> source_file_filters();
 std::vector<FileFilter> tracking_file_filters();
+std::vector<FileFilter> change_list_file_filters();
+
+// The summary lines of the Changes tab when there is nothing to compare yet.
+inline constexpr const char* changes_need_source = "Choose the current cut as the source file.";
+inline constexpr const char* changes_need_list = "Choose a tracking list: its shots are compared.";
 
 // The export flags, taken when the output folder has been chosen.
 using ExportFlags = exporting::MarkerFlags;
@@ -176,6 +183,18 @@ public:
     // The automatic entry's text as the automatic choice reads now: "Auto (shot codes)" or
     // "Auto (list order)"; plain "Auto" before there is a pairing to decide on.
     std::string auto_pair_by_label() const;
+    // "Compare with Earlier Cut…": the source chooser, opening in the current source's folder;
+    // a chosen path goes to earlier_cut_chosen.
+    void compare_with_earlier_cut();
+    // Reads the earlier cut and compares it with the current source, paired as the Pairing tab
+    // pairs it; a file that cannot be read shows its message as the Changes tab's summary.
+    void earlier_cut_chosen(const std::filesystem::path& path);
+    // "Save Change List…": the save chooser (suggesting "{source name}_changes.csv" beside the
+    // source), then save_change_list_to; a failure is shown as "An error occurred:" and its
+    // detail, as the export shows one.
+    void save_change_list();
+    // Writes the change list as CSV, atomically. Throws Error naming the file when it cannot.
+    void save_change_list_to(const std::filesystem::path& path) const;
 
     // The export command. Never throws; every failure after the input check is shown as
     // "An error occurred:\n{detail}" with the status "Error".
@@ -215,6 +234,15 @@ private:
     // marker options; every action that changes one of those ends with it. Never throws: a
     // failure shows as the summary line.
     void update_pairing();
+    // Pairs the earlier cut as the current one was paired and compares the two; the end of
+    // update_pairing. Never throws.
+    void update_changes(const VfxSelection& selection,
+                        const OrderedMapIndex& handles,
+                        const OrderedMap& filtered_handle_groups);
+    // Shows `summary` instead of a change list.
+    void show_no_changes(std::string summary);
+    // A new source or tracking list: the comparison no longer holds.
+    void clear_comparison();
     // The selection the pairing shows for this prefix and date filter; the last one is reused
     // while the table, handle_data, prefix and filter are those it was made from, so a change of
     // an option or of the rate does not select 100,000 names again.

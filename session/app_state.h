@@ -7,6 +7,7 @@
 #include "edit/source_reader.h"
 #include "edit/timeline_rate.h"
 #include "prefs/preferences_manager.h"
+#include "session/change_list.h"
 #include "session/pairing.h"
 #include "tracking/analysis_list.h"
 #include "workbook/cell_value.h"
@@ -81,6 +82,25 @@ struct PairingState
     std::uint64_t revision = 0; // grows with every update, so views know to reload
 };
 
+inline constexpr const char* no_comparison_summary =
+    "Compare with an earlier cut to see what changed for each shot.";
+
+// The Changes tab: the earlier cut chosen to compare with and what changed since, for the
+// shots of the selection the Pairing tab pairs.
+struct ChangeState
+{
+    std::string old_file;                       // empty: no earlier cut chosen
+    std::optional<edit::SourceRead> old_source; // as read; none when unreadable
+    // The current source read again with its source ranges, which the Pairing tab's read
+    // leaves out (they cost a long list a second read's time).
+    std::optional<edit::SourceRead> new_source;
+    ChangeList list;
+    // The summary line; a reader's message, or what is missing, when there is no list.
+    std::string summary = no_comparison_summary;
+    bool shows_list = false;
+    std::uint64_t revision = 0; // grows with every update, so views know to reload
+};
+
 struct AppState
 {
     std::string excel_file;
@@ -122,6 +142,7 @@ struct AppState
     ControlStates enabled;
     std::string status_var = status_ready;
     PairingState pairing;
+    ChangeState changes;
 };
 
 // The marker enabling rules, evaluated after the layout, on a click of the marker check box, in

@@ -113,6 +113,7 @@ inline constexpr std::uint16_t nested_scope_slots = 0x0C01;
 inline constexpr std::uint16_t selected = 0x0F01;
 inline constexpr std::uint16_t components = 0x1001;
 inline constexpr std::uint16_t source_id = 0x1101;
+inline constexpr std::uint16_t source_mob_slot_id = 0x1102;
 inline constexpr std::uint16_t start_time = 0x1201;
 inline constexpr std::uint16_t timecode_start = 0x1501;
 inline constexpr std::uint16_t timecode_fps = 0x1502;

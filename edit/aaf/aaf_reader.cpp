@@ -24,6 +24,7 @@
 #include "core/text.h"
 #include "edit/marker_placement.h"
 #include "edit/timecode.h"
+#include "edit/timeline_rate.h"
 
 #include <algorithm>
 #include <charconv>
@@ -36,6 +37,7 @@ namespace platewise::edit {
 
 using aaf::AafFile;
 using aaf::AafObject;
+using aaf::Rational;
 namespace class_ids = aaf::class_ids;
 namespace pids = aaf::pids;
 
@@ -246,6 +248,7 @@ struct FrameSpan
 {
     std::int64_t start_frame = 0;
     std::int64_t end_frame = 0;
+    std::optional<SourceRange> source;  // labels not yet written
     std::optional<AafObject> component; // read again for its names once the spans are sorted
 };
 
@@ -258,9 +261,297 @@ std::int64_t add_frames(const AafFile& file, std::int64_t a, std::int64_t b)
     return sum;
 }
 
+// ---------------------------------------------------------------------------------------------
+// Source ranges
+//
+// A composition's clip points into a master mob, which points into a file source mob, which
+// may point further into a tape source mob; somewhere along that chain a mob has a Timecode
+// track, and the clip's source in is that Start plus every StartTime on the way:
+//
+//   SourceClip  StartTime 120  Length 48  SourceID -> MasterMob "A001C003"  SourceMobSlotID 1
+//     MasterMob Slots[SlotID 1]  SourceClip  StartTime 0  SourceID -> SourceMob (file)
+//       SourceMob (file) Slots[SlotID 1]  SourceClip  StartTime 0  SourceID -> SourceMob (tape)
+//         SourceMob "A001" Slots: picture, and Timecode Start 1080000 FPS 24   <- source TC
+
+// No real chain of mobs is more than four deep; the bound stops a file whose mobs point at
+// each other in a circle.
+constexpr int max_source_chain = 16;
+
+// The first Timecode a mob holds as a slot's segment or as a component of one, with the edit
+// rate of its slot.
+struct MobTimecode
+{
+    std::int64_t start = 0;
+    std::optional<Rational> rate;
+};
+
+std::optional<Rational> slot_edit_rate(const AafFile& file, const AafObject& slot)
+{
+    std::optional<Rational> rate;
+    if (file.is_a(slot, class_ids::timeline_mob_slot)) {
+        rate = slot.rational(pids::timeline_edit_rate);
+    }
+    if (rate && (rate->numerator <= 0 || rate->denominator <= 0)) {
+        rate.reset();
+    }
+    return rate;
+}
+
+std::optional<MobTimecode> mob_timecode(const AafFile& file, const AafObject& mob)
+{
+    for (const AafObject& slot : slots_of(mob)) {
+        const auto segment = segment_of(slot);
+        if (!segment) {
+            continue;
+        }
+        std::optional<std::int64_t> start;
+        if (file.is_a(*segment, class_ids::timecode)) {
+            start = segment->int64(pids::timecode_start);
+        } else {
+            for (const AafObject& component : components_of(file, *segment)) {
+                if (file.is_a(component, class_ids::timecode)) {
+                    start = component.int64(pids::timecode_start);
+                    break;
+                }
+            }
+        }
+        if (start) {
+            return MobTimecode{*start, slot_edit_rate(file, slot)};
+        }
+    }
+    return std::nullopt;
+}
+
+// The whole frames per second a rate labels its frames with (24 for 24000/1001); none for a
+// rate that is not positive.
+std::optional<std::int64_t> nominal_rate(const std::optional<Rational>& rate)
+{
+    if (!rate || rate->numerator <= 0 || rate->denominator <= 0) {
+        return std::nullopt;
+    }
+    return (static_cast<std::int64_t>(rate->numerator) + rate->denominator / 2) / rate->denominator;
+}
+
+// A position counted at rate `from` counted at rate `to`, rounded down. Rates are compared by
+// their nominal frames per second, as timecode counts them: a 24 fps timecode track on a
+// 23.976 slot counts the same frames. Unchanged when either rate is unknown or they agree
+// (nearly every picture chain).
+std::int64_t rescale(std::int64_t position,
+                     const std::optional<Rational>& from,
+                     const std::optional<Rational>& to)
+{
+    const auto from_fps = nominal_rate(from);
+    const auto to_fps = nominal_rate(to);
+    if (!from_fps || !to_fps || *from_fps == *to_fps || *from_fps == 0) {
+        return position;
+    }
+    const long double scaled = static_cast<long double>(position) *
+                               static_cast<long double>(*to_fps) /
+                               static_cast<long double>(*from_fps);
+    if (!(scaled > -9.0e18L && scaled < 9.0e18L)) {
+        return position; // a nonsensical rate: leave the count as it was
+    }
+    return static_cast<std::int64_t>(std::floor(scaled));
+}
+
+// Where a mob's slot runs at `position`: the source clip found there, and the position inside
+// what it references. None when the slot holds anything else there.
+struct ChainStep
+{
+    AafObject clip;
+    std::int64_t position = 0; // counted at the slot's own edit rate
+};
+
+std::optional<ChainStep> clip_at(const AafFile& file,
+                                 const AafObject& segment,
+                                 std::int64_t position)
+{
+    if (file.is_a(segment, class_ids::source_clip)) {
+        return ChainStep{segment, position};
+    }
+    std::int64_t at = 0;
+    for (const AafObject& component : components_of(file, segment)) {
+        const auto length = length_of(file, component);
+        if (!length) {
+            continue;
+        }
+        if (position < at + *length || (*length == 0 && position == at)) {
+            if (!file.is_a(component, class_ids::source_clip)) {
+                return std::nullopt;
+            }
+            return ChainStep{component, position - at};
+        }
+        at += *length;
+    }
+    return std::nullopt;
+}
+
+struct SourceOrigin
+{
+    std::string reel;                     // name of the mob with the timecode
+    std::optional<std::string> clip_name; // name of the first mob referenced
+    std::int64_t in_frame = 0;            // on that timecode, at its slot's edit rate
+    std::optional<Rational> timecode_rate;
+};
+
+// What following a chain needs of a mob: its name, its timecode and its slots by SlotID.
+struct MobFacts
+{
+    std::optional<std::string> name;
+    std::optional<MobTimecode> timecode;
+    struct Slot
+    {
+        std::optional<std::uint32_t> id;
+        AafObject slot;
+        std::optional<Rational> rate;
+    };
+    std::vector<Slot> slots;
+};
+
+// The facts of each mob, read once: thousands of clips reference the same few hundred mobs. A
+// mob whose facts cannot be read throws each time it is asked for and is never remembered.
+class MobFactsCache
+{
+public:
+    explicit MobFactsCache(const AafFile& file)
+        : file_(file)
+    {}
+
+    const MobFacts& of(const AafObject& mob)
+    {
+        if (const auto known = facts_.find(mob.storage()); known != facts_.end()) {
+            return known->second;
+        }
+        MobFacts facts;
+        facts.name = mob.string(pids::mob_name);
+        facts.timecode = mob_timecode(file_, mob);
+        for (const AafObject& slot : slots_of(mob)) {
+            facts.slots.push_back({slot.uint32(pids::slot_id), slot, slot_edit_rate(file_, slot)});
+        }
+        return facts_.emplace(mob.storage(), std::move(facts)).first->second;
+    }
+
+private:
+    const AafFile& file_;
+    std::unordered_map<CompoundFile::EntryId, MobFacts> facts_;
+};
+
+// Follows a source clip down its chain of mobs to the first one with a timecode. None when the
+// chain ends (or loops) before one; throws Error when the file cannot be read on the way.
+std::optional<SourceOrigin> follow_source(const AafFile& file,
+                                          MobFactsCache& mobs,
+                                          const AafObject& clip)
+{
+    SourceOrigin origin;
+    AafObject current = clip;
+    std::int64_t offset = 0; // inside the current clip, at its own rate
+    std::optional<Rational> rate;
+    for (int depth = 0; depth < max_source_chain; ++depth) {
+        const auto mob = referenced_mob(file, current);
+        if (!mob) {
+            return std::nullopt;
+        }
+        const MobFacts& facts = mobs.of(*mob);
+        const auto slot_id = current.uint32(pids::source_mob_slot_id);
+        const MobFacts::Slot* slot = nullptr;
+        for (const MobFacts::Slot& candidate : facts.slots) {
+            if (slot_id && candidate.id == slot_id) {
+                slot = &candidate;
+                break;
+            }
+        }
+        const std::optional<Rational> slot_rate = slot ? slot->rate : std::nullopt;
+        // The clip's StartTime is counted at the rate of the slot it references.
+        std::int64_t position = rescale(offset, rate, slot_rate);
+        position = add_frames(file, position, current.int64(pids::start_time).value_or(0));
+        if (depth == 0) {
+            origin.clip_name = facts.name;
+        }
+        if (const auto& timecode = facts.timecode) {
+            origin.reel = facts.name.value_or(std::string());
+            origin.timecode_rate = timecode->rate ? timecode->rate : slot_rate;
+            origin.in_frame = add_frames(file, timecode->start,
+                                         rescale(position, slot_rate, origin.timecode_rate));
+            return origin;
+        }
+        if (!slot) {
+            return std::nullopt;
+        }
+        const auto segment = segment_of(slot->slot);
+        const auto step = segment ? clip_at(file, *segment, position) : std::nullopt;
+        if (!step) {
+            return std::nullopt;
+        }
+        current = step->clip;
+        offset = step->position;
+        rate = slot_rate;
+    }
+    return std::nullopt;
+}
+
+// The source clip a picture event plays: the event itself, the first input of an effect, or a
+// selector's choice. None for anything else (nested sequences, fillers, essence groups).
+std::optional<AafObject> playing_clip(const AafFile& file, const AafObject& component, int depth)
+{
+    if (depth > max_source_chain) {
+        return std::nullopt;
+    }
+    if (file.is_a(component, class_ids::source_clip)) {
+        return component;
+    }
+    if (file.is_a(component, class_ids::operation_group)) {
+        const std::vector<AafObject> inputs = component.strong_ref_list(pids::input_segments);
+        return inputs.empty() ? std::nullopt : playing_clip(file, inputs.front(), depth + 1);
+    }
+    if (file.is_a(component, class_ids::selector)) {
+        const auto selected = component.strong_ref(pids::selected);
+        return selected ? playing_clip(file, *selected, depth + 1) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// The source range of a picture event `length` frames long at the composition's rate. None when
+// the chain has no timecode; a chain that cannot be read gives none too.
+std::optional<SourceRange> source_range_of(const AafFile& file,
+                                           MobFactsCache& mobs,
+                                           const AafObject& component,
+                                           std::int64_t length,
+                                           const std::optional<Rational>& composition_rate)
+{
+    std::optional<SourceRange> range;
+    // Contained: the source range only informs the comparison of two cuts; an event whose
+    // chain is damaged has none, as one without a timecode has none, and still pairs.
+    run_contained([&] {
+        const auto clip = playing_clip(file, component, 0);
+        if (!clip) {
+            return;
+        }
+        const auto origin = follow_source(file, mobs, *clip);
+        if (!origin) {
+            return;
+        }
+        SourceRange& found = range.emplace();
+        found.reel = origin->reel;
+        found.clip_name = origin->clip_name;
+        // An effect plays its input at another speed; the range then is the input's length.
+        std::int64_t source_length = length;
+        if (!file.is_a(component, class_ids::source_clip)) {
+            source_length = length_of(file, *clip).value_or(length);
+        }
+        // Counted at the composition's rate, as the record side is, so a plain cut has a
+        // source range exactly as long as its event.
+        const std::int64_t in_frame =
+            rescale(origin->in_frame, origin->timecode_rate, composition_rate);
+        found.frames = FramePositions{in_frame, add_frames(file, in_frame, source_length)};
+    });
+    return range;
+}
+
 void walk_components(const AafFile& file,
                      const std::vector<AafObject>& components,
                      std::int64_t start,
+                     const std::optional<Rational>& rate,
+                     MobFactsCache* mobs, // none: no source ranges
                      std::vector<FrameSpan>& spans)
 {
     std::int64_t position = 0;
@@ -285,7 +576,10 @@ void walk_components(const AafFile& file,
             continue;
         }
         const std::int64_t in = add_frames(file, start, position);
-        spans.push_back({in, add_frames(file, in, *length), component});
+        spans.push_back({in, add_frames(file, in, *length),
+                         mobs != nullptr ? source_range_of(file, *mobs, component, *length, rate)
+                                         : std::nullopt,
+                         component});
         if (*length != 0) {
             position = add_frames(file, position, *length);
         }
@@ -294,9 +588,15 @@ void walk_components(const AafFile& file,
 
 std::vector<FrameSpan> picture_spans(const AafFile& file,
                                      const AafObject& composition,
-                                     std::int64_t start)
+                                     std::int64_t start,
+                                     SourceRanges ranges)
 {
     std::vector<FrameSpan> spans;
+    std::optional<MobFactsCache> cache;
+    if (ranges == SourceRanges::read) {
+        cache.emplace(file);
+    }
+    MobFactsCache* mobs = cache ? &*cache : nullptr;
     for (const AafObject& slot : slots_of(composition)) {
         if (!is_picture_slot(file, slot)) {
             continue;
@@ -305,16 +605,17 @@ std::vector<FrameSpan> picture_spans(const AafFile& file,
         if (!segment) {
             continue;
         }
+        const std::optional<Rational> rate = slot_edit_rate(file, slot);
         if (file.is_a(*segment, class_ids::nested_scope)) {
             for (const AafObject& layer : segment->strong_ref_list(pids::nested_scope_slots)) {
                 const auto kind = file.media_kind(layer);
                 if (!kind || !is_picture_kind(*kind)) {
                     continue;
                 }
-                walk_components(file, components_of(file, layer), start, spans);
+                walk_components(file, components_of(file, layer), start, rate, mobs, spans);
             }
         } else {
-            walk_components(file, components_of(file, *segment), start, spans);
+            walk_components(file, components_of(file, *segment), start, rate, mobs, spans);
         }
     }
     std::stable_sort(spans.begin(), spans.end(), [](const FrameSpan& a, const FrameSpan& b) {
@@ -692,7 +993,7 @@ long long find_start_timecode(const AafFile& file, const AafObject& composition)
 
 namespace {
 
-AafReadResult read_events(const AafFile& file)
+AafReadResult read_events(const AafFile& file, SourceRanges ranges)
 {
     AafReadResult result;
     const std::vector<AafObject> compositions = file.top_level_compositions();
@@ -707,11 +1008,15 @@ AafReadResult read_events(const AafFile& file)
     const double rate = detect_frame_rate(file, composition);
     const long long start = find_start_timecode(file, composition);
     result.frame_rate = rate;
-    const std::vector<FrameSpan> spans = picture_spans(file, composition, start);
-    for (const FrameSpan& span : spans) {
-        result.events.clips.push_back(
-            {frames_to_timecode(static_cast<double>(span.start_frame), rate, drop),
-             frames_to_timecode(static_cast<double>(span.end_frame), rate, drop), rate});
+    std::vector<FrameSpan> spans = picture_spans(file, composition, start, ranges);
+    for (FrameSpan& span : spans) {
+        if (span.source) {
+            label_source_range(*span.source, rate, drop);
+        }
+        Clip& clip = result.events.clips.emplace_back(
+            Clip{frames_to_timecode(static_cast<double>(span.start_frame), rate, drop),
+                 frames_to_timecode(static_cast<double>(span.end_frame), rate, drop), rate});
+        clip.source = std::move(span.source);
         result.positions.push_back({span.start_frame, span.end_frame});
     }
     attach_texts(file, composition, start, rate, drop, spans, result.events.clips);
@@ -720,11 +1025,11 @@ AafReadResult read_events(const AafFile& file)
 
 } // namespace
 
-AafReadResult read_aaf_events(const std::filesystem::path& source_file)
+AafReadResult read_aaf_events(const std::filesystem::path& source_file, SourceRanges ranges)
 {
     const AafFile file(source_file); // closed when this function leaves, on every path
     try {
-        return read_events(file);
+        return read_events(file, ranges);
     } catch (const CompoundFileError& e) {
         // The container names no format; a damaged sector met during the walk is the AAF's.
         throw Error(file.describe(e.what()));

@@ -33,7 +33,9 @@ struct AafReadResult
 
 // Throws Error when the file cannot be opened or its structure cannot be read; every such
 // message begins with AAF file "name".
-AafReadResult read_aaf_events(const std::filesystem::path& source_file);
+// With SourceRanges::read each clip is followed to its source media for its source range.
+AafReadResult read_aaf_events(const std::filesystem::path& source_file,
+                              SourceRanges ranges = SourceRanges::skip);
 
 // The events alone, as the export command pairs them with shot names.
 SourceEvents extract_aaf_clips(const std::filesystem::path& source_file);

@@ -470,9 +470,10 @@ TEST_F(ExportFlowTest, PairingTabShowsWhatTheExportWrites)
     ASSERT_NO_FATAL_FAILURE(tick_markers());
 
     QTabWidget* tabs = widget<QTabWidget>("analysis_tabs");
-    ASSERT_EQ(tabs->count(), 2);
+    ASSERT_EQ(tabs->count(), 3);
     EXPECT_EQ(tabs->tabText(0), "Plates");
     EXPECT_EQ(tabs->tabText(1), "Pairing");
+    EXPECT_EQ(tabs->tabText(2), "Changes");
     tabs->setCurrentIndex(1);
 
     QComboBox* rate = widget<QComboBox>("timeline_rate");

@@ -58,6 +58,7 @@ protected:
         commands.show_preferences = counter("show_preferences");
         commands.select_source_file = counter("select_source_file");
         commands.select_excel_file = counter("select_excel_file");
+        commands.compare_with_earlier_cut = counter("compare_with_earlier_cut");
         commands.process_source = counter("process_source");
         commands.open_documentation = counter("open_documentation");
         commands.install_resolve_scripts = counter("install_resolve_scripts");
@@ -130,7 +131,8 @@ TEST_F(MenuBarTest, MacLayoutHasTheApplicationFileAndHelpMenus)
         {"Platewise",
          {"About Platewise", separator, "Preferences...", separator, "Quit Platewise"}},
         {"File",
-         {"Import EDL/AAF/SubCap...", "Import Tracking List...", separator, "Export Files..."}},
+         {"Import EDL/AAF/SubCap...", "Import Tracking List...", "Compare with Earlier Cut\u2026",
+          separator, "Export Files..."}},
         {"Help", {"Documentation...", "Install Resolve Scripts...", "Report a Bug"}},
     };
     EXPECT_EQ(menus(), expected);
@@ -246,6 +248,7 @@ TEST_F(MenuBarTest, EveryEntryRunsItsCommandOnce)
         {MenuPlatform::mac, "Quit Platewise", "quit"},
         {MenuPlatform::mac, "Import EDL/AAF/SubCap...", "select_source_file"},
         {MenuPlatform::mac, "Import Tracking List...", "select_excel_file"},
+        {MenuPlatform::mac, "Compare with Earlier Cut\u2026", "compare_with_earlier_cut"},
         {MenuPlatform::mac, "Export Files...", "process_source"},
         {MenuPlatform::mac, "Documentation...", "open_documentation"},
         {MenuPlatform::mac, "Install Resolve Scripts...", "install_resolve_scripts"},

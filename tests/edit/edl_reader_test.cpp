@@ -231,6 +231,70 @@ TEST(EdlEventScan, LinesOfOneEditAreOneEvent)
     }
 }
 
+TEST(EdlEventScan, KeepsEachEventsSourceRange)
+{
+    struct Expected
+    {
+        const char* reel;
+        std::optional<std::string> clip_name;
+        const char* source_in;
+        const char* source_out;
+    };
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        std::vector<Expected> expected;
+    };
+    const Case cases[] = {
+        {"reel, source in and out, and the clip name of the comment below",
+         "001  A001 V     C        10:00:10:00 10:00:12:00 01:00:00:00 01:00:02:00\n"
+         "*  FROM CLIP NAME:   A001C003 take 2  \n"
+         "* FROM CLIP: /media/A001C003.mov\n"
+         "002  B002 V     C        20:00:00:00 20:00:01:00 01:00:02:00 01:00:03:00\n",
+         {{"A001", "A001C003 take 2", "10:00:10:00", "10:00:12:00"},
+          {"B002", std::nullopt, "20:00:00:00", "20:00:01:00"}}},
+        {"a dissolve: the incoming line and its TO CLIP NAME",
+         "001  A001 V     C        10:00:12:00 10:00:12:00 01:00:00:00 01:00:00:00\n"
+         "001  B002 V     D    010 20:00:09:15 20:00:12:00 01:00:00:00 01:00:02:10\n"
+         "* FROM CLIP NAME:  A001C003\n"
+         "* TO CLIP NAME:  B002C004\n",
+         {{"B002", "B002C004", "20:00:09:15", "20:00:12:00"}}},
+        {"a wipe whose only name is the outgoing clip's, given above its second line",
+         "001  A001 V     C        10:00:12:00 10:00:12:00 01:00:00:00 01:00:00:00\n"
+         "* FROM CLIP NAME:  A001C003\n"
+         "001  B002 V     W001 010 20:00:00:00 20:00:02:00 01:00:00:00 01:00:02:00\n",
+         {{"B002", std::nullopt, "20:00:00:00", "20:00:02:00"}}},
+        {"source timecodes written with ';' or '.' are kept in the colon form",
+         "001  A001 V     C        10:00:10;00 10.00.12.00 01:00:00;00 01:00:02;00\n",
+         {{"A001", std::nullopt, "10:00:10:00", "10:00:12:00"}}},
+        {"the clip name below a sound line is not the picture's",
+         "001  A001 V     C        10:00:00:00 10:00:01:00 01:00:00:00 01:00:01:00\n"
+         "002  S001 A     C        30:00:00:00 30:00:01:00 01:00:00:00 01:00:01:00\n"
+         "* FROM CLIP NAME:  sound.wav\n",
+         {{"A001", std::nullopt, "10:00:00:00", "10:00:01:00"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Left out unless asked for.
+        for (const Clip& clip : extract_edl_clips(c.text, "test.edl").clips) {
+            EXPECT_FALSE(clip.source);
+        }
+        const SourceEvents events = extract_edl_clips(c.text, "test.edl", SourceRanges::read);
+        ASSERT_EQ(events.clips.size(), c.expected.size());
+        for (std::size_t i = 0; i < c.expected.size(); ++i) {
+            SCOPED_TRACE(i);
+            const auto& source = events.clips[i].source;
+            ASSERT_TRUE(source);
+            EXPECT_EQ(source->reel, c.expected[i].reel);
+            EXPECT_EQ(source->clip_name, c.expected[i].clip_name);
+            EXPECT_EQ(source->in_tc, c.expected[i].source_in);
+            EXPECT_EQ(source->out_tc, c.expected[i].source_out);
+            EXPECT_FALSE(source->frames); // read at the rate in use, not stored
+        }
+    }
+}
+
 TEST(EdlEventScan, EveryClipCarriesTheRateAndTheFileCarriesTheFlag)
 {
     const SourceEvents events =

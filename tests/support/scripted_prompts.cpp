@@ -9,6 +9,8 @@ const char* to_string(PromptKind kind)
     switch (kind) {
     case PromptKind::open_file:
         return "open_file";
+    case PromptKind::save_file:
+        return "save_file";
     case PromptKind::folder:
         return "folder";
     case PromptKind::info:
@@ -33,6 +35,11 @@ void ScriptedPrompts::expect_open_file(std::optional<std::filesystem::path> answ
 void ScriptedPrompts::expect_folder(std::optional<std::filesystem::path> answer)
 {
     answers_.push_back({PromptKind::folder, std::move(answer), false});
+}
+
+void ScriptedPrompts::expect_save_file(std::optional<std::filesystem::path> answer)
+{
+    answers_.push_back({PromptKind::save_file, std::move(answer), false});
 }
 
 void ScriptedPrompts::expect_message(PromptKind kind)
@@ -96,6 +103,16 @@ bool ScriptedPrompts::show_info_with_action(const std::string& title,
     const auto answer = next_answer(
         PromptKind::info, {PromptKind::info, title, text, {}, {}, informative_text, action_text});
     return answer && answer->yes;
+}
+
+std::optional<std::filesystem::path> ScriptedPrompts::choose_save_file(
+    const std::string& title,
+    const std::vector<FileFilter>& filters,
+    const std::filesystem::path& suggested)
+{
+    const auto answer = next_answer(PromptKind::save_file,
+                                    {PromptKind::save_file, title, {}, filters, suggested, {}, {}});
+    return answer ? answer->path : std::nullopt;
 }
 
 std::optional<std::filesystem::path> ScriptedPrompts::choose_folder(

@@ -15,6 +15,7 @@ namespace platewise::testing {
 enum class PromptKind
 {
     open_file,
+    save_file,
     folder,
     info,
     warning,
@@ -32,7 +33,8 @@ struct PromptRecord
     std::string title;
     std::string text;                  // message text; empty for choosers
     std::vector<FileFilter> filters;   // open_file only
-    std::filesystem::path initial_dir; // folder, and open_file when it was given one
+    std::filesystem::path initial_dir; // folder, and open_file when it was given one; the
+                                       // suggested path of save_file
     std::string informative_text;      // info with an action only
     std::string action_text;           // info with an action only
 };
@@ -43,6 +45,7 @@ public:
     // Scripted answers, consumed in order.
     void expect_open_file(std::optional<std::filesystem::path> answer);
     void expect_folder(std::optional<std::filesystem::path> answer);
+    void expect_save_file(std::optional<std::filesystem::path> answer);
     void expect_message(PromptKind kind); // info, warning or error: just acknowledged
     void expect_question(PromptKind kind, bool answer);
     // An information box that offers a button besides OK: `press` says which closes it. A
@@ -59,6 +62,10 @@ public:
         const std::string& title,
         const std::vector<FileFilter>& filters,
         const std::filesystem::path& initial_folder) override;
+    std::optional<std::filesystem::path> choose_save_file(
+        const std::string& title,
+        const std::vector<FileFilter>& filters,
+        const std::filesystem::path& suggested) override;
     std::optional<std::filesystem::path> choose_folder(
         const std::string& title, const std::filesystem::path& initial_folder) override;
     bool show_info_with_action(const std::string& title,

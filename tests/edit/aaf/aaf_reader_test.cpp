@@ -1,6 +1,7 @@
 // The reader's rules on small compositions made for the purpose, and its pure helpers.
 #include "edit/aaf/aaf_reader.h"
 
+#include "edit/timeline_rate.h"
 #include "tests/edit/aaf/aaf_fixture.h"
 #include "tests/support/testdata.h"
 
@@ -18,11 +19,13 @@ struct Fixture
 {
     platewise::testing::TempDir dir;
 
-    AafReadResult read(const Node& root, unsigned sector_size = 4096)
+    AafReadResult read(const Node& root,
+                       unsigned sector_size = 4096,
+                       SourceRanges ranges = SourceRanges::skip)
     {
         const auto path = dir.path() / "fixture.aaf";
         write_file(path, write_compound_file(root, sector_size));
-        return read_aaf_events(path);
+        return read_aaf_events(path, ranges);
     }
 };
 
@@ -496,5 +499,124 @@ TEST(AafPictureKind, AcceptsExactlyThePictureNames)
     EXPECT_FALSE(is_picture_kind(""));
 }
 
+namespace source_ranges {
+
+// A source clip pointing into slot `slot` of mob `mob` (0: the end of a chain), `start` frames in.
+Node clip_into(std::int64_t length, std::uint8_t mob, std::uint32_t slot, std::int64_t start)
+{
+    const aaf::MobId id = mob == 0 ? aaf::MobId{} : mob_id(mob);
+    return object("", class_ids::source_clip,
+                  {{pids::data_definition, forms::weak_ref, picture_def()},
+                   {pids::length, forms::data, le64(length)},
+                   {pids::source_id, forms::data, Bytes(id.begin(), id.end())},
+                   {pids::source_mob_slot_id, forms::data, le32(slot)},
+                   {pids::start_time, forms::data, le64(start)}});
+}
+
+// A master or source mob named `name`.
+Node named_mob(const aaf::Auid& class_id,
+               std::uint8_t id,
+               const std::string& name,
+               std::vector<Node> slots)
+{
+    const aaf::MobId mob = mob_id(id);
+    std::vector<Node> children;
+    std::vector<Prop> props = {{pids::mob_id, forms::data, Bytes(mob.begin(), mob.end())},
+                               {pids::mob_name, forms::data, utf16z(name)}};
+    props.push_back(vector_of(pids::mob_slots, "Slots-4403", std::move(slots), children));
+    return object("", class_id, props, std::move(children));
+}
+
+struct Chain
+{
+    const char* what;
+    // The master mob's slot 1 points into the tape mob this many frames in; the tape mob holds
+    // a timecode starting at `tape_start` unless it is negative.
+    std::int64_t master_offset;
+    std::int64_t tape_start;
+    bool master_points_at_itself;                                // a chain that runs in a circle
+    std::optional<std::pair<std::string, std::string>> expected; // source in and out
+};
+
+AafReadResult read_chain(const Chain& chain, SourceRanges ranges = SourceRanges::read)
+{
+    // The composition: 25 fps, starting 01:00:00:00, one clip of 50 frames 100 frames into
+    // slot 1 of master mob 2 ("A001C003"), which points into tape mob 3 ("A001").
+    std::vector<Node> slots;
+    slots.push_back(picture_slot(1, [] {
+        std::vector<Node> c;
+        c.push_back(clip_into(50, 2, 1, 100));
+        return c;
+    }()));
+    slots.push_back(timecode_slot(2, 90000));
+    std::vector<Node> mobs;
+    mobs.push_back(composition(1, std::move(slots)));
+
+    std::vector<Node> master_slots;
+    master_slots.push_back(picture_slot(1, [&] {
+        std::vector<Node> c;
+        c.push_back(clip_into(1000, chain.master_points_at_itself ? 2 : 3, 1, chain.master_offset));
+        return c;
+    }()));
+    mobs.push_back(named_mob(class_ids::master_mob, 2, "A001C003", std::move(master_slots)));
+
+    std::vector<Node> tape_slots;
+    tape_slots.push_back(picture_slot(1, [] {
+        std::vector<Node> c;
+        c.push_back(clip_into(100000, 0, 0, 0));
+        return c;
+    }()));
+    if (chain.tape_start >= 0) {
+        tape_slots.push_back(timecode_slot(2, chain.tape_start));
+    }
+    mobs.push_back(named_mob(class_ids::source_mob, 3, "A001", std::move(tape_slots)));
+    Fixture f;
+    return f.read(aaf_file(std::move(mobs)), 4096, ranges);
+}
+
+TEST(AafReader, FollowsEachClipToTheTimecodeOfItsSource)
+{
+    const Chain chains[] = {
+        // 10:00:00:00 + 200 + 100 frames, 50 frames long.
+        {"master into tape", 200, 900000, false, {{"10:00:12:00", "10:00:14:00"}}},
+        {"tape without a timecode", 200, -1, false, std::nullopt},
+        {"a chain in a circle ends", 200, 900000, true, std::nullopt},
+    };
+    for (const Chain& chain : chains) {
+        SCOPED_TRACE(chain.what);
+        EXPECT_FALSE(read_chain(chain, SourceRanges::skip).events.clips.at(0).source);
+        const AafReadResult result = read_chain(chain);
+        ASSERT_EQ(result.events.clips.size(), 1u);
+        const Clip& clip = result.events.clips[0];
+        EXPECT_EQ(clip.in_tc, "01:00:00:00"); // the record side is untouched
+        if (!chain.expected) {
+            EXPECT_FALSE(clip.source);
+            continue;
+        }
+        ASSERT_TRUE(clip.source);
+        EXPECT_EQ(clip.source->reel, "A001");
+        EXPECT_EQ(clip.source->clip_name, "A001C003");
+        EXPECT_EQ(clip.source->in_tc, chain.expected->first);
+        EXPECT_EQ(clip.source->out_tc, chain.expected->second);
+        EXPECT_EQ(clip.source->frames, (FramePositions{900300, 900350}));
+    }
+}
+
+TEST(AafReader, AChosenRateRelabelsTheSourceRange)
+{
+    SourceRead source;
+    source.reader = SourceKind::aaf;
+    AafReadResult read = read_chain({"master into tape", 200, 900000, false, std::nullopt});
+    source.events = read.events;
+    source.positions = read.positions;
+    source.frame_rate = read.frame_rate;
+    const SourceRead chosen = apply_timeline_rate(source, timeline_rates[1]); // 24
+    ASSERT_TRUE(chosen.events.clips[0].source);
+    // Frame 900300 counted at 24 frames a second.
+    EXPECT_EQ(chosen.events.clips[0].source->in_tc, "10:25:12:12");
+    EXPECT_EQ(chosen.events.clips[0].source->frames, (FramePositions{900300, 900350}));
+}
+
+} // namespace source_ranges
 } // namespace
 } // namespace platewise::edit
