@@ -33,8 +33,10 @@ PairingTab::PairingTab(session::AppModel& model, QWidget* parent)
     layout->setContentsMargins(5, 5, 5, 5);
 
     auto* rate_row = new QHBoxLayout();
-    rate_row->addWidget(new QLabel("Timeline rate:", this));
+    auto* rate_label = new QLabel("Timeline &rate:", this);
+    rate_row->addWidget(rate_label);
     rate_dropdown_ = new QComboBox(this);
+    rate_label->setBuddy(rate_dropdown_);
     rate_dropdown_->setObjectName("timeline_rate");
     rate_dropdown_->addItem(edit::auto_rate_label);
     for (const edit::TimelineRate& rate : edit::timeline_rates) {
@@ -71,6 +73,10 @@ PairingTab::PairingTab(session::AppModel& model, QWidget* parent)
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setWordWrap(false);
+    // Tab leaves the list for the next control, as in the Plates list; the arrow keys move
+    // inside it. Stepping cell by cell through hundreds of rows would leave Export Files out
+    // of the keyboard's reach.
+    table_->setTabKeyNavigation(false);
     layout->addWidget(table_, 1);
 
     connect(rate_dropdown_, &QComboBox::activated, this, [this](int index) { rate_picked(index); });

@@ -2,6 +2,7 @@
 
 #include "app/pairing_tab.h"
 #include "app/qt_prompts.h"
+#include "app/window_place.h"
 #include "core/home_folder.h"
 #include "core/palette.h"
 #include "help/ui/about_window.h"
@@ -27,6 +28,8 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSignalBlocker>
 #include <QTabWidget>
@@ -148,6 +151,19 @@ void show_text(QLineEdit* field, const std::string& text)
     }
 }
 
+// The window's controls inside its scroll area. The area sizes a widget that reports a height
+// for its width by that height, which for this layout is the comfortable one, not the least:
+// the window would scroll long before anything is cut. Reporting none makes the area keep
+// to the least height the controls need (the wrapped handle line keeps its own, see
+// fit_handle_label), so the lists take whatever room the screen leaves.
+class WindowContent : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    bool hasHeightForWidth() const override { return false; }
+    int heightForWidth(int) const override { return -1; }
+};
+
 // The wait cursor for as long as a tracking list is read, a source is read or an export runs;
 // QtPrompts shows the arrow again while it waits for an answer.
 class WaitCursor
@@ -238,12 +254,7 @@ PlatewiseApp::PlatewiseApp(QMainWindow& root, PlatewiseAppOptions options)
 {
     root_.setWindowTitle(window_title);
     root_.resize(window_width, window_height);
-    // Whole-number division and no clamping: on a screen lower than the window it starts
-    // partly above the top edge.
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const QSize screen_size = screen != nullptr ? screen->geometry().size() : QSize();
-    root_.move(screen_size.width() / 2 - window_width / 2,
-               screen_size.height() / 2 - window_height / 2);
+    screen_area_ = options.screen_area;
 
     // After the title (the About entry shows it) and before the state and the layout; no
     // command can run before the event loop starts, so the state need not exist yet.
@@ -264,11 +275,16 @@ PlatewiseApp::PlatewiseApp(QMainWindow& root, PlatewiseAppOptions options)
             ? std::make_unique<QSettings>(QString::fromStdString(options.settings_file->string()),
                                           QSettings::IniFormat)
             : std::make_unique<QSettings>(QStringLiteral("Platewise"), QStringLiteral("Platewise"));
-    // Where the window was when the program last ended, instead of the centre of the screen.
+    // Where the window was when the program last ended, instead of the centre of the screen;
+    // either way wholly on the screen, frame included (a smaller screen than last time, a
+    // laptop's 1280x720).
     const QByteArray geometry = settings_->value(geometry_key).toByteArray();
-    if (!geometry.isEmpty()) {
-        root_.restoreGeometry(geometry);
+    placed_by_default_ = geometry.isEmpty() || !root_.restoreGeometry(geometry);
+    if (placed_by_default_) {
+        root_.setGeometry(
+            centred_on_screen(QSize(window_width, window_height), assumed_frame, available_area()));
     }
+    place_on_screen(assumed_frame);
     Prompts* asking = options.prompts;
     if (asking == nullptr) {
         own_prompts_ = std::make_unique<QtPrompts>(&root_);
@@ -318,20 +334,27 @@ PlatewiseApp::~PlatewiseApp()
 
 void PlatewiseApp::setup_ui()
 {
-    auto* outer = new QWidget(&root_);
+    // Everything inside one scroll area: on a screen too low for the controls at their least
+    // height (1280x720 with a menu bar and a title bar), they scroll instead of running past
+    // the window's bottom edge with Export Files out of reach.
+    auto* scroll = new QScrollArea(&root_);
+    scroll->setObjectName("window_scroll");
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto* outer = new WindowContent(scroll);
     outer->setObjectName("outer_frame");
     outer->setAutoFillBackground(true);
     QPalette palette = outer->palette();
     palette.setColor(QPalette::Window, QColor(frame_background));
     outer->setPalette(palette);
-    root_.setCentralWidget(outer);
     root_.setAcceptDrops(true);
     root_.installEventFilter(this);
 
     // 10 pixels of frame margin plus 5 above and below every section.
     auto* layout = new QVBoxLayout(outer);
-    layout->setContentsMargins(10, 15, 10, 10);
-    layout->setSpacing(10);
+    // Tight enough that the whole window fits a 1280x720 screen with room for the lists.
+    layout->setContentsMargins(10, 10, 10, 8);
+    layout->setSpacing(6);
     layout->addWidget(build_import_section(outer));
     layout->addWidget(build_handle_section(outer));
     layout->addWidget(build_pull_section(outer));
@@ -345,9 +368,9 @@ void PlatewiseApp::setup_ui()
     auto* buttons = new QHBoxLayout();
     buttons->setSpacing(5);
     buttons->addStretch(1);
-    auto* export_button = make_button("Export Files", outer);
+    auto* export_button = make_button("&Export Files", outer);
     export_button->setObjectName("export_button");
-    auto* exit_button = make_button("Exit", outer);
+    auto* exit_button = make_button("E&xit", outer);
     exit_button->setObjectName("exit_button");
     buttons->addWidget(export_button);
     buttons->addWidget(exit_button);
@@ -362,6 +385,12 @@ void PlatewiseApp::setup_ui()
     status_label_->setMargin(2);
     bottom->addWidget(status_label_);
     layout->addLayout(bottom);
+    scroll->setWidget(outer);
+    // Only up and down: the window keeps the least width its rows need, as before.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setMinimumWidth(outer->minimumSizeHint().width() +
+                            scroll->verticalScrollBar()->sizeHint().width());
+    root_.setCentralWidget(scroll);
 
     // Files dropped anywhere on the window reach it, not a text field that would paste their
     // addresses as text.
@@ -377,7 +406,7 @@ QWidget* PlatewiseApp::build_import_section(QWidget* parent)
 {
     QGroupBox* section = make_section("Import Files", parent);
     auto* grid = new QGridLayout(section);
-    grid->setContentsMargins(10, 10, 10, 10);
+    grid->setContentsMargins(10, 6, 10, 6);
     grid->setHorizontalSpacing(5);
     grid->setVerticalSpacing(2);
     grid->setColumnStretch(1, 1);
@@ -386,15 +415,20 @@ QWidget* PlatewiseApp::build_import_section(QWidget* parent)
     source_entry_->setObjectName("source_entry");
     excel_entry_ = new QLineEdit(section);
     excel_entry_->setObjectName("excel_entry");
-    auto* source_button = make_button("Browse...", section);
+    // Alt and the underlined letter: S and T the path fields, B and W their choosers.
+    auto* source_button = make_button("&Browse...", section);
     source_button->setObjectName("source_browse");
-    auto* excel_button = make_button("Browse...", section);
+    auto* excel_button = make_button("Bro&wse...", section);
     excel_button->setObjectName("excel_browse");
 
-    grid->addWidget(make_label("EDL/AAF/SubCap:", section), 0, 0);
+    QLabel* source_label = make_label("EDL/AAF/&SubCap:", section);
+    source_label->setBuddy(source_entry_);
+    QLabel* excel_label = make_label("&Tracking List:", section);
+    excel_label->setBuddy(excel_entry_);
+    grid->addWidget(source_label, 0, 0);
     grid->addWidget(source_entry_, 0, 1);
     grid->addWidget(source_button, 0, 2);
-    grid->addWidget(make_label("Tracking List:", section), 1, 0);
+    grid->addWidget(excel_label, 1, 0);
     grid->addWidget(excel_entry_, 1, 1);
     grid->addWidget(excel_button, 1, 2);
 
@@ -428,7 +462,7 @@ QWidget* PlatewiseApp::build_pull_section(QWidget* parent)
 {
     QGroupBox* section = make_section("Pull Parameters", parent);
     auto* grid = new QGridLayout(section);
-    grid->setContentsMargins(10, 10, 10, 10);
+    grid->setContentsMargins(10, 6, 10, 6);
     grid->setHorizontalSpacing(5);
     grid->setVerticalSpacing(2);
     grid->setColumnStretch(3, 1);
@@ -437,11 +471,13 @@ QWidget* PlatewiseApp::build_pull_section(QWidget* parent)
     prefix_entry_->setObjectName("prefix_entry");
     prefix_entry_->setFixedWidth(width_in_chars(prefix_entry_, 11));
     prefix_entry_->installEventFilter(this);
-    grid->addWidget(make_label("VFX Pull Prefix:", section), 0, 0);
+    QLabel* prefix_label = make_label("&VFX Pull Prefix:", section);
+    prefix_label->setBuddy(prefix_entry_);
+    grid->addWidget(prefix_label, 0, 0);
     grid->addWidget(prefix_entry_, 0, 1);
     grid->addWidget(make_label("(e.g. 'abc' in abc_001_0010)", section), 0, 2);
 
-    date_check_ = new QCheckBox("Filter by date:", section);
+    date_check_ = new QCheckBox("Filter by &date:", section);
     date_check_->setObjectName("date_check");
     date_dropdown_ = make_choose_only_dropdown("date_dropdown", 10, section);
     grid->addWidget(date_check_, 1, 0);
@@ -454,7 +490,7 @@ QGroupBox* PlatewiseApp::_create_analysis_frame(QWidget* parent)
     QGroupBox* section = make_section("Analysis", parent);
     section->setObjectName("analysis_section");
     auto* layout = new QVBoxLayout(section);
-    layout->setContentsMargins(10, 10, 10, 10);
+    layout->setContentsMargins(6, 6, 6, 6);
     analysis_tabs_ = new QTabWidget(section);
     analysis_tabs_->setObjectName("analysis_tabs");
     analysis_view_ = tracking::ui::_create_analysis_frame(
@@ -463,6 +499,7 @@ QGroupBox* PlatewiseApp::_create_analysis_frame(QWidget* parent)
     // The tab names it; the section around the tabs carries the caption.
     analysis_view_->setTitle(QString());
     analysis_view_->setFlat(true);
+    analysis_view_->layout()->setContentsMargins(5, 5, 5, 5); // the tab's page is its frame
     analysis_tabs_->addTab(analysis_view_, "Plates");
     pairing_tab_ = new PairingTab(*model_, analysis_tabs_);
     analysis_tabs_->addTab(pairing_tab_, "Pairing");
@@ -474,7 +511,7 @@ QWidget* PlatewiseApp::build_export_section(QWidget* parent)
 {
     QGroupBox* section = make_section("Export Files", parent);
     auto* layout = new QVBoxLayout(section);
-    layout->setContentsMargins(10, 10, 10, 10);
+    layout->setContentsMargins(10, 6, 10, 6);
     layout->setSpacing(2);
 
     handle_suffix_check_ = new QCheckBox("Add handle length as SubCap suffix", section);
@@ -571,6 +608,23 @@ bool PlatewiseApp::eventFilter(QObject* watched, QEvent* event)
         }
         return true;
     }
+    if (watched == &root_ && event->type() == QEvent::Show && !placed_with_frame_) {
+        placed_with_frame_ = true;
+        // Once shown, the window manager's real frame is known: placed again with it.
+        QTimer::singleShot(0, this, [this] {
+            const QRect inside = root_.geometry();
+            const QRect outer = root_.frameGeometry();
+            const QMargins frame(inside.left() - outer.left(), inside.top() - outer.top(),
+                                 outer.right() - inside.right(), outer.bottom() - inside.bottom());
+            if (placed_by_default_) {
+                // Centred again with the real frame, usually thinner than the one assumed.
+                root_.setGeometry(
+                    centred_on_screen(QSize(window_width, window_height), frame, available_area()));
+            } else {
+                place_on_screen(frame);
+            }
+        });
+    }
     if (watched == handle_label_ && event->type() == QEvent::Resize) {
         fit_handle_label();
     }
@@ -578,6 +632,27 @@ bool PlatewiseApp::eventFilter(QObject* watched, QEvent* event)
         model_->prefix_key_released();
     }
     return QObject::eventFilter(watched, event);
+}
+
+QRect PlatewiseApp::available_area() const
+{
+    if (screen_area_) {
+        return *screen_area_;
+    }
+    const QScreen* screen = QGuiApplication::screenAt(root_.geometry().center());
+    if (screen == nullptr) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    return screen != nullptr ? screen->availableGeometry()
+                             : QRect(0, 0, window_width, window_height);
+}
+
+void PlatewiseApp::place_on_screen(const QMargins& frame)
+{
+    const QRect fitted = fit_on_screen(root_.geometry(), frame, available_area());
+    if (fitted != root_.geometry()) {
+        root_.setGeometry(fitted);
+    }
 }
 
 void PlatewiseApp::fit_handle_label()

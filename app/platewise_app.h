@@ -14,6 +14,7 @@
 #include "session/app_model.h"
 
 #include <QObject>
+#include <QRect>
 
 #include <filesystem>
 #include <memory>
@@ -58,6 +59,8 @@ struct PlatewiseAppOptions
     // Keeps the last-used folders and the window's size and position in this file instead of
     // the user's settings (tests).
     std::optional<std::filesystem::path> settings_file;
+    // The free area of the screen the window is placed on, instead of the screen's own (tests).
+    std::optional<QRect> screen_area;
 };
 
 // Where a dropped file goes: workbooks are tracking lists, everything else is a source.
@@ -125,6 +128,10 @@ private:
     void connect_widgets();
     // Gives the handle line the height its wrapped text needs at its present width.
     void fit_handle_label();
+    // The free area of the screen the window is on (or the one the options name).
+    QRect available_area() const;
+    // Moves and shrinks the window so that it, with this frame around it, lies on that area.
+    void place_on_screen(const QMargins& frame);
 
     QMainWindow& root_;
     std::unique_ptr<QSettings> settings_;
@@ -155,6 +162,9 @@ private:
     QCheckBox* generate_log_check_ = nullptr;
     QLabel* status_label_ = nullptr;
     QGroupBox* analysis_frame_ = nullptr;
+    std::optional<QRect> screen_area_;
+    bool placed_with_frame_ = false; // placed again once the real frame was known
+    bool placed_by_default_ = false; // centred, not where it was last time
     QTabWidget* analysis_tabs_ = nullptr;
     tracking::ui::AnalysisFrame* analysis_view_ = nullptr; // the "Plates" tab
     PairingTab* pairing_tab_ = nullptr;

@@ -231,7 +231,7 @@ TEST_F(DesktopHabitsTest, ChoosersOpenInTheLastFolderOfTheirKindAfterARestart)
 
 TEST_F(DesktopHabitsTest, WindowKeepsItsSizeAndPlaceAcrossRestarts)
 {
-    root->resize(900, 700);
+    root->resize(700, 500); // within the test screen, so nothing moves it back
     const QSize size = root->size();
     start();
     EXPECT_EQ(root->size(), size);

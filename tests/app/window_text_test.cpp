@@ -81,8 +81,9 @@ std::vector<std::string> cut_texts(QWidget& window)
             needed = label->pixmap().deviceIndependentSize().toSize();
         } else if (!label->text().isEmpty()) {
             // Measured from the top: vertical centring in the tall measuring box would round.
+            // A mnemonic's "&" is not drawn.
             const int flags = int(label->alignment() & Qt::AlignHorizontal_Mask) |
-                              (label->wordWrap() ? Qt::TextWordWrap : 0);
+                              (label->wordWrap() ? Qt::TextWordWrap : 0) | Qt::TextShowMnemonic;
             needed = label->fontMetrics()
                          .boundingRect(QRect(0, 0, label->contentsRect().width(), 100000), flags,
                                        label->text())

@@ -16,7 +16,9 @@ namespace {
 
 constexpr int inner_margin = 10;
 constexpr int gap = 5;
-constexpr int visible_rows = 8;
+// Rows the list shows at the least: the window must fit a 1280x720 screen, and the list takes
+// every pixel the window has beyond that.
+constexpr int visible_rows = 3;
 constexpr int column_widths[] = {350, 80, 80};
 
 } // namespace
