@@ -2,10 +2,12 @@
 
 #include "edit/timeline_rate.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QScopedValueRollback>
@@ -16,13 +18,31 @@
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
+#include <optional>
 #include <string>
-#include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 namespace platewise::app {
+
+void RowsWithNotes::show_only_rows_with_notes(bool on)
+{
+    if (on != only_with_notes_) {
+        only_with_notes_ = on;
+        invalidateFilter();
+    }
+}
+
+bool RowsWithNotes::filterAcceptsRow(int source_row, const QModelIndex& source_parent) const
+{
+    if (!only_with_notes_) {
+        return true;
+    }
+    const QAbstractItemModel* rows = sourceModel();
+    return !rows->data(rows->index(source_row, rows->columnCount() - 1, source_parent))
+                .toString()
+                .isEmpty();
+}
 
 PairingTab::PairingTab(session::AppModel& model, QWidget* parent)
     : QWidget(parent)
@@ -42,8 +62,19 @@ PairingTab::PairingTab(session::AppModel& model, QWidget* parent)
     for (const edit::TimelineRate& rate : edit::timeline_rates) {
         rate_dropdown_->addItem(rate.label);
     }
+    // As wide as its longest text ever is: the Auto entry grows to "Auto (29.97 DF)" when a
+    // source is read, after the first sizing.
+    rate_dropdown_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     rate_row->addWidget(rate_dropdown_);
+    rate_note_ = new QLabel(this);
+    rate_note_->setObjectName("rate_note");
+    rate_note_->setStyleSheet(QStringLiteral("color: #b00000;"));
+    rate_note_->hide();
+    rate_row->addWidget(rate_note_);
     rate_row->addStretch(1);
+    only_notes_ = new QCheckBox("Show only rows with &notes", this);
+    only_notes_->setObjectName("only_notes");
+    rate_row->addWidget(only_notes_);
     layout->addLayout(rate_row);
 
     summary_label_ = new QLabel(this);
@@ -52,9 +83,11 @@ PairingTab::PairingTab(session::AppModel& model, QWidget* parent)
     layout->addWidget(summary_label_);
 
     list_model_ = new PairingModel(model_.state().pairing, this);
+    filter_ = new RowsWithNotes(this);
+    filter_->setSourceModel(list_model_);
     table_ = new QTableView(this);
     table_->setObjectName("pairing_list");
-    table_->setModel(list_model_);
+    table_->setModel(filter_);
     table_->verticalHeader()->hide();
     // Fixed row heights: the view never measures 100,000 rows.
     table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -80,6 +113,10 @@ PairingTab::PairingTab(session::AppModel& model, QWidget* parent)
     layout->addWidget(table_, 1);
 
     connect(rate_dropdown_, &QComboBox::activated, this, [this](int index) { rate_picked(index); });
+    connect(only_notes_, &QCheckBox::toggled, this, [this](bool on) {
+        filter_->show_only_rows_with_notes(on);
+        table_->scrollToTop();
+    });
     refresh();
 }
 
@@ -110,8 +147,15 @@ void PairingTab::refresh()
         rate_dropdown_->setCurrentIndex(current);
     }
     summary_label_->setText(QString::fromStdString(state.summary));
+    const std::optional<std::string> note = session::rate_note(state.pairing);
+    rate_note_->setText(note ? QString::fromStdString(*note) : QString());
+    rate_note_->setVisible(note.has_value() && state.shows_list);
     const std::uint64_t shown = list_model_->shown_revision();
-    list_model_->refresh();
+    {
+        // A reset of the rows may resize sections; that is not the user choosing widths.
+        const QScopedValueRollback sizing(sizing_columns_, true);
+        list_model_->refresh();
+    }
     if (list_model_->shown_revision() != shown) {
         size_columns();
     }
@@ -131,63 +175,86 @@ void PairingTab::size_columns()
     if (widths_chosen_) {
         return;
     }
-    // Sized from the font and a bounded sample of the rows (names of one list are alike, and the
-    // handle suffix, when on, is on every cue), never by measuring 100,000 rows: the numbers
-    // and timecodes narrow, the marker its swatch and the longest colour on show, the notes at
-    // least "overlaps previous", and the shot the whole cue when that fits beside them, else at
-    // least the whole name (the cue's suffix then ends in "...", and its tip shows it whole).
+    // Every column but the last from its heading and a bounded sample of its texts (the first
+    // 100 rows and the last: one list's rows are alike), never by measuring 100,000 rows; the
+    // last column, the notes, stretches over what is left and its tip shows its whole text.
+    // The shot column holds the longest name of all rows whole, whatever the window's width:
+    // the digits at a name's end tell shots apart. Only the handle suffix after it may end in
+    // "...", when the whole cue does not fit beside the other columns.
     const QFontMetrics metrics = table_->fontMetrics();
+    const QFontMetrics heading = table_->horizontalHeader()->fontMetrics();
     const int padding = 12;
-    const std::vector<session::PairingRow>& rows = model_.state().pairing.pairing.rows;
-    // Measuring text shapes it, a few microseconds a string: 100 rows, each text measured once.
-    const std::size_t sample = std::min<std::size_t>(rows.size(), 100);
-    std::unordered_map<std::string_view, int> measured;
-    auto width_of = [&](const std::string& text) {
-        const auto [at, added] = measured.try_emplace(text, 0);
-        if (added) {
-            at->second = metrics.horizontalAdvance(QString::fromStdString(text));
+    const int columns = list_model_->columnCount();
+    const int rows = list_model_->rowCount();
+    if (columns < 2) {
+        return;
+    }
+    const int last = columns - 1;
+    std::vector<int> sample_rows;
+    for (int row = 0; row < std::min(rows, 100); ++row) {
+        sample_rows.push_back(row);
+    }
+    if (rows > 100) {
+        sample_rows.push_back(rows - 1);
+    }
+    // Measuring text shapes it, a few microseconds a string: each text measured once.
+    QHash<QString, int> measured;
+    auto width_of = [&](const QString& text) {
+        auto at = measured.find(text);
+        if (at == measured.end()) {
+            at = measured.insert(text, metrics.horizontalAdvance(text));
         }
-        return at->second;
+        return at.value();
     };
-    int widest_cue = metrics.horizontalAdvance("ABC_000_0000");
-    int widest_name = widest_cue;
-    int widest_colour = 0;
-    for (std::size_t i = 0; i < sample; ++i) {
-        const session::PairingRow& row = rows[i];
-        widest_cue = std::max(widest_cue, width_of(row.cue_text));
-        if (row.shot) {
-            widest_name = std::max(widest_name, width_of(*row.shot));
+    const int swatch = table_->iconSize().isValid() ? table_->iconSize().width() : metrics.height();
+    std::vector<int> widths(static_cast<std::size_t>(columns), 0);
+    for (int column = 0; column < last; ++column) {
+        int widest =
+            heading.horizontalAdvance(list_model_->headerData(column, Qt::Horizontal).toString());
+        for (const int row : sample_rows) {
+            const QModelIndex index = list_model_->index(row, column);
+            const QString text = index.data(Qt::DisplayRole).toString();
+            int width = text.isEmpty() ? 0 : width_of(text);
+            if (index.data(Qt::DecorationRole).isValid()) {
+                width += swatch + padding;
+            }
+            widest = std::max(widest, width);
         }
-        if (row.marker_color) {
-            widest_colour = std::max(widest_colour, width_of(*row.marker_color));
+        widths[static_cast<std::size_t>(column)] = widest + padding;
+    }
+
+    // The shot column: the longest name and the longest cue of all rows, found by their length
+    // in bytes (no shaping) and measured once each.
+    const std::vector<session::PairingRow>& pairing_rows = model_.state().pairing.pairing.rows;
+    const std::string* longest_name = nullptr;
+    const std::string* longest_cue = nullptr;
+    for (const session::PairingRow& row : pairing_rows) {
+        if (row.shot && (longest_name == nullptr || row.shot->size() > longest_name->size())) {
+            longest_name = &*row.shot;
+        }
+        if (longest_cue == nullptr || row.cue_text.size() > longest_cue->size()) {
+            longest_cue = &row.cue_text;
         }
     }
-    const QFontMetrics heading = table_->horizontalHeader()->fontMetrics();
-    auto at_least_heading = [&](int width, const char* text) {
-        return std::max(width, heading.horizontalAdvance(text) + padding);
+    auto measure = [&](const std::string* text) {
+        return text != nullptr ? width_of(QString::fromStdString(*text)) + padding : 0;
     };
-    const int digits =
-        static_cast<int>(std::to_string(std::max<std::size_t>(rows.size(), 100)).size());
-    const int swatch = table_->iconSize().isValid() ? table_->iconSize().width() : metrics.height();
-    const int number =
-        at_least_heading(metrics.horizontalAdvance(QString(digits, '0')) + padding, "#");
-    const int timecode =
-        at_least_heading(metrics.horizontalAdvance("00:00:00:00") + padding, "Out");
-    const int frames = at_least_heading(metrics.horizontalAdvance("000000") + padding, "Frames");
-    const int marker =
-        at_least_heading(widest_colour > 0 ? swatch + widest_colour + 2 * padding : 0, "Marker");
-    const int notes = metrics.horizontalAdvance("overlaps previous") + padding;
-    const int room = table_->viewport()->width() - number - 2 * timecode - frames - marker - notes;
-    const int shot = std::max(widest_name + padding, std::min(widest_cue + padding, room));
+    const auto shot = static_cast<std::size_t>(PairingModel::shot_column);
+    const int whole_name = std::max(widths[shot], measure(longest_name));
+    const int whole_cue = std::max(whole_name, measure(longest_cue));
+    int others = 0;
+    for (int column = 0; column < last; ++column) {
+        if (static_cast<std::size_t>(column) != shot) {
+            others += widths[static_cast<std::size_t>(column)];
+        }
+    }
+    const int notes_least = metrics.horizontalAdvance("overlaps previous") + padding;
+    const int room = table_->viewport()->width() - others - notes_least;
+    widths[shot] = std::max(whole_name, std::min(whole_cue, room));
 
     const QScopedValueRollback sizing(sizing_columns_, true);
-    const std::pair<int, int> widths[] = {
-        {PairingModel::number_column, number}, {PairingModel::in_column, timecode},
-        {PairingModel::out_column, timecode},  {PairingModel::frames_column, frames},
-        {PairingModel::shot_column, shot},     {PairingModel::marker_column, marker},
-    };
-    for (const auto& [column, width] : widths) {
-        table_->setColumnWidth(column, width);
+    for (int column = 0; column < last; ++column) {
+        table_->setColumnWidth(column, widths[static_cast<std::size_t>(column)]);
     }
 }
 

@@ -1,17 +1,35 @@
-// app/pairing_tab.h: the Analysis section's "Pairing" tab: the timeline-rate drop-down and the
-// summary line above the list of events with the shot each receives. It shows the application
-// model's PairingState and hands a rate choice back to the model.
+// app/pairing_tab.h: the Analysis section's "Pairing" tab: the timeline-rate drop-down with its
+// note, a switch that shows only the rows with notes, and the summary line above the list of
+// events with the shot each receives. It shows the application model's PairingState and hands a
+// rate choice back to the model.
 #pragma once
 #include "app/pairing_model.h"
 #include "session/app_model.h"
 
+#include <QSortFilterProxyModel>
 #include <QWidget>
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QTableView;
 
 namespace platewise::app {
+
+// The rows of a long list that need a look: with the filter on, only those whose last column
+// (the notes) says something.
+class RowsWithNotes : public QSortFilterProxyModel
+{
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+    void show_only_rows_with_notes(bool on);
+
+protected:
+    bool filterAcceptsRow(int source_row, const QModelIndex& source_parent) const override;
+
+private:
+    bool only_with_notes_ = false;
+};
 
 class PairingTab : public QWidget
 {
@@ -27,17 +45,23 @@ public:
     QComboBox* rate_dropdown() const { return rate_dropdown_; }
     QLabel* summary_label() const { return summary_label_; }
     QTableView* table() const { return table_; }
+    QCheckBox* only_notes_check() const { return only_notes_; }
+    QLabel* rate_note() const { return rate_note_; }
     PairingModel* list_model() const { return list_model_; }
 
 private:
     void rate_picked(int index);
-    // Fits the columns to the rows on show and the list's width, unless the user has sized them.
+    // Fits the columns to the rows on show and the list's width, unless the user has sized them:
+    // any set of columns, the last one (the notes) taking what is left.
     void size_columns();
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     session::AppModel& model_;
     QComboBox* rate_dropdown_ = nullptr;
     QLabel* summary_label_ = nullptr;
+    QLabel* rate_note_ = nullptr;
+    QCheckBox* only_notes_ = nullptr;
+    RowsWithNotes* filter_ = nullptr;
     QTableView* table_ = nullptr;
     PairingModel* list_model_ = nullptr;
     bool widths_chosen_ = false;  // the user dragged a column's edge

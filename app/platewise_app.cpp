@@ -33,11 +33,14 @@
 #include <QSettings>
 #include <QSignalBlocker>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTimer>
+#include <QTreeView>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include <iostream>
+#include <utility>
 
 namespace platewise::app {
 
@@ -50,6 +53,8 @@ constexpr const char* frame_background = "#f0f0f0";
 constexpr const char* geometry_key = "window/geometry";
 constexpr const char* open_folder_failed_title = "Error";
 constexpr const char* open_folder_failed_text = "Could not open the folder: ";
+constexpr const char* choose_list_first =
+    "Choose a tracking list first (Tracking List: Browse...); its plates are listed here.";
 
 QString q(const std::string& text)
 {
@@ -425,12 +430,24 @@ QWidget* PlatewiseApp::build_import_section(QWidget* parent)
     source_label->setBuddy(source_entry_);
     QLabel* excel_label = make_label("&Tracking List:", section);
     excel_label->setBuddy(excel_entry_);
+    // Under each field, why a typed path was not taken; hidden while there is nothing to say.
+    auto make_note = [section](const char* name) {
+        QLabel* note = make_label(QString(), section);
+        note->setObjectName(name);
+        note->setStyleSheet(QStringLiteral("color: #b00000;"));
+        note->hide();
+        return note;
+    };
+    source_note_ = make_note("source_note");
+    excel_note_ = make_note("excel_note");
     grid->addWidget(source_label, 0, 0);
     grid->addWidget(source_entry_, 0, 1);
     grid->addWidget(source_button, 0, 2);
-    grid->addWidget(excel_label, 1, 0);
-    grid->addWidget(excel_entry_, 1, 1);
-    grid->addWidget(excel_button, 1, 2);
+    grid->addWidget(source_note_, 1, 1, 1, 2);
+    grid->addWidget(excel_label, 2, 0);
+    grid->addWidget(excel_entry_, 2, 1);
+    grid->addWidget(excel_button, 2, 2);
+    grid->addWidget(excel_note_, 3, 1, 1, 2);
 
     // Tab runs along the rows: each path field, then its own "Browse..." button.
     QWidget::setTabOrder(source_entry_, source_button);
@@ -558,6 +575,20 @@ void PlatewiseApp::connect_widgets()
             [&model](const QString& text) { model.source_field_edited(text.toStdString()); });
     connect(excel_entry_, &QLineEdit::textEdited, this,
             [&model](const QString& text) { model.excel_field_edited(text.toStdString()); });
+    // Enter, or leaving the field, chooses the typed path as Browse would.
+    connect(source_entry_, &QLineEdit::editingFinished, this, [this] {
+        if (const auto path = model_->source_path_typed(source_entry_->text().toStdString())) {
+            remembering_->remember(session::source_chooser_title, *path);
+        }
+        refresh_widgets();
+    });
+    connect(excel_entry_, &QLineEdit::editingFinished, this, [this] {
+        const WaitCursor wait;
+        if (const auto path = model_->excel_path_typed(excel_entry_->text().toStdString())) {
+            remembering_->remember(session::tracking_chooser_title, *path);
+        }
+        refresh_widgets();
+    });
     connect(prefix_entry_, &QLineEdit::textChanged, this,
             [&model](const QString& text) { model.prefix_edited(text.toStdString()); });
     connect(date_check_, &QCheckBox::clicked, this, [this](bool on) {
@@ -686,6 +717,11 @@ void PlatewiseApp::refresh_widgets()
 
     show_text(source_entry_, state.source_entry);
     show_text(excel_entry_, state.excel_entry);
+    for (const auto& [note, text] :
+         {std::pair{source_note_, &state.source_note}, std::pair{excel_note_, &state.excel_note}}) {
+        note->setText(q(*text));
+        note->setVisible(!text->empty());
+    }
     show_text(prefix_entry_, state.prefix_entry);
     handle_label_->setText(breakable(q(state.handle_info)));
     fit_handle_label();
@@ -701,8 +737,19 @@ void PlatewiseApp::refresh_widgets()
     group_handles_check_->setChecked(state.group_handle_colors);
     generate_log_check_->setChecked(state.generate_handle_log);
     status_label_->setText(q(state.status_var));
+    analysis_view_->set_hint(state.excel_file.empty() ? q(choose_list_first) : QString());
     analysis_view_->refresh();
     pairing_tab_->refresh();
+    // A new list or source starts at its first row, not where the last one was scrolled to.
+    if (state.excel_file != shown_excel_file_) {
+        shown_excel_file_ = state.excel_file;
+        analysis_view_->tree()->scrollToTop();
+        pairing_tab_->table()->scrollToTop();
+    }
+    if (state.source_file != shown_source_file_) {
+        shown_source_file_ = state.source_file;
+        pairing_tab_->table()->scrollToTop();
+    }
 
     const session::ControlStates& enabled = state.enabled;
     date_check_->setEnabled(enabled.date_check);
@@ -789,7 +836,7 @@ void PlatewiseApp::install_resolve_scripts()
 
 void PlatewiseApp::open_bug_report()
 {
-    help::open_bug_report(*opener_);
+    help::open_bug_report(*opener_, *prompts_);
 }
 
 } // namespace platewise::app

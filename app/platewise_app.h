@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 class QCheckBox;
@@ -150,6 +151,10 @@ private:
 
     QLineEdit* source_entry_ = nullptr;
     QLineEdit* excel_entry_ = nullptr;
+    QLabel* source_note_ = nullptr;
+    QLabel* excel_note_ = nullptr;
+    std::string shown_excel_file_; // the files the lists were last scrolled to the top for
+    std::string shown_source_file_;
     QLabel* handle_label_ = nullptr;
     QLineEdit* prefix_entry_ = nullptr;
     QCheckBox* date_check_ = nullptr;

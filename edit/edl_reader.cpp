@@ -350,6 +350,7 @@ struct EventScan
     std::vector<Clip> clips; // frame rates not yet set
     // The largest frame field among the record timecodes of picture event lines, or -1.
     int highest_record_frame = -1;
+    std::size_t sound_events = 0; // event lines on sound tracks only
 };
 
 // The picture events of the text. Consecutive picture event lines with the same event number
@@ -368,6 +369,7 @@ EventScan scan_events(std::string_view text)
     for_each_line(text, [&](std::string_view line) {
         const std::optional<EventLine> event = match_event_line(line);
         if (!event || !event->picture) {
+            scan.sound_events += event ? 1 : 0;
             return; // sound-only lines and every other line leave a run open
         }
         scan.highest_record_frame =
@@ -773,6 +775,12 @@ SourceEvents extract_edl_clips(std::string_view bytes, std::string_view display_
     SourceEvents result;
     result.drop_frame = has_drop_frame_mark(text);
     EventScan scan = scan_events(text);
+    if (scan.clips.empty() && scan.sound_events > 0) {
+        // The sound EDL of a turnover sits beside the picture one and is easily chosen
+        // instead: say which file it is and what to choose.
+        throw_parse_error("\"" + std::filesystem::path(display_name).filename().string() + "\"" +
+                          std::string(sound_only_message));
+    }
     if (scan.clips.empty()) {
         throw_parse_error(no_valid_clips_message);
     }

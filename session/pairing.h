@@ -78,6 +78,8 @@ struct Pairing
     std::size_t zero_length = 0;
     std::size_t unknown_timecodes = 0;
     std::size_t repeated_shots = 0; // rows whose shot is paired more than once
+    std::size_t frames_beyond_rate = 0;
+    int highest_frame_field = -1; // the largest frame field of any in or out; -1: none
 
     bool operator==(const Pairing&) const = default;
 };
@@ -109,6 +111,14 @@ void make_pairing(const PairingInputs& inputs, Pairing& pairing);
 // "42 events · 40 paired · 2 without a shot · 1 overlap"; parts that are zero are left out,
 // except the event count.
 std::string pairing_summary(const Pairing& pairing);
+
+// The frame count of one second at this rate as the labels count it: 24 at 23.976, 30 at 29.97.
+// A frame field at or above it cannot belong to this rate.
+int nominal_frames(double frame_rate);
+
+// The rate drop-down's note when some frame field is beyond the rate in use ("frames reach 29:
+// not 25 fps"); none otherwise.
+std::optional<std::string> rate_note(const Pairing& pairing);
 
 // The cues of the SubCap file, one per row.
 std::vector<exporting::Cue> subcap_cues(const Pairing& pairing);

@@ -154,9 +154,13 @@ TEST_F(MainWindowTest, ChoosersFillThePathFields)
 TEST_F(MainWindowTest, TrackingListEnablesTheMarkerOptions)
 {
     prompts.expect_open_file(home.path() / "tracking.xlsx");
-    prompts.expect_message(PromptKind::info); // no prefix detected
+    prompts.expect_message(PromptKind::error); // the list is not there
     click("excel_browse");
-    EXPECT_EQ(prompts.records().back().title, "Prefix Detection");
+    EXPECT_EQ(prompts.records().back().title, "Tracking List");
+    EXPECT_EQ(prompts.records().back().text,
+              "Platewise cannot read the tracking list \"tracking.xlsx\": the file is not there "
+              "any more (moved, renamed or deleted).\n\nCannot read the workbook "
+              "\"tracking.xlsx\": the file does not exist");
     QCheckBox* markers = widget<QCheckBox>("resolve_check");
     EXPECT_TRUE(markers->isEnabled());
     EXPECT_FALSE(widget<QComboBox>("color_dropdown")->isEnabled());

@@ -310,6 +310,7 @@ TEST_F(ModelTest, CountMismatchQuestions)
     // Three names, five events: Fewer; OK writes five cues, the last two empty.
     ready("five.txt", subcap_source(5));
     prompts.expect_question(PromptKind::ok_cancel, true);
+    prompts.expect_question(PromptKind::ok_cancel, true); // the two events without a shot
     prompts.expect_folder(out_dir());
     prompts.expect_message(PromptKind::info);
     model.process_source();
