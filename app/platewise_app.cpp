@@ -517,9 +517,10 @@ QGroupBox* PlatewiseApp::_create_analysis_frame(QWidget* parent)
     analysis_view_->setTitle(QString());
     analysis_view_->setFlat(true);
     analysis_view_->layout()->setContentsMargins(5, 5, 5, 5); // the tab's page is its frame
-    analysis_tabs_->addTab(analysis_view_, "Plates");
+    // Alt+L and Alt+G switch the tabs (Alt+P opens the Platewise menu).
+    analysis_tabs_->addTab(analysis_view_, "P&lates");
     pairing_tab_ = new PairingTab(*model_, analysis_tabs_);
-    analysis_tabs_->addTab(pairing_tab_, "Pairing");
+    analysis_tabs_->addTab(pairing_tab_, "Pairin&g");
     layout->addWidget(analysis_tabs_);
     return section;
 }
@@ -537,7 +538,7 @@ QWidget* PlatewiseApp::build_export_section(QWidget* parent)
 
     auto* marker_row = new QHBoxLayout();
     marker_row->setSpacing(0);
-    resolve_check_ = new QCheckBox("Export Resolve Marker EDL", section);
+    resolve_check_ = new QCheckBox("Export Resolve &Marker EDL", section);
     resolve_check_->setObjectName("resolve_check");
     color_label_ = make_label("Marker Color:", section);
     color_label_->setObjectName("color_label");

@@ -485,8 +485,8 @@ TEST_F(ExportFlowTest, PairingTabShowsWhatTheExportWrites)
 
     QTabWidget* tabs = widget<QTabWidget>("analysis_tabs");
     ASSERT_EQ(tabs->count(), 2);
-    EXPECT_EQ(tabs->tabText(0), "Plates");
-    EXPECT_EQ(tabs->tabText(1), "Pairing");
+    EXPECT_EQ(tabs->tabText(0).remove('&'), "Plates");
+    EXPECT_EQ(tabs->tabText(1).remove('&'), "Pairing");
     tabs->setCurrentIndex(1);
 
     QComboBox* rate = widget<QComboBox>("timeline_rate");

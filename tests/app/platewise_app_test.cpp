@@ -96,7 +96,7 @@ TEST_F(MainWindowTest, SectionsAndTextsInOrder)
     EXPECT_EQ(shown(widget<QCheckBox>("date_check")->text()), "Filter by date:");
     EXPECT_EQ(widget<QCheckBox>("handle_suffix_check")->text(),
               "Add handle length as SubCap suffix");
-    EXPECT_EQ(widget<QCheckBox>("resolve_check")->text(), "Export Resolve Marker EDL");
+    EXPECT_EQ(shown(widget<QCheckBox>("resolve_check")->text()), "Export Resolve Marker EDL");
     EXPECT_EQ(widget<QCheckBox>("group_handles_check")->text(),
               "Group multiple handle lengths as marker colors");
     EXPECT_EQ(widget<QCheckBox>("generate_log_check")->text(), "Generate overview log");

@@ -209,6 +209,13 @@ TEST_F(WindowFitTest, MnemonicsReachTheFieldsAndTheButtons)
         EXPECT_EQ(QApplication::focusWidget()->objectName(), c.focused);
     }
     // Alt+E runs the export, whose input check speaks first; Alt+W and Alt+B the choosers.
+    // The tabs of the Analysis section.
+    auto* tabs = widget<QTabWidget>("analysis_tabs");
+    QTest::keyClick(root.get(), Qt::Key_G, Qt::AltModifier);
+    EXPECT_EQ(tabs->currentIndex(), 1);
+    QTest::keyClick(root.get(), Qt::Key_L, Qt::AltModifier);
+    EXPECT_EQ(tabs->currentIndex(), 0);
+
     // A button's mnemonic clicks it a moment later, as the pressed look shows.
     prompts.expect_message(PromptKind::error);
     prompts.expect_open_file(std::nullopt);
