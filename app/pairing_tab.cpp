@@ -97,12 +97,23 @@ PairingTab::PairingTab(session::AppModel& model, QWidget* parent)
     // stretches with the list by itself, so its resizes say nothing about the user.
     connect(table_->horizontalHeader(), &QHeaderView::sectionResized, this,
             [this](int column, int, int) {
-                if (!sizing_columns_ && column != PairingModel::notes_column) {
+                if (!sizing_columns_ && column != list_model_->columnCount() - 1) {
                     widths_chosen_ = true;
+                    stretch_notes();
                 }
             });
     table_->viewport()->installEventFilter(this);
-    table_->horizontalHeader()->setStretchLastSection(true);
+    // The last column is stretched by stretch_notes: the header's own stretch keeps it at
+    // least as wide as it first was, and the list would scroll sideways.
+    // The notes take whatever width is left, however little (their tip shows them whole),
+    // rather than pushing the list into sideways scrolling.
+    // (The stretched column keeps at least the default size too.)
+    {
+        const QScopedValueRollback sizing(sizing_columns_, true);
+        const int least_section = table_->fontMetrics().horizontalAdvance("00");
+        table_->horizontalHeader()->setMinimumSectionSize(least_section);
+        table_->horizontalHeader()->setDefaultSectionSize(least_section);
+    }
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setWordWrap(false);
@@ -158,6 +169,7 @@ void PairingTab::refresh()
     }
     if (list_model_->shown_revision() != shown) {
         size_columns();
+        stretch_notes();
     }
     table_->setHidden(!state.shows_list);
 }
@@ -166,6 +178,7 @@ bool PairingTab::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == table_->viewport() && event->type() == QEvent::Resize) {
         size_columns();
+        stretch_notes();
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -211,6 +224,10 @@ void PairingTab::size_columns()
     for (int column = 0; column < last; ++column) {
         int widest =
             heading.horizontalAdvance(list_model_->headerData(column, Qt::Horizontal).toString());
+        if (column == PairingModel::shot_column) {
+            widths[static_cast<std::size_t>(column)] = widest + padding;
+            continue; // from all its rows, below
+        }
         for (const int row : sample_rows) {
             const QModelIndex index = list_model_->index(row, column);
             const QString text = index.data(Qt::DisplayRole).toString();
@@ -255,6 +272,21 @@ void PairingTab::size_columns()
     const QScopedValueRollback sizing(sizing_columns_, true);
     for (int column = 0; column < last; ++column) {
         table_->setColumnWidth(column, widths[static_cast<std::size_t>(column)]);
+    }
+    stretch_notes();
+}
+
+void PairingTab::stretch_notes()
+{
+    const int last = list_model_->columnCount() - 1;
+    if (last < 1) {
+        return;
+    }
+    QHeaderView* header = table_->horizontalHeader();
+    const int before = header->sectionPosition(last);
+    const int width = std::max(header->minimumSectionSize(), table_->viewport()->width() - before);
+    if (header->sectionSize(last) != width) {
+        table_->setColumnWidth(last, width);
     }
 }
 

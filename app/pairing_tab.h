@@ -54,6 +54,8 @@ private:
     // Fits the columns to the rows on show and the list's width, unless the user has sized them:
     // any set of columns, the last one (the notes) taking what is left.
     void size_columns();
+    // Gives the last column (the notes) the width the list has left after the others.
+    void stretch_notes();
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     session::AppModel& model_;

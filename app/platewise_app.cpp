@@ -640,22 +640,27 @@ bool PlatewiseApp::eventFilter(QObject* watched, QEvent* event)
         }
         return true;
     }
-    if (watched == &root_ && event->type() == QEvent::Show && !placed_with_frame_) {
-        placed_with_frame_ = true;
-        // Once shown, the window manager's real frame is known: placed again with it.
-        QTimer::singleShot(0, this, [this] {
-            const QRect inside = root_.geometry();
-            const QRect outer = root_.frameGeometry();
-            const QMargins frame(inside.left() - outer.left(), inside.top() - outer.top(),
-                                 outer.right() - inside.right(), outer.bottom() - inside.bottom());
-            if (placed_by_default_) {
-                // Centred again with the real frame, usually thinner than the one assumed.
-                root_.setGeometry(
-                    centred_on_screen(QSize(window_width, window_height), frame, available_area()));
-            } else {
-                place_on_screen(frame);
-            }
-        });
+    const bool placing_event = event->type() == QEvent::Show || event->type() == QEvent::Move ||
+                               event->type() == QEvent::Resize;
+    if (watched == &root_ && placing_event && !placed_with_frame_ && root_.isVisible()) {
+        // The window manager tells the frame's size only after the window is shown, a moment
+        // later (none at all without a window manager): placed again once, with the real frame,
+        // usually thinner than the one assumed.
+        const QRect inside = root_.geometry();
+        const QRect outer = root_.frameGeometry();
+        const QMargins frame(inside.left() - outer.left(), inside.top() - outer.top(),
+                             outer.right() - inside.right(), outer.bottom() - inside.bottom());
+        if (!frame.isNull()) {
+            placed_with_frame_ = true;
+            QTimer::singleShot(0, this, [this, frame] {
+                if (placed_by_default_) {
+                    root_.setGeometry(centred_on_screen(QSize(window_width, window_height), frame,
+                                                        available_area()));
+                } else {
+                    place_on_screen(frame);
+                }
+            });
+        }
     }
     if (watched == handle_label_ && event->type() == QEvent::Resize) {
         fit_handle_label();

@@ -200,10 +200,17 @@ TEST_F(FirstExportTest, ShotColumnHoldsTheWholeLongestNameAndNotesTakeTheRest)
         QTest::qWait(20);
         const int name = table->fontMetrics().horizontalAdvance(longest_name);
         EXPECT_GE(table->columnWidth(PairingModel::shot_column), name + 8);
-        // The notes start where the other columns end and run to the list's right edge.
+        // The notes start where the other columns end and run to the list's right edge:
+        // nothing to scroll sideways for; from a usual width on, a note's words fit.
         const int notes = PairingModel::notes_column;
+        printf(" %d", table->columnWidth(c));
+        printf(" vp %d\n", table->viewport()->width());
         EXPECT_EQ(table->columnViewportPosition(notes) + table->columnWidth(notes),
-                  std::max(table->viewport()->width(), table->horizontalHeader()->length()));
+                  table->viewport()->width());
+        if (width >= 900) {
+            EXPECT_GE(table->columnWidth(notes),
+                      table->fontMetrics().horizontalAdvance("overlaps previous"));
+        }
     }
     const QModelIndex notes = table->model()->index(250, PairingModel::notes_column);
     EXPECT_EQ(notes.data(Qt::ToolTipRole).toString(), notes.data().toString());
