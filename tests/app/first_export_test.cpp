@@ -203,8 +203,6 @@ TEST_F(FirstExportTest, ShotColumnHoldsTheWholeLongestNameAndNotesTakeTheRest)
         // The notes start where the other columns end and run to the list's right edge:
         // nothing to scroll sideways for; from a usual width on, a note's words fit.
         const int notes = PairingModel::notes_column;
-        printf(" %d", table->columnWidth(c));
-        printf(" vp %d\n", table->viewport()->width());
         EXPECT_EQ(table->columnViewportPosition(notes) + table->columnWidth(notes),
                   table->viewport()->width());
         if (width >= 900) {
