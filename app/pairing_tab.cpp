@@ -257,7 +257,10 @@ void PairingTab::size_columns()
         return text != nullptr ? width_of(QString::fromStdString(*text)) + padding : 0;
     };
     const auto shot = static_cast<std::size_t>(PairingModel::shot_column);
-    const int whole_name = std::max(widths[shot], measure(longest_name));
+    // A cue cut short ends in an ellipsis after the last whole character: the name needs room
+    // for the ellipsis after it too, or its last digit goes.
+    const int ellipsis = metrics.horizontalAdvance(QStringLiteral(" \u2026"));
+    const int whole_name = std::max(widths[shot], measure(longest_name) + ellipsis);
     const int whole_cue = std::max(whole_name, measure(longest_cue));
     int others = 0;
     for (int column = 0; column < last; ++column) {

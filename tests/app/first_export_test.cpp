@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
@@ -20,6 +21,7 @@
 #include <QMainWindow>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -86,6 +88,9 @@ protected:
         app = std::make_unique<PlatewiseApp>(root, options);
         root.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&root));
+        // Focus moves only in the active window (leaving a field confirms it).
+        QApplication::setActiveWindow(&root);
+        (void)QTest::qWaitForWindowActive(&root); // offscreen at once; without a WM never
     }
 
     static void write(const std::filesystem::path& path, const std::string& text)
@@ -198,8 +203,16 @@ TEST_F(FirstExportTest, ShotColumnHoldsTheWholeLongestNameAndNotesTakeTheRest)
         SCOPED_TRACE("window width " + std::to_string(width));
         root.resize(width, 820);
         QTest::qWait(20);
-        const int name = table->fontMetrics().horizontalAdvance(longest_name);
-        EXPECT_GE(table->columnWidth(PairingModel::shot_column), name + 8);
+        // As the list draws the cue: the text margins of the style, then the cue cut to fit
+        // with an ellipsis. The name before it stays whole.
+        const int margins =
+            2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1);
+        const QModelIndex longest = table->model()->index(149, PairingModel::shot_column);
+        ASSERT_TRUE(longest.data().toString().startsWith(longest_name));
+        const QString drawn = table->fontMetrics().elidedText(
+            longest.data().toString(), Qt::ElideRight,
+            table->columnWidth(PairingModel::shot_column) - margins);
+        EXPECT_TRUE(drawn.startsWith(longest_name)) << drawn.toStdString();
         // The notes start where the other columns end and run to the list's right edge:
         // nothing to scroll sideways for; from a usual width on, a note's words fit.
         const int notes = PairingModel::notes_column;
