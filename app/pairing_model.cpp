@@ -15,14 +15,7 @@ QString q(const std::string& text)
 
 QString notes_of(const session::PairingRow& row)
 {
-    QString notes;
-    for (const std::string& warning : row.warning_texts()) {
-        if (!notes.isEmpty()) {
-            notes += ", ";
-        }
-        notes += q(warning);
-    }
-    return notes;
+    return q(row.notes());
 }
 
 } // namespace
@@ -72,6 +65,12 @@ QVariant PairingModel::data(const QModelIndex& index, int role) const
             return row.frames ? QVariant(static_cast<qlonglong>(*row.frames)) : QVariant();
         case shot_column:
             return q(row.cue_text);
+        case code_column:
+            if (!row.code_source) {
+                return {};
+            }
+            return QString(session::code_source_label(
+                *row.code_source, state_.source ? state_.source->reader : edit::SourceKind::edl));
         case marker_column:
             return row.marker_color ? QVariant(q(*row.marker_color)) : QVariant();
         case notes_column:
@@ -97,6 +96,10 @@ QVariant PairingModel::data(const QModelIndex& index, int role) const
             // The whole cue, which a narrow column ends in "...".
             return row.warnings != 0 ? q(row.cue_text) + "\n" + notes_of(row) : q(row.cue_text);
         }
+        if (index.column() == code_column && row.code_text) {
+            // The whole text the code was found in: the marker, clip name or comment.
+            return row.warnings != 0 ? q(*row.code_text) + "\n" + notes_of(row) : q(*row.code_text);
+        }
         return row.warnings != 0 ? QVariant(notes_of(row)) : QVariant();
     }
     if (role == Qt::BackgroundRole && row.warnings != 0) {
@@ -114,7 +117,8 @@ QVariant PairingModel::headerData(int section, Qt::Orientation orientation, int 
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) {
         return {};
     }
-    static const char* const headings[] = {"#", "In", "Out", "Frames", "Shot", "Marker", "Notes"};
+    static const char* const headings[] = {"#",    "In",        "Out",    "Frames",
+                                           "Shot", "Code from", "Marker", "Notes"};
     return section >= 0 && section < column_count ? QVariant(headings[section]) : QVariant();
 }
 

@@ -23,6 +23,7 @@ public:
         out_column,
         frames_column,
         shot_column,
+        code_column, // "Code from": where the shot's code was found
         marker_column,
         notes_column,
         column_count,

@@ -71,6 +71,19 @@ PairingTab::PairingTab(session::AppModel& model, QWidget* parent)
     rate_note_->setStyleSheet(QStringLiteral("color: #b00000;"));
     rate_note_->hide();
     rate_row->addWidget(rate_note_);
+    rate_row->addSpacing(12);
+    rate_row->addWidget(new QLabel("Pair by:", this));
+    pair_by_dropdown_ = new QComboBox(this);
+    pair_by_dropdown_->setObjectName("pair_by");
+    // In the order of session::pair_by_modes; the first entry's text says what Auto chooses.
+    pair_by_dropdown_->addItems({"Auto", "List order", "Shot codes"});
+    // The first entry grows to "Auto (list order)" once there is a pairing to decide on.
+    pair_by_dropdown_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    pair_by_dropdown_->setToolTip(
+        "How events get their shots: by the shot code the edit gives each event (markers, clip "
+        "names, comments, reels, cue texts), or the i-th event the i-th shot of the list. Auto "
+        "pairs by code when at least half of the list's shots are found as codes.");
+    rate_row->addWidget(pair_by_dropdown_);
     rate_row->addStretch(1);
     only_notes_ = new QCheckBox("Show only rows with &notes", this);
     only_notes_->setObjectName("only_notes");
@@ -128,6 +141,8 @@ PairingTab::PairingTab(session::AppModel& model, QWidget* parent)
         filter_->show_only_rows_with_notes(on);
         table_->scrollToTop();
     });
+    connect(pair_by_dropdown_, &QComboBox::activated, this,
+            [this](int index) { pair_by_picked(index); });
     refresh();
 }
 
@@ -138,6 +153,15 @@ void PairingTab::rate_picked(int index)
     } else {
         model_.choose_timeline_rate(edit::timeline_rates[index - 1]);
     }
+    refresh();
+}
+
+void PairingTab::pair_by_picked(int index)
+{
+    const auto modes = std::size(session::pair_by_modes);
+    model_.choose_pair_by(index > 0 && static_cast<std::size_t>(index) < modes
+                              ? session::pair_by_modes[index]
+                              : session::PairBy::automatic);
     refresh();
 }
 
@@ -156,6 +180,15 @@ void PairingTab::refresh()
             }
         }
         rate_dropdown_->setCurrentIndex(current);
+    }
+    {
+        const QSignalBlocker block(pair_by_dropdown_);
+        pair_by_dropdown_->setItemText(0, QString::fromStdString(model_.auto_pair_by_label()));
+        for (std::size_t i = 0; i < std::size(session::pair_by_modes); ++i) {
+            if (session::pair_by_modes[i] == state.pair_by) {
+                pair_by_dropdown_->setCurrentIndex(static_cast<int>(i));
+            }
+        }
     }
     summary_label_->setText(QString::fromStdString(state.summary));
     const std::optional<std::string> note = session::rate_note(state.pairing);

@@ -1,7 +1,7 @@
-// app/pairing_tab.h: the Analysis section's "Pairing" tab: the timeline-rate drop-down with its
-// note, a switch that shows only the rows with notes, and the summary line above the list of
-// events with the shot each receives. It shows the application model's PairingState and hands a
-// rate choice back to the model.
+// app/pairing_tab.h: the Analysis section's "Pairing" tab: the timeline-rate and "Pair by"
+// drop-downs, the rate's note, a switch that shows only the rows with notes, and the summary line
+// above the list of events with the shot each receives. It shows the application model's
+// PairingState and hands the choices back to the model.
 #pragma once
 #include "app/pairing_model.h"
 #include "session/app_model.h"
@@ -43,6 +43,8 @@ public:
     void refresh();
 
     QComboBox* rate_dropdown() const { return rate_dropdown_; }
+    // Auto (what it chooses now), "List order", "Shot codes": session::pair_by_modes' order.
+    QComboBox* pair_by_dropdown() const { return pair_by_dropdown_; }
     QLabel* summary_label() const { return summary_label_; }
     QTableView* table() const { return table_; }
     QCheckBox* only_notes_check() const { return only_notes_; }
@@ -51,6 +53,7 @@ public:
 
 private:
     void rate_picked(int index);
+    void pair_by_picked(int index);
     // Fits the columns to the rows on show and the list's width, unless the user has sized them:
     // any set of columns, the last one (the notes) taking what is left.
     void size_columns();
@@ -60,6 +63,7 @@ private:
 
     session::AppModel& model_;
     QComboBox* rate_dropdown_ = nullptr;
+    QComboBox* pair_by_dropdown_ = nullptr;
     QLabel* summary_label_ = nullptr;
     QLabel* rate_note_ = nullptr;
     QCheckBox* only_notes_ = nullptr;

@@ -21,13 +21,14 @@ constexpr const char* usage_text =
     "  export --tracking WORKBOOK --source FILE --out DIR [--prefix TEXT]\n"
     "         [--no-detect-prefix] [--no-auto-date-filter] [--date DD-MM-YYYY | --date all]\n"
     "         [--handle-suffix | --no-handle-suffix] [--markers COLOUR] [--no-group] [--log]\n"
-    "         [--rate RATE] [--force] [--json]\n"
+    "         [--rate RATE] [--pair-by MODE] [--force] [--json]\n"
     "  pair --tracking WORKBOOK --source FILE [--prefix TEXT] [--no-detect-prefix]\n"
     "       [--no-auto-date-filter] [--date DD-MM-YYYY | --date all]\n"
     "       [--handle-suffix | --no-handle-suffix] [--markers COLOUR] [--no-group]\n"
-    "       [--rate RATE] [--json]\n"
+    "       [--rate RATE] [--pair-by MODE] [--json]\n"
     "\n"
-    "RATE: auto, 23.976, 24, 25, 29.97, 29.97df, 30, 50, 59.94, 59.94df or 60\n";
+    "RATE: auto, 23.976, 24, 25, 29.97, 29.97df, 30, 50, 59.94, 59.94df or 60\n"
+    "MODE: auto (by shot code when half of the list's shots are found as codes), order or code\n";
 
 } // namespace
 

@@ -92,8 +92,10 @@ int run_export(const std::vector<std::string>& args, std::ostream& out, std::ost
         for (const std::string& name : model.last_export().written) {
             written.push_back(name);
         }
+        const std::optional<session::PairBy>& paired_by = model.last_export().paired_by;
         const Json document = {
             {"status", state.status_var},
+            {"paired_by", paired_by ? Json(session::to_string(*paired_by)) : Json()},
             {"messages", messages_json(prompts.messages())},
             {"written", written},
             {"vfx_shotnames", model.last_export().vfx_shotnames},

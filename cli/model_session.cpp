@@ -27,6 +27,14 @@ edit::RateChoice parse_rate_argument(const std::string& text)
     }
 }
 
+session::PairBy parse_pair_by_argument(const std::string& text)
+{
+    if (const std::optional<session::PairBy> mode = session::pair_by_from_argument(text)) {
+        return *mode;
+    }
+    throw UsageError("--pair-by takes auto, order or code, not " + text);
+}
+
 ModelledArgs parse_modelled_args(const std::vector<std::string>& args,
                                  const std::string& command,
                                  bool with_output)
@@ -57,6 +65,9 @@ ModelledArgs parse_modelled_args(const std::vector<std::string>& args,
                          parsed.rate_argument = value;
                          parsed.rate = parse_rate_argument(value);
                      }),
+        value_option(
+            "--pair-by",
+            [&](const std::string& value) { parsed.pair_by = parse_pair_by_argument(value); }),
     };
     if (with_output) {
         syntax.options.push_back(
@@ -95,6 +106,9 @@ void apply_modelled_actions(session::AppModel& model, const ModelledArgs& args)
     }
     model.excel_file_chosen(args.tracking);
     apply_prefix_and_date(model, args.prefix, args.date);
+    if (args.pair_by != session::PairBy::automatic) {
+        model.choose_pair_by(args.pair_by);
+    }
     if (args.handle_suffix && state.enabled.handle_suffix_check) {
         model.handle_suffix_clicked(*args.handle_suffix);
     }

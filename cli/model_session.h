@@ -140,6 +140,7 @@ struct ModelledArgs
     bool force = false; // export only
     edit::RateChoice rate;
     std::string rate_argument = edit::auto_rate_argument;
+    session::PairBy pair_by = session::PairBy::automatic;
     bool json = false;
 };
 
@@ -150,12 +151,16 @@ ModelledArgs parse_modelled_args(const std::vector<std::string>& args,
                                  bool with_output);
 
 // The window actions in the order a user takes them: choose the source, pick the timeline
-// rate, choose the workbook, type the prefix and set the date controls, then the export
-// options as clicked.
+// rate, choose the workbook, type the prefix and set the date controls, pick how to pair (after
+// both files: choosing either sets it back to automatic), then the export options as clicked.
 void apply_modelled_actions(session::AppModel& model, const ModelledArgs& args);
 
 // The timeline rate a --rate argument names; throws UsageError for any other text.
 edit::RateChoice parse_rate_argument(const std::string& text);
+
+// The mode a --pair-by argument names (auto, order or code); throws UsageError for any other
+// text.
+session::PairBy parse_pair_by_argument(const std::string& text);
 
 // True for exactly two digits, "-", two digits, "-", four digits.
 bool is_dmy_argument(const std::string& text);

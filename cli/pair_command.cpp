@@ -30,20 +30,27 @@ void print_json(std::ostream& out,
 {
     Json events = Json::array();
     for (const session::PairingRow& row : pairing.rows) {
-        events.push_back({{"number", row.number},
-                          {"in_tc", row.in_tc},
-                          {"out_tc", row.out_tc},
-                          {"frames", optional_json(row.frames)},
-                          {"shot", optional_json(row.shot)},
-                          {"cue_text", row.cue_text},
-                          {"marker_color", optional_json(row.marker_color)},
-                          {"marker_tc", optional_json(row.marker_tc)},
-                          {"warnings", row.warning_texts()}});
+        events.push_back(
+            {{"number", row.number},
+             {"in_tc", row.in_tc},
+             {"out_tc", row.out_tc},
+             {"frames", optional_json(row.frames)},
+             {"shot", optional_json(row.shot)},
+             {"code_source", row.code_source ? Json(edit::to_string(*row.code_source)) : Json()},
+             {"code_text", optional_json(row.code_text)},
+             {"cue_text", row.cue_text},
+             {"marker_color", optional_json(row.marker_color)},
+             {"marker_tc", optional_json(row.marker_tc)},
+             {"warnings", row.warning_texts()}});
     }
     const Json document = {
-        {"rate", args.rate_argument},          {"frame_rate", optional_json(pairing.frame_rate)},
-        {"drop_frame", pairing.drop_frame},    {"summary", summary},
-        {"events", std::move(events)},         {"unpaired_shots", pairing.unpaired_shots},
+        {"rate", args.rate_argument},
+        {"frame_rate", optional_json(pairing.frame_rate)},
+        {"drop_frame", pairing.drop_frame},
+        {"paired_by", session::to_string(pairing.paired_by)},
+        {"summary", summary},
+        {"events", std::move(events)},
+        {"unpaired_shots", pairing.unpaired_shots},
         {"messages", messages_json(messages)},
     };
     out << document.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
@@ -52,18 +59,6 @@ void print_json(std::ostream& out,
 std::string padded(const std::string& text, std::size_t width)
 {
     return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
-}
-
-std::string joined(const std::vector<std::string>& parts, const char* separator)
-{
-    std::string text;
-    for (const std::string& part : parts) {
-        if (!text.empty()) {
-            text += separator;
-        }
-        text += part;
-    }
-    return text;
 }
 
 // One aligned line per event: #, in, out, frames, cue text, marker, warnings.
@@ -83,7 +78,7 @@ void print_text(std::ostream& out, const session::Pairing& pairing, const std::s
         }
         lines.push_back({{std::to_string(row.number), row.in_tc, row.out_tc,
                           row.frames ? std::to_string(*row.frames) : std::string("-"), row.cue_text,
-                          marker, joined(row.warning_texts(), ", ")}});
+                          marker, row.notes()}});
     }
     std::size_t widths[7] = {};
     for (const Line& line : lines) {
@@ -104,7 +99,8 @@ void print_text(std::ostream& out, const session::Pairing& pairing, const std::s
         out << text << '\n';
     }
     if (!pairing.unpaired_shots.empty()) {
-        out << "\nShot names left over:\n";
+        out << (pairing.paired_by == session::PairBy::code ? "\nShot names not in the edit:\n"
+                                                           : "\nShot names left over:\n");
         for (const std::string& shot : pairing.unpaired_shots) {
             out << "  " << shot << '\n';
         }

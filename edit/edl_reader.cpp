@@ -6,7 +6,10 @@
 //   |    |        |     |        source in   source out  record in   record out
 //   |    reel     track edit type                        ^ kept      ^ kept
 //   event number
-//   * FROM CLIP NAME:  sq001_s001 (25FPS)    <- comments may mention a rate
+//   * FROM CLIP NAME:  sq001_s001 (25FPS)    <- comments may mention a rate; clip names, other
+//   * LOC: 1:00:00:12 RED  ABC_010_0010        comments, markers (timecode, optional colour, text)
+//                                              and the reel are kept as texts where a shot code
+//                                              may stand
 //   002  AX       V     C        01:00:01:00 01:00:01:00 00:00:06:11 00:00:06:11
 //   002  BX       V     D    030 02:00:00:00 02:00:05:00 00:00:06:11 00:00:11:11
 //        ^ a dissolve: a zero-length cut line, then the incoming shot with the duration of the
@@ -14,8 +17,11 @@
 //          00:00:11:11. Keys (K, then K B) and wipes (W001) come in pairs the same way.
 //   003  AX       AA    C        ...         <- sound only (A, AA, A2): no event
 //
-// Only the record in and out of picture events are kept. The rate comes from the record
-// timecodes' highest frame field, helped by rate mentions and the drop-frame mark.
+// Timecodes may separate their fields with ";" or "." as well (01:00:00;00, 10;35;42;53,
+// 10:00.08:29); a record timecode with ";" before its frames sets the drop-frame flag too.
+// Of the event lines, the record in and out of picture events (in the colon form) and their
+// reels are kept. The rate comes from the record timecodes' highest frame field, helped by rate
+// mentions and the drop-frame flag.
 //
 // Everything here is a hand-written scan in which each byte is looked at a bounded number of
 // times, so a file of one endless line or of binary junk costs no more than a tidy one.
@@ -23,6 +29,8 @@
 
 #include "core/file_read.h"
 #include "core/text.h"
+#include "edit/marker_placement.h"
+#include "edit/timecode.h"
 
 #include <algorithm>
 #include <array>
@@ -167,16 +175,36 @@ bool matches_keyword_at(std::string_view text, std::size_t pos, std::string_view
     return true;
 }
 
-// HH:MM:SS:FF, exactly two ASCII digits per field.
+// Drop-frame writers put ";" before the frame field (01:00:00;00), some between every field
+// (10;35;42;53), and hand-typed lists hold "." (10:00.08:29). All three mean the same
+// timecode: lists read only with ":" lose every event written the other ways.
+inline bool is_timecode_separator(char c)
+{
+    return c == ':' || c == ';' || c == '.';
+}
+
+// HH:MM:SS:FF, exactly two ASCII digits per field, each separator ":", ";" or ".".
 inline bool is_timecode_at(std::string_view text, std::size_t pos)
 {
     if (text.size() - pos < 11) {
         return false;
     }
     const char* p = text.data() + pos;
-    return is_digit(p[0]) && is_digit(p[1]) && p[2] == ':' && is_digit(p[3]) && is_digit(p[4]) &&
-           p[5] == ':' && is_digit(p[6]) && is_digit(p[7]) && p[8] == ':' && is_digit(p[9]) &&
-           is_digit(p[10]);
+    return is_digit(p[0]) && is_digit(p[1]) && is_timecode_separator(p[2]) && is_digit(p[3]) &&
+           is_digit(p[4]) && is_timecode_separator(p[5]) && is_digit(p[6]) && is_digit(p[7]) &&
+           is_timecode_separator(p[8]) && is_digit(p[9]) && is_digit(p[10]);
+}
+
+// A timecode as HH:MM:SS:FF, whatever separators it was written with: every output (cues,
+// markers, the pairing) reads the colon form.
+using TimecodeText = std::array<char, 11>;
+
+TimecodeText colon_form(std::string_view timecode)
+{
+    TimecodeText out{};
+    std::copy_n(timecode.begin(), out.size(), out.begin());
+    out[2] = out[5] = out[8] = ':';
+    return out;
 }
 
 // Finds the next position of either of two bytes at memchr speed: each byte is searched for
@@ -249,8 +277,9 @@ template <typename OnLine> void for_each_line(std::string_view text, OnLine on_l
 struct EventLine
 {
     std::string_view number; // the event number without its leading zeros ("" for 0)
+    std::string_view reel;
     bool picture = false;
-    std::string_view record_in;
+    std::string_view record_in; // as written: the separators may be ";" or "."
     std::string_view record_out;
 };
 
@@ -290,7 +319,11 @@ std::optional<EventLine> match_event_line(std::string_view line)
     if (pos == npos) {
         return std::nullopt;
     }
+    const std::size_t reel_start = pos;
     pos = non_white_space_run(line, pos); // reel
+    if (pos != npos) {
+        event.reel = line.substr(reel_start, pos - reel_start);
+    }
     if (pos == npos || (pos = white_space_run(line, pos)) == npos) {
         return std::nullopt;
     }
@@ -345,11 +378,152 @@ int frame_field_of(std::string_view timecode)
     return (timecode[9] - '0') * 10 + (timecode[10] - '0');
 }
 
+// ---------------------------------------------------------------------------------------------
+// Comment lines: the texts where a shot code may stand
+
+// A "* LOC:" marker line before its event is known: the event line above it (none before the
+// first event line and after a sound-only line) and where it sits.
+struct PendingLoc
+{
+    std::optional<std::size_t> above;
+    std::string_view timecode; // as written, one- or two-digit hours
+    std::string_view colour;   // empty when the line names none
+    std::string_view text;
+};
+
+// An event's texts as views into the list's text, in line order.
+struct EventTexts
+{
+    std::vector<std::string_view> to_names;   // "* TO CLIP NAME:", the incoming clip
+    std::vector<std::string_view> from_names; // "* FROM CLIP NAME:"
+    std::vector<std::string_view> comments;   // every other comment line, without its star
+    std::vector<std::string_view> reels;      // of each line of the event's run
+};
+
+// "text" after `keyword` (lower case, matched in either case) at the start of `line`, trimmed;
+// none when the line does not start with it.
+std::optional<std::string_view> after_keyword(std::string_view line, std::string_view keyword)
+{
+    if (!matches_keyword_at(line, 0, keyword)) {
+        return std::nullopt;
+    }
+    return text::trim_view(line.substr(keyword.size()));
+}
+
+// The marker colours that editing applications write after a LOC timecode (Media Composer's
+// eight, and the further names other applications use), in lower case.
+constexpr std::string_view marker_colour_words[] = {
+    "red",   "green",  "blue",   "cyan",    "magenta", "yellow",   "black", "white",
+    "pink",  "purple", "orange", "fuchsia", "rose",    "lavender", "sky",   "mint",
+    "lemon", "sand",   "cocoa",  "cream",   "violet",  "grey",     "gray",  "brown",
+};
+
+bool is_marker_colour(std::string_view word)
+{
+    for (const std::string_view colour : marker_colour_words) {
+        if (word.size() == colour.size() && matches_keyword_at(word, 0, colour)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// One or two digits, then three fields of exactly two digits, each after ":", ";" or ".":
+// the end of such a timecode at the start of `text`, or npos.
+std::size_t loc_timecode_end(std::string_view text)
+{
+    std::size_t pos = digits_end(text, 0);
+    if (pos == 0 || pos > 2) {
+        return std::string_view::npos;
+    }
+    for (int field = 0; field < 3; ++field) {
+        if (pos + 3 > text.size() || (text[pos] != ':' && text[pos] != ';' && text[pos] != '.') ||
+            !is_digit(text[pos + 1]) || !is_digit(text[pos + 2])) {
+            return std::string_view::npos;
+        }
+        pos += 3;
+    }
+    if (pos < text.size() && white_space_at(text, pos) == 0) {
+        return std::string_view::npos; // "01:00:00:001" is no timecode
+    }
+    return pos;
+}
+
+// After "LOC:": the timecode, an optional colour word, then the marker's text. None without a
+// timecode: such a line is an ordinary comment.
+std::optional<PendingLoc> parse_loc(std::string_view rest)
+{
+    const std::size_t timecode_end = loc_timecode_end(rest);
+    if (timecode_end == std::string_view::npos) {
+        return std::nullopt;
+    }
+    PendingLoc loc;
+    loc.timecode = rest.substr(0, timecode_end);
+    std::string_view after = text::trim_view(rest.substr(timecode_end));
+    const std::size_t word_end = after.empty() ? 0 : non_white_space_run(after, 0);
+    if (word_end > 0 && is_marker_colour(after.substr(0, word_end))) {
+        loc.colour = after.substr(0, word_end);
+        after = text::trim_view(after.substr(word_end));
+    }
+    loc.text = after;
+    return loc;
+}
+
+// Reads one line that is not an event line: a comment belonging to the event `owner` (none:
+// it belongs to no event, though a marker line still counts by its timecode). Comments start
+// with "*"; clip names and markers are also taken without it, as some lists write them.
+void read_comment_line(std::string_view line,
+                       std::optional<std::size_t> owner,
+                       std::vector<EventTexts>& texts,
+                       std::vector<PendingLoc>& locs)
+{
+    std::string_view body = text::trim_view(line);
+    const bool starred = !body.empty() && body[0] == '*';
+    if (starred) {
+        body = text::trim_view(body.substr(1));
+    }
+    if (const auto rest = after_keyword(body, "loc:")) {
+        if (std::optional<PendingLoc> loc = parse_loc(*rest)) {
+            loc->above = owner;
+            locs.push_back(*loc);
+            return;
+        }
+    }
+    if (!owner) {
+        return;
+    }
+    EventTexts& event = texts[*owner];
+    if (const auto name = after_keyword(body, "to clip name:")) {
+        if (!name->empty()) {
+            event.to_names.push_back(*name);
+        }
+    } else if (const auto from = after_keyword(body, "from clip name:")) {
+        if (!from->empty()) {
+            event.from_names.push_back(*from);
+        }
+    } else if (starred && !body.empty()) {
+        event.comments.push_back(body);
+    }
+}
+
+// A record timecode with ";" before its frames is how drop-frame lists write their timeline,
+// whether or not they carry an FCM line. Source timecodes belong to the source media and say
+// nothing about the edit's own count.
+bool is_drop_frame_timecode(std::string_view timecode)
+{
+    return timecode[8] == ';';
+}
+
 struct EventScan
 {
     std::vector<Clip> clips; // frame rates not yet set
     // The largest frame field among the record timecodes of picture event lines, or -1.
     int highest_record_frame = -1;
+    // Some event line's record in or out has ";" before its frames.
+    bool drop_frame_record = false;
+    // With texts: one per clip, and the marker lines in line order.
+    std::vector<EventTexts> texts;
+    std::vector<PendingLoc> locs;
     std::size_t sound_events = 0; // event lines on sound tracks only
 };
 
@@ -357,38 +531,149 @@ struct EventScan
 // (lines of other kinds between them do not count) are one edit: a dissolve's cut line and its
 // D line, a key's background and foreground lines. The event spans from the earliest record in
 // to the latest record out of its lines; the timecodes are of equal width, so the earliest is
-// the smallest text.
-EventScan scan_events(std::string_view text)
+// the smallest text. With `keep_texts`, the comment lines below each picture event line (of any
+// line of its run) and the reels of its lines are kept too.
+EventScan scan_events(std::string_view text, bool keep_texts = false)
 {
     EventScan scan;
     // Record timecodes as views into the text first, clips after: the small vector grows
     // cheaply and the clips are built once in a vector of the right size, which matters for
     // lists of a hundred thousand events.
-    std::vector<std::pair<std::string_view, std::string_view>> events;
+    std::vector<std::pair<TimecodeText, TimecodeText>> events;
     std::string_view run_number;
+    std::optional<std::size_t> owner; // the event the comment lines below belong to
     for_each_line(text, [&](std::string_view line) {
         const std::optional<EventLine> event = match_event_line(line);
-        if (!event || !event->picture) {
-            scan.sound_events += event ? 1 : 0;
-            return; // sound-only lines and every other line leave a run open
+        if (!event) {
+            if (keep_texts) {
+                read_comment_line(line, owner, scan.texts, scan.locs);
+            }
+            return;
+        }
+        // A sound line's record timecode is written on the same timeline as a picture line's.
+        scan.drop_frame_record = scan.drop_frame_record ||
+                                 is_drop_frame_timecode(event->record_in) ||
+                                 is_drop_frame_timecode(event->record_out);
+        if (!event->picture) {
+            ++scan.sound_events;
+            owner.reset(); // what follows a sound-only line belongs to no event
+            return;        // sound-only lines and every other line leave a run open
         }
         scan.highest_record_frame =
             std::max({scan.highest_record_frame, frame_field_of(event->record_in),
                       frame_field_of(event->record_out)});
+        // Compared in the colon form: with mixed separators the text order is not time order.
+        const TimecodeText record_in = colon_form(event->record_in);
+        const TimecodeText record_out = colon_form(event->record_out);
         if (!events.empty() && event->number == run_number) {
             auto& [in_tc, out_tc] = events.back();
-            in_tc = std::min(in_tc, event->record_in);
-            out_tc = std::max(out_tc, event->record_out);
-            return;
+            in_tc = std::min(in_tc, record_in);
+            out_tc = std::max(out_tc, record_out);
+        } else {
+            run_number = event->number;
+            events.emplace_back(record_in, record_out);
+            if (keep_texts) {
+                scan.texts.emplace_back();
+            }
         }
-        run_number = event->number;
-        events.emplace_back(event->record_in, event->record_out);
+        if (keep_texts) {
+            owner = events.size() - 1;
+            scan.texts.back().reels.push_back(event->reel);
+        }
     });
     scan.clips.reserve(events.size());
     for (const auto& [in_tc, out_tc] : events) {
-        scan.clips.push_back(Clip{std::string(in_tc), std::string(out_tc), std::nullopt});
+        scan.clips.push_back(Clip{std::string(in_tc.begin(), in_tc.end()),
+                                  std::string(out_tc.begin(), out_tc.end()), std::nullopt});
     }
     return scan;
+}
+
+// A label's frame count at the list's rate, whatever separators and hours width it has; none
+// when it is not four groups of digits.
+std::optional<long long> frames_of_label(std::string_view label, double rate, bool drop)
+{
+    std::string normalised(label);
+    for (char& c : normalised) {
+        if (c == ';' || c == '.') {
+            c = ':';
+        }
+    }
+    try {
+        return timecode_to_frames(normalised, rate, drop);
+    } catch (const TimecodeError&) {
+        return std::nullopt; // an event that cannot be read holds no marker
+    }
+}
+
+// Gives each event its texts in the order the pairing reads them: markers, clip names (the
+// incoming clip of a transition first), other comments, then the reels, the incoming line's
+// first. A marker line goes to the event line above it when that event holds its timecode,
+// else to the first event that does, else to the event above; one before every event line
+// that no event holds is passed over.
+void attach_texts(EventScan& scan, double rate, bool drop)
+{
+    std::vector<std::optional<FrameRange>> ranges(scan.clips.size());
+    for (std::size_t i = 0; i < scan.clips.size(); ++i) {
+        const auto in = frames_of_label(scan.clips[i].in_tc, rate, drop);
+        const auto out = frames_of_label(scan.clips[i].out_tc, rate, drop);
+        if (in && out) {
+            ranges[i] = FrameRange{*in, *out};
+        }
+    }
+    // (owner, marker) in line order; markers that need a search are looked up together.
+    constexpr std::size_t npos = no_range;
+    std::vector<std::size_t> owners(scan.locs.size(), npos);
+    std::vector<std::size_t> searched;
+    std::vector<long long> searched_frames;
+    for (std::size_t m = 0; m < scan.locs.size(); ++m) {
+        const PendingLoc& loc = scan.locs[m];
+        const std::optional<long long> frame = frames_of_label(loc.timecode, rate, drop);
+        if (frame && loc.above && ranges[*loc.above] && ranges[*loc.above]->holds(*frame)) {
+            owners[m] = *loc.above;
+        } else if (frame) {
+            searched.push_back(m);
+            searched_frames.push_back(*frame);
+        } else if (loc.above) {
+            owners[m] = *loc.above;
+        }
+    }
+    const std::vector<std::size_t> holders = first_ranges_holding(ranges, searched_frames);
+    for (std::size_t k = 0; k < searched.size(); ++k) {
+        const PendingLoc& loc = scan.locs[searched[k]];
+        owners[searched[k]] = holders[k] != npos ? holders[k] : loc.above.value_or(npos);
+    }
+    std::vector<std::pair<std::size_t, std::size_t>> attached; // (event, marker)
+    for (std::size_t m = 0; m < owners.size(); ++m) {
+        if (owners[m] != npos) {
+            attached.emplace_back(owners[m], m);
+        }
+    }
+    std::sort(attached.begin(), attached.end());
+
+    auto marker = attached.begin();
+    for (std::size_t i = 0; i < scan.clips.size(); ++i) {
+        const EventTexts& texts = scan.texts[i];
+        std::vector<CodeText>& codes = scan.clips[i].codes;
+        for (; marker != attached.end() && marker->first == i; ++marker) {
+            const PendingLoc& loc = scan.locs[marker->second];
+            codes.push_back({CodeKind::loc, std::string(loc.text), std::string(loc.timecode),
+                             std::string(loc.colour)});
+        }
+        for (const auto* names : {&texts.to_names, &texts.from_names}) {
+            for (const std::string_view name : *names) {
+                codes.push_back({CodeKind::clip, std::string(name), {}, {}});
+            }
+        }
+        for (const std::string_view comment : texts.comments) {
+            codes.push_back({CodeKind::comment, std::string(comment), {}, {}});
+        }
+        for (auto reel = texts.reels.rbegin(); reel != texts.reels.rend(); ++reel) {
+            if (reel == texts.reels.rbegin() || *reel != *(reel - 1)) {
+                codes.push_back({CodeKind::reel, std::string(*reel), {}, {}});
+            }
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -454,17 +739,15 @@ std::pair<std::size_t, std::size_t> frame_rate_number(std::string_view text, std
     return {at, number_end(text, at)};
 }
 
-// The next colon at or after `from`. Timecodes sit close together, so a short look ahead
-// finds most colons without the cost of a library call.
-std::size_t next_colon(std::string_view text, std::size_t from)
+// The next timecode separator (":", ";" or ".") at or after `from`, or npos.
+std::size_t next_separator(std::string_view text, std::size_t from)
 {
-    const std::size_t probe_end = std::min(text.size(), from + 16);
-    for (std::size_t i = from; i < probe_end; ++i) {
-        if (text[i] == ':') {
+    for (std::size_t i = from; i < text.size(); ++i) {
+        if (is_timecode_separator(text[i])) {
             return i;
         }
     }
-    return probe_end < text.size() ? text.find(':', probe_end) : std::string_view::npos;
+    return std::string_view::npos;
 }
 
 // At `pos`: "frame" or "frames", "per", then "second" or "sec", with optional white space
@@ -608,21 +891,22 @@ std::vector<double> find_rate_mentions(std::string_view text)
     return candidates;
 }
 
-// The largest frame field of any HH:MM:SS:FF in the text, or -1. Every timecode has a colon
-// two bytes in, so only colons need a look; matches do not overlap, as in a left-to-right scan.
+// The largest frame field of any timecode in the text (HH:MM:SS:FF, each separator ":", ";" or
+// "."), or -1. Every timecode has a separator two bytes in, so only separators need a look;
+// matches do not overlap, as in a left-to-right scan.
 int highest_frame_field(std::string_view text)
 {
     int highest = -1;
     std::size_t resume = 0;
-    std::size_t colon = next_colon(text, 2);
-    while (colon != std::string_view::npos) {
-        const std::size_t start = colon - 2;
+    std::size_t separator = next_separator(text, 2);
+    while (separator != std::string_view::npos) {
+        const std::size_t start = separator - 2;
         if (start >= resume && is_timecode_at(text, start)) {
-            highest = std::max(highest, (text[start + 9] - '0') * 10 + (text[start + 10] - '0'));
+            highest = std::max(highest, frame_field_of(text.substr(start, 11)));
             resume = start + 11;
-            colon = next_colon(text, resume + 2);
+            separator = next_separator(text, resume + 2);
         } else {
-            colon = next_colon(text, colon + 1);
+            separator = next_separator(text, separator + 1);
         }
     }
     return highest;
@@ -634,11 +918,13 @@ void add_frame_field_candidates(int highest, std::vector<double>& candidates)
         return;
     }
     // Material at 24 frames never shows a frame field above 23, at 30 never above 29, and so
-    // on; the lower rate of each pair wins the choice below. No 25 fps timecode has a frame 25,
-    // so 25 to 28 can only be 30-frame material.
-    if (highest >= 59) {
+    // on; the lower rate of each pair wins the choice below. A band proposes only rates whose
+    // labels can hold the highest frame: no 25 fps timecode has a frame 25, so 25 to 29 can
+    // only be 30-frame material; no 30 fps one a frame 30 to 49, which leaves 50; no 50 fps
+    // one a frame 50 to 59, which leaves 59.94 and 60.
+    if (highest >= 50) {
         candidates.insert(candidates.end(), {60.0, 59.94});
-    } else if (highest >= 49) {
+    } else if (highest >= 30) {
         candidates.push_back(50.0);
     } else if (highest >= 25) {
         candidates.insert(candidates.end(), {30.0, 29.97});
@@ -773,8 +1059,8 @@ SourceEvents extract_edl_clips(std::string_view bytes, std::string_view display_
     const DecodedText decoded(bytes);
     const std::string_view text = decoded.text();
     SourceEvents result;
-    result.drop_frame = has_drop_frame_mark(text);
-    EventScan scan = scan_events(text);
+    EventScan scan = scan_events(text, true);
+    result.drop_frame = scan.drop_frame_record || has_drop_frame_mark(text);
     if (scan.clips.empty() && scan.sound_events > 0) {
         // The sound EDL of a turnover sits beside the picture one and is easily chosen
         // instead: say which file it is and what to choose.
@@ -789,6 +1075,7 @@ SourceEvents extract_edl_clips(std::string_view bytes, std::string_view display_
     for (Clip& clip : scan.clips) {
         clip.frame_rate = frame_rate;
     }
+    attach_texts(scan, frame_rate, result.drop_frame);
     result.clips = std::move(scan.clips);
     return result;
 }
@@ -810,8 +1097,9 @@ double detect_edl_frame_rate_in_text(std::string_view bytes)
     try {
         const DecodedText decoded(bytes);
         const std::string_view text = decoded.text();
-        return frame_rate_of_text(text, scan_events(text).highest_record_frame,
-                                  has_drop_frame_mark(text));
+        const EventScan scan = scan_events(text);
+        return frame_rate_of_text(text, scan.highest_record_frame,
+                                  scan.drop_frame_record || has_drop_frame_mark(text));
     } catch (const std::exception&) {
         return default_frame_rate;
     }
@@ -831,7 +1119,9 @@ bool detect_drop_frame_in_text(std::string_view bytes)
 {
     // Decoded like the rest: an invalid byte inside the mark is dropped and the mark counts.
     try {
-        return has_drop_frame_mark(DecodedText(bytes).text());
+        const DecodedText decoded(bytes);
+        const std::string_view text = decoded.text();
+        return has_drop_frame_mark(text) || scan_events(text).drop_frame_record;
     } catch (const std::exception&) {
         return false; // best effort by design
     }

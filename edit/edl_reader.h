@@ -1,9 +1,15 @@
 // edit/edl_reader.h: CMX-style edit decision lists -> the picture events of the edit.
-// Only the record side of each picture event is kept (in and out copied as written), with one
+// Only the record side of each picture event is kept (in and out as HH:MM:SS:FF: timecodes
+// may separate their fields with ":", ";" or ".", and the colon form is kept), with one
 // frame rate detected for the whole file and its drop-frame flag. Sound-only lines are no
 // events: the events pair one by one with shot names, so a sound edit would shift every later
 // name. Consecutive picture lines with the same event number (a dissolve's cut and D lines, a
 // key's two lines) are one event from the earliest record in to the latest record out.
+// Each event also carries the texts where a shot code may stand (Clip::codes): its "* LOC:"
+// markers (placed by their timecode: the event line above when it holds it, else the first event
+// that does, else the event line above), its clip names ("* TO CLIP NAME:" first), its other
+// comment lines and its reels. Comment lines belong to the picture event line above them; after a
+// sound-only line, to none.
 // All three steps see the same text: the file's bytes without a leading UTF-8 byte-order mark,
 // decoded as UTF-8 with invalid bytes dropped. A line ends at LF, CR or CR LF.
 #pragma once
@@ -39,15 +45,17 @@ SourceEvents extract_edl_clips(const std::filesystem::path& path);
 
 // The file's frame rate: from the highest frame field M of the picture events' record
 // timecodes (of any timecode in the text when that is 22 or less), the smallest standard rate
-// that M or a rate mention whose nominal rate is above M supports; with "FCM: DROP FRAME",
-// 29.97, or 59.94 when M is 30 or more; 25.0 when nothing hints at a rate. Never throws.
+// that M or a rate mention whose nominal rate is above M supports, never one whose labels
+// cannot hold frame M; when the list is drop-frame (detect_drop_frame), 29.97, or 59.94 when
+// M is 30 or more; 25.0 when nothing hints at a rate. Never throws.
 double detect_edl_frame_rate_in_text(std::string_view bytes);
 
 // As above for a file; 25.0 as well when the file cannot be read. Never throws.
 double detect_edl_frame_rate(const std::filesystem::path& path);
 
 // True when the text holds "FCM: DROP FRAME" anywhere (exactly so, even beside a NON-DROP
-// line). Never throws.
+// line), or when an event line's record in or out has ";" before its frames (01:00:00;00).
+// A ";" in the source timecodes alone does not count. Never throws.
 bool detect_drop_frame_in_text(std::string_view bytes);
 
 // As above for a file; false when the file cannot be read. Never throws.

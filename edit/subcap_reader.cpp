@@ -8,7 +8,9 @@
 //                                              <- empty line after every cue
 //   <end subtitles>
 //
-// On reading only the cue lines count; every other line (texts included) is passed over.
+// On reading, the cue lines make the events; the text lines below each cue line, up to the
+// first empty line, are kept as the event's cue texts (where a shot code may stand). Every other
+// line is passed over.
 #include "edit/subcap_reader.h"
 
 #include "core/file_read.h"
@@ -182,7 +184,9 @@ std::vector<Clip> parse_subcap_text(std::string_view text, const std::string& di
     if (text.substr(0, utf8_bom.size()) == utf8_bom) {
         text.remove_prefix(utf8_bom.size());
     }
+    constexpr std::string_view end_marker = "<end subtitles>";
     std::vector<Clip> clips;
+    bool in_cue_text = false; // below a cue line, before the empty line that ends its text
     std::size_t line_number = 0;
     std::size_t pos = 0;
     while (pos < text.size()) {
@@ -200,6 +204,11 @@ std::vector<Clip> parse_subcap_text(std::string_view text, const std::string& di
 
         const std::string_view line = text::trim_view(raw_line);
         if (!is_cue_line(line)) {
+            if (line.empty() || line == end_marker) {
+                in_cue_text = false;
+            } else if (in_cue_text) {
+                clips.back().codes.push_back({CodeKind::cue, std::string(line), {}, {}});
+            }
             continue;
         }
         std::vector<std::string> words = split_words(line);
@@ -209,6 +218,7 @@ std::vector<Clip> parse_subcap_text(std::string_view text, const std::string& di
                         "\"");
         }
         clips.push_back({std::move(words[0]), std::move(words[1]), std::nullopt});
+        in_cue_text = true;
     }
     return clips;
 }

@@ -1,5 +1,7 @@
 // edit/subcap_reader.h: SubCap subtitle files read as a source: one event per cue line
-// "{in_tc} {out_tc}"; every other line is passed over. The text's encoding is detected first.
+// "{in_tc} {out_tc}", with the text lines below it (down to the empty line that ends the cue)
+// kept as the event's cue texts; every other line is passed over. The text's encoding is
+// detected first.
 #pragma once
 #include "core/error.h"
 #include "edit/clip.h"

@@ -162,8 +162,11 @@ void AppModel::source_file_chosen(const std::filesystem::path& path)
     // Read now so the Pairing tab can show it; the export reads the file again.
     PairingState& pairing = state_.pairing;
     pairing.rate.reset(); // a new source starts from what its reader detects
+    pairing.pair_by = PairBy::automatic;
     pairing.source.reset();
     rated_source_.reset();
+    ++source_serial_;
+    codes_memo_ = CodesMemo{};
     try {
         pairing.source = edit::read_source_events(path);
         update_pairing();
@@ -188,16 +191,50 @@ std::string AppModel::auto_rate_label() const
     return edit::auto_rate_label_for(source ? &*source : nullptr);
 }
 
+void AppModel::choose_pair_by(PairBy mode)
+{
+    state_.pairing.pair_by = mode;
+    update_pairing();
+}
+
+std::string AppModel::auto_pair_by_label() const
+{
+    const PairingState& view = state_.pairing;
+    if (!view.source || !view.shows_list) {
+        return "Auto";
+    }
+    const Pairing& pairing = view.pairing;
+    return auto_pairs_by_code(pairing.list_shots, pairing.list_shots_found) ? "Auto (shot codes)"
+                                                                            : "Auto (list order)";
+}
+
+const ShotCodes& AppModel::shot_codes(const std::shared_ptr<const VfxSelection>& shared,
+                                      const VfxSelection& selection)
+{
+    CodesMemo& memo = codes_memo_;
+    if (!memo.codes || !shared || memo.source_serial != source_serial_ ||
+        memo.selection != shared) {
+        memo.codes.reset(); // one set at a time
+        memo.codes = match_shot_codes(state_.pairing.source->events.clips, selection.vfx_shotnames);
+        memo.source_serial = source_serial_;
+        memo.selection = shared;
+    }
+    return *memo.codes;
+}
+
 void AppModel::pair_into(Pairing& into,
                          const edit::SourceRead& source,
                          const std::vector<std::string>& shot_names,
                          const OrderedMapIndex& handles,
                          const OrderedMap& filtered_handle_groups,
-                         const VfxSelection* selection) const
+                         const VfxSelection* selection,
+                         const ShotCodes* codes) const
 {
     const ExportFlags flags = compute_export_flags(state_);
     PairingInputs inputs{source,  shot_names, state_.add_handle_suffix == 1,
                          handles, flags,      filtered_handle_groups};
+    inputs.pair_by = state_.pairing.pair_by;
+    inputs.codes = codes;
     if (selection != nullptr) {
         inputs.shot_handles = &selection->name_handles;
         inputs.shot_ids = &selection->name_ids;
@@ -269,8 +306,11 @@ void AppModel::update_pairing()
             state_.handle_groups, filter_date.has_value(), selection.handle_texts);
         // The selection has looked up every name's handles, in its own copy of handle_data.
         const OrderedMapIndex& handles = selection.handles ? selection.handles->index : no_handles;
+        // The codes are found whatever the mode, so the automatic entry can say what it would
+        // choose; they are found once per source and selection.
+        const ShotCodes& codes = shot_codes(shared_selection, selection);
         pair_into(view.pairing, rated_source(), selection.vfx_shotnames, handles, groups,
-                  &selection);
+                  &selection, &codes);
         view.summary = pairing_summary(view.pairing);
         view.shows_list = true;
         if (view.pairing.rows.empty()) {
@@ -296,6 +336,7 @@ void AppModel::excel_file_chosen(const std::filesystem::path& path)
     state_.excel_file = path.string();
     state_.excel_entry = state_.excel_file;
     state_.excel_note.clear();
+    state_.pairing.pair_by = PairBy::automatic; // a new list starts from the automatic choice
     process_excel_file_selection();
 }
 
@@ -651,25 +692,32 @@ ExportOutcome AppModel::run_export()
     const edit::SourceRead source = edit::apply_timeline_rate(
         edit::read_source_events(std::filesystem::path(state_.source_file)), state_.pairing.rate);
 
-    if (const auto question =
-            count_question(selection.vfx_shotnames.size(), source.events.clips.size())) {
-        if (!prompts_.ask_ok_cancel(warning_title, *question)) {
-            set_status(status_ready);
-            return ExportOutcome::cancelled;
-        }
+    // How this export pairs, as the Pairing tab shows it: the question depends on it.
+    std::optional<ShotCodes> codes;
+    if (state_.pairing.pair_by != PairBy::order) {
+        codes = match_shot_codes(source.events.clips, selection.vfx_shotnames);
+    }
+    const ShotCodes* found_codes = codes ? &*codes : nullptr;
+    Pairing decided;
+    pair_into(decided, source, selection.vfx_shotnames, OrderedMapIndex(state_.handle_data),
+              state_.filtered_handle_groups, nullptr, found_codes);
+    last_export_.paired_by = decided.paired_by;
+    const std::optional<std::string> question =
+        decided.paired_by == PairBy::code
+            ? code_question(decided.without_code, source.events.clips.size(),
+                            decided.unpaired_shots)
+            : count_question(selection.vfx_shotnames.size(), source.events.clips.size());
+    if (question && !prompts_.ask_ok_cancel(warning_title, *question)) {
+        set_status(status_ready);
+        return ExportOutcome::cancelled;
     }
 
     // What the rows' warnings mean for the import, asked once before anything is chosen or
     // written: an overlap stops the caption import at that cue, and nothing else says so.
-    {
-        Pairing checked;
-        pair_into(checked, source, selection.vfx_shotnames, OrderedMapIndex(state_.handle_data),
-                  state_.filtered_handle_groups);
-        if (const auto question = warnings_question(checked)) {
-            if (!prompts_.ask_to_proceed(warnings_title, *question, export_anyway_text)) {
-                set_status(status_ready);
-                return ExportOutcome::cancelled;
-            }
+    if (const auto warnings = warnings_question(decided)) {
+        if (!prompts_.ask_to_proceed(warnings_title, *warnings, export_anyway_text)) {
+            set_status(status_ready);
+            return ExportOutcome::cancelled;
         }
     }
 
@@ -695,7 +743,7 @@ ExportOutcome AppModel::run_export()
     // The names' handles are looked up afresh: the questions above let the event loop run.
     Pairing pairing;
     pair_into(pairing, source, run.vfx_shotnames, OrderedMapIndex(state_.handle_data),
-              state_.filtered_handle_groups);
+              state_.filtered_handle_groups, nullptr, found_codes);
     const std::string subcap_name = run.base_name + subcap_suffix;
     exporting::generate_subcap_file(output_dir / subcap_name, subcap_cues(pairing));
     run.written.push_back(subcap_name);

@@ -13,6 +13,7 @@
 #include "tracking/workbook_cache.h"
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -69,6 +70,9 @@ struct ExportRun
     std::string base_name;
     ExportFlags flags;
     std::vector<std::string> written; // names of the files written whole, in order
+    // How the export paired (under PairBy::automatic, what it chose); none when it ended before
+    // pairing.
+    std::optional<PairBy> paired_by;
 };
 
 enum class ExportOutcome
@@ -160,6 +164,13 @@ public:
     // The Auto entry's text for the current source: "Auto (23.976)".
     std::string auto_rate_label() const;
 
+    // The Pairing tab's "Pair by" drop-down: how events get their shots, until another source
+    // or tracking list is chosen (which sets it back to automatic).
+    void choose_pair_by(PairBy mode);
+    // The automatic entry's text as the automatic choice reads now: "Auto (shot codes)" or
+    // "Auto (list order)"; plain "Auto" before there is a pairing to decide on.
+    std::string auto_pair_by_label() const;
+
     // The export command. Never throws; every failure after the input check is shown as
     // "An error occurred:\n{detail}" with the status "Error".
     ExportOutcome process_source();
@@ -191,7 +202,13 @@ private:
                    const std::vector<std::string>& shot_names,
                    const OrderedMapIndex& handles,
                    const OrderedMap& filtered_handle_groups,
-                   const VfxSelection* selection = nullptr) const;
+                   const VfxSelection* selection = nullptr,
+                   const ShotCodes* codes = nullptr) const;
+    // The codes of the chosen source's events among the selection's names; the last ones are
+    // reused while the source and the selection are those they were found for, so a change of
+    // an option or of the rate does not look through every text again.
+    const ShotCodes& shot_codes(const std::shared_ptr<const VfxSelection>& selection,
+                                const VfxSelection& names);
     // Recomputes the pairing from the current source, tracking-list selection, handle suffix and
     // marker options; every action that changes one of those ends with it. Never throws: a
     // failure shows as the summary line.
@@ -229,6 +246,15 @@ private:
     SelectionMemo selection_memo_;
     std::optional<edit::SourceRead> rated_source_; // pairing.source under rated_for_
     edit::RateChoice rated_for_;
+
+    std::uint64_t source_serial_ = 0; // counts the sources chosen
+    struct CodesMemo
+    {
+        std::uint64_t source_serial = 0;
+        std::shared_ptr<const VfxSelection> selection; // none: made for no tracking list
+        std::optional<ShotCodes> codes;
+    };
+    CodesMemo codes_memo_;
 };
 
 } // namespace platewise::session

@@ -55,12 +55,13 @@ StartupPreferences startup_preferences(const prefs::Json& loaded);
 
 inline constexpr const char* no_source_summary = "No source file selected.";
 
-// The Pairing tab: the source as read when it was chosen, the timeline rate chosen for it and
-// the pairing the export would write now.
+// The Pairing tab: the source as read when it was chosen, the timeline rate chosen for it, how
+// events get their shots, and the pairing the export would write now.
 struct PairingState
 {
     std::optional<edit::SourceRead> source; // none before a source is chosen or when unreadable
     edit::RateChoice rate;                  // none: Auto
+    PairBy pair_by = PairBy::automatic;     // back to automatic with every new source or list
     Pairing pairing;
     // The summary line; a reader's or loader's message instead when there is no list.
     std::string summary = no_source_summary;

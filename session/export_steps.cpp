@@ -198,6 +198,35 @@ std::string warnings_counts(const Pairing& pairing)
     return text;
 }
 
+std::optional<std::string> code_question(std::size_t without_code,
+                                         std::size_t events,
+                                         const std::vector<std::string>& not_in_edit)
+{
+    if (without_code == 0 && not_in_edit.empty()) {
+        return std::nullopt;
+    }
+    std::string text;
+    if (without_code != 0) {
+        text = std::to_string(without_code) + " of " + std::to_string(events) +
+               " events carry no shot code of the list";
+    }
+    if (!not_in_edit.empty()) {
+        if (!text.empty()) {
+            text += ", and ";
+        }
+        const std::size_t shown = std::min<std::size_t>(not_in_edit.size(), 3);
+        text += std::to_string(not_in_edit.size()) +
+                (not_in_edit.size() == 1 ? " list shot is" : " list shots are") +
+                " not in the edit (";
+        for (std::size_t i = 0; i < shown; ++i) {
+            text += (i > 0 ? ", " : "") + not_in_edit[i];
+        }
+        // The ellipsis says that more names follow; after the only names it would mislead.
+        text += not_in_edit.size() > shown ? "\u2026)" : ")";
+    }
+    return text + ".\n\nExport anyway?";
+}
+
 std::string overwrite_question(const std::vector<std::string>& existing_names)
 {
     std::string text(overwrite_question_start);

@@ -50,6 +50,15 @@ OrderedMap narrow_handle_groups(const OrderedMap& handle_groups,
 // The count question for n names and m events; none when they are equal.
 std::optional<std::string> count_question(std::size_t n, std::size_t m);
 
+// The question of an export that pairs by shot code, for `without_code` of `events` events
+// without a code of the list and the list's names not in the edit: "{a} of {n} events carry no
+// shot code of the list, and {b} list shots are not in the edit ({first three names}…).\n\n
+// Export anyway?", each part left out when its count is 0 ("…" only when more names follow);
+// none when both are 0.
+std::optional<std::string> code_question(std::size_t without_code,
+                                         std::size_t events,
+                                         const std::vector<std::string>& not_in_edit);
+
 // The overwrite question listing existing file names.
 std::string overwrite_question(const std::vector<std::string>& existing_names);
 

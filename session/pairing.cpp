@@ -88,6 +88,70 @@ std::vector<std::string> PairingRow::warning_texts() const
     return texts;
 }
 
+std::string PairingRow::notes() const
+{
+    std::string notes;
+    for (const PairingWarning warning : pairing_warnings) {
+        if (!has(warning)) {
+            continue;
+        }
+        if (!notes.empty()) {
+            notes += ", ";
+        }
+        notes += to_string(warning);
+        if (warning == PairingWarning::two_shot_codes && shot && other_code) {
+            notes += " (" + *shot + ", " + *other_code + ")";
+        }
+    }
+    return notes;
+}
+
+const char* to_string(PairBy mode)
+{
+    switch (mode) {
+    case PairBy::automatic:
+        return "auto";
+    case PairBy::order:
+        return "order";
+    case PairBy::code:
+        return "code";
+    }
+    return "";
+}
+
+std::optional<PairBy> pair_by_from_argument(std::string_view word)
+{
+    for (const PairBy mode : pair_by_modes) {
+        if (word == to_string(mode)) {
+            return mode;
+        }
+    }
+    return std::nullopt;
+}
+
+bool auto_pairs_by_code(std::size_t list_shots, std::size_t list_shots_found)
+{
+    // Half rounded up: 24 of 47 names is not enough, 24 of 48 is.
+    return list_shots_found > 0 && list_shots_found >= (list_shots + 1) / 2;
+}
+
+const char* code_source_label(edit::CodeKind kind, edit::SourceKind reader)
+{
+    switch (kind) {
+    case edit::CodeKind::loc:
+        return reader == edit::SourceKind::aaf ? "marker" : "LOC";
+    case edit::CodeKind::clip:
+        return "clip name";
+    case edit::CodeKind::comment:
+        return "comment";
+    case edit::CodeKind::reel:
+        return "reel";
+    case edit::CodeKind::cue:
+        return "cue";
+    }
+    return "";
+}
+
 namespace {
 
 // Which of the first `paired` names occur more than once among them.
@@ -138,6 +202,18 @@ void make_pairing(const PairingInputs& inputs, Pairing& pairing)
     const std::vector<std::string>& names = inputs.shot_names;
     const bool drop = inputs.source.events.drop_frame;
 
+    // The codes, when the mode needs them or they are at hand anyway; codes made for another
+    // list of events are made again.
+    const ShotCodes* codes = inputs.codes;
+    std::optional<ShotCodes> own_codes;
+    if (codes != nullptr && codes->events.size() != clips.size()) {
+        codes = nullptr;
+    }
+    if (codes == nullptr && inputs.pair_by != PairBy::order) {
+        own_codes = match_shot_codes(clips, names);
+        codes = &*own_codes;
+    }
+
     // Everything but the rows starts afresh; the rows are overwritten field by field below.
     std::vector<PairingRow> rows = std::move(pairing.rows);
     pairing = Pairing{};
@@ -145,6 +221,15 @@ void make_pairing(const PairingInputs& inputs, Pairing& pairing)
     pairing.drop_frame = drop;
     pairing.marker_frame_rate = exporting::markers_frame_rate(clips);
     pairing.markers = inputs.flags.generate_markers != 0;
+    pairing.pair_by = inputs.pair_by;
+    if (codes != nullptr) {
+        pairing.list_shots = codes->list_shots;
+        pairing.list_shots_found = codes->list_shots_found;
+    }
+    const bool by_code = inputs.pair_by == PairBy::code ||
+                         (inputs.pair_by == PairBy::automatic &&
+                          auto_pairs_by_code(pairing.list_shots, pairing.list_shots_found));
+    pairing.paired_by = by_code ? PairBy::code : PairBy::order;
 
     const OrderedMapIndex& handles = inputs.handle_data;
     const bool markers = inputs.flags.generate_markers != 0;
@@ -155,7 +240,9 @@ void make_pairing(const PairingInputs& inputs, Pairing& pairing)
         styler.emplace(inputs.flags.marker_color);
     }
 
-    const std::size_t paired = std::min(clips.size(), names.size());
+    // In list order a name paired with several events is suspect (a repeated row of the list);
+    // by code it is one shot cut into several events, or a shot that returns.
+    const std::size_t paired = by_code ? 0 : std::min(clips.size(), names.size());
     const std::vector<bool> repeated = repeated_names(inputs, paired);
 
     rows.resize(clips.size());
@@ -168,6 +255,9 @@ void make_pairing(const PairingInputs& inputs, Pairing& pairing)
         row.out_tc.assign(clip.out_tc);
         row.frames.reset();
         row.warnings = 0;
+        row.code_source.reset();
+        row.code_text.reset();
+        row.other_code.reset();
 
         const double rate = clip.frame_rate.value_or(edit::default_frame_rate);
         const std::optional<long long> in = frames_of(clip.in_tc, rate, drop);
@@ -192,9 +282,34 @@ void make_pairing(const PairingInputs& inputs, Pairing& pairing)
         }
         previous_out = out;
 
+        // Which name this event receives, if any.
+        std::size_t name_index = names.size();
+        if (by_code) {
+            const EventCode& code = codes->events[i];
+            if (code.name != no_shot_name) {
+                name_index = code.name;
+                const edit::CodeText& text = clip.codes[code.text];
+                row.code_source = text.kind;
+                row.code_text = text.text;
+                if (code.other != no_shot_name) {
+                    row.other_code = names[code.other];
+                    mark(row, PairingWarning::two_shot_codes);
+                }
+            } else {
+                mark(row, PairingWarning::no_shot_code);
+            }
+        } else if (i < names.size()) {
+            name_index = i;
+            if (repeated[i]) {
+                mark(row, PairingWarning::repeated_shot);
+            }
+        } else {
+            mark(row, PairingWarning::no_shot);
+        }
+
         bool has_marker = false;
-        if (i < names.size()) {
-            const std::string& name = names[i];
+        if (name_index < names.size()) {
+            const std::string& name = names[name_index];
             if (row.shot) {
                 row.shot->assign(name);
             } else {
@@ -202,8 +317,8 @@ void make_pairing(const PairingInputs& inputs, Pairing& pairing)
             }
             // One lookup of the name's handles serves the cue text and the marker's colour.
             const std::string* handle = nullptr;
-            if (inputs.shot_handles != nullptr && i < inputs.shot_handles->size()) {
-                handle = (*inputs.shot_handles)[i];
+            if (inputs.shot_handles != nullptr && name_index < inputs.shot_handles->size()) {
+                handle = (*inputs.shot_handles)[name_index];
             } else {
                 handle = handles.find(name);
             }
@@ -211,9 +326,6 @@ void make_pairing(const PairingInputs& inputs, Pairing& pairing)
             // An empty name stays an empty cue.
             if (inputs.add_handle_suffix && handle != nullptr && !name.empty()) {
                 row.cue_text += exporting::handle_suffix(*handle);
-            }
-            if (repeated[i]) {
-                mark(row, PairingWarning::repeated_shot);
             }
             if (styler && in && out) {
                 has_marker = true;
@@ -237,7 +349,6 @@ void make_pairing(const PairingInputs& inputs, Pairing& pairing)
         } else {
             row.shot.reset();
             row.cue_text.clear();
-            mark(row, PairingWarning::no_shot);
         }
         if (!has_marker) {
             row.marker_color.reset();
@@ -252,30 +363,61 @@ void make_pairing(const PairingInputs& inputs, Pairing& pairing)
         pairing.unknown_timecodes += row.has(PairingWarning::unknown_timecode) ? 1 : 0;
         pairing.repeated_shots += row.has(PairingWarning::repeated_shot) ? 1 : 0;
         pairing.frames_beyond_rate += row.has(PairingWarning::frame_beyond_rate) ? 1 : 0;
+        pairing.without_code += row.has(PairingWarning::no_shot_code) ? 1 : 0;
+        pairing.two_codes += row.has(PairingWarning::two_shot_codes) ? 1 : 0;
     }
     pairing.rows = std::move(rows);
-    if (names.size() > clips.size()) {
+    if (by_code) {
+        pairing.unpaired_shots.reserve(codes->not_in_edit.size());
+        for (const std::uint32_t name : codes->not_in_edit) {
+            pairing.unpaired_shots.push_back(names[name]);
+        }
+    } else if (names.size() > clips.size()) {
         pairing.unpaired_shots.assign(names.begin() + static_cast<std::ptrdiff_t>(clips.size()),
                                       names.end());
     }
 }
 
+std::string pairing_method(const Pairing& pairing)
+{
+    const std::string of_list = std::to_string(pairing.list_shots_found) + " of " +
+                                counted(pairing.list_shots, "list shot", "list shots");
+    if (pairing.paired_by == PairBy::code) {
+        return "Paired by shot code (" + of_list + " found in the edit)";
+    }
+    if (pairing.pair_by == PairBy::order || pairing.list_shots == 0) {
+        return "Paired in list order";
+    }
+    if (pairing.list_shots_found == 0) {
+        return "Paired in list order (no shot codes in the edit)";
+    }
+    return "Paired in list order (only " + of_list + " found as codes)";
+}
+
 std::string pairing_summary(const Pairing& pairing)
 {
-    std::string summary = counted(pairing.rows.size(), "event", "events");
+    std::string summary =
+        pairing_method(pairing) + " \u00b7 " + counted(pairing.rows.size(), "event", "events");
     auto add = [&](std::size_t count, const char* one, const char* many) {
         if (count != 0) {
             summary += " \u00b7 " + counted(count, one, many);
         }
     };
+    const bool by_code = pairing.paired_by == PairBy::code;
     add(pairing.paired, "paired", "paired");
     add(pairing.without_shot, "without a shot", "without a shot");
+    add(pairing.without_code, "without a shot code", "without a shot code");
+    add(pairing.two_codes, "with two shot codes", "with two shot codes");
     add(pairing.overlaps, "overlap", "overlaps");
     add(pairing.zero_length, "zero length", "zero length");
     add(pairing.unknown_timecodes, "unknown timecode", "unknown timecodes");
     add(pairing.repeated_shots, "repeated shot", "repeated shots");
     add(pairing.frames_beyond_rate, "frame beyond the rate", "frames beyond the rate");
-    add(pairing.unpaired_shots.size(), "shot left over", "shots left over");
+    if (by_code) {
+        add(pairing.unpaired_shots.size(), "not in the edit", "not in the edit");
+    } else {
+        add(pairing.unpaired_shots.size(), "shot left over", "shots left over");
+    }
     return summary;
 }
 
@@ -313,7 +455,7 @@ std::vector<exporting::Marker> pairing_markers(const Pairing& pairing,
     }
     for (const PairingRow& row : pairing.rows) {
         if (!row.shot) {
-            break; // names run out: so do the markers
+            continue; // no shot, no marker: past the names in list order, or without a code
         }
         if (!row.marker_tc) {
             // An event whose timecode cannot be read: the writer's own message names it.

@@ -1,19 +1,49 @@
 // session/pairing.h: which event receives which VFX shot name, as the export will write it.
 // One function computes the rows that the Pairing tab and `platewise-cli pair` show and the
 // cues and markers that the export writes, so what the user checked is what lands in the files.
+//
+// Two ways of pairing (PairBy): in list order (event i gets name i of the selection) or by shot
+// code (each event gets the shot its own texts name; shot_codes.h). `automatic`, the default,
+// pairs by code when at least half of the selection's names are found as codes, else in order;
+// the Pairing says what it did (paired_by) and on what counts it decided.
 #pragma once
 #include "core/ordered_map.h"
 #include "edit/source_reader.h"
 #include "export/resolve_markers.h"
 #include "export/subcap.h"
+#include "session/shot_codes.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platewise::session {
+
+// How events receive their shots: the Pairing tab's "Pair by" choice.
+enum class PairBy : std::uint8_t
+{
+    automatic, // by code when auto_pairs_by_code says so, else in order
+    order,     // the i-th event gets the i-th name of the selection
+    code,      // each event gets the shot its own texts name; none without a code
+};
+
+inline constexpr PairBy pair_by_modes[] = {PairBy::automatic, PairBy::order, PairBy::code};
+
+// "auto", "order", "code": the command line's words and the JSON's values.
+const char* to_string(PairBy mode);
+// The mode a --pair-by word names; none for any other word.
+std::optional<PairBy> pair_by_from_argument(std::string_view word);
+
+// Whether `automatic` pairs by code: at least half of the selection's distinct names (rounded
+// up), and at least one, are the code of some event.
+bool auto_pairs_by_code(std::size_t list_shots, std::size_t list_shots_found);
+
+// Where a shot code was found, as the Pairing tab's "Code from" column says it: "LOC", "clip
+// name", "comment", "reel", "cue"; an AAF marker is a "marker".
+const char* code_source_label(edit::CodeKind kind, edit::SourceKind reader);
 
 // What may be wrong with one row, in the order the notes list them.
 enum class PairingWarning : std::uint16_t
@@ -46,8 +76,13 @@ struct PairingRow
     std::size_t number = 0; // from 1
     std::string in_tc;      // as the reader gives them (relabelled for AAF at a chosen rate)
     std::string out_tc;
-    std::optional<long long> frames;         // out minus in at the event's rate
-    std::optional<std::string> shot;         // none past the end of the names
+    std::optional<long long> frames; // out minus in at the event's rate
+    std::optional<std::string> shot; // none past the end of the names, or without a code
+    // Pairing by code: which kind of text named the shot and that whole text; none in list
+    // order and for an event without a code.
+    std::optional<edit::CodeKind> code_source;
+    std::optional<std::string> code_text;
+    std::optional<std::string> other_code;   // with two_shot_codes: the other name found
     std::string cue_text;                    // as the SubCap file will hold it
     std::optional<std::string> marker_color; // none without markers or without a shot
     std::optional<std::string> marker_tc;    // likewise, and none when in or out is unknown
@@ -60,6 +95,9 @@ struct PairingRow
     }
     // The row's warnings as texts, in the order of pairing_warnings.
     std::vector<std::string> warning_texts() const;
+    // The same joined by ", " for people, "two shot codes" naming both shots:
+    // "two shot codes (ABC_010_0010, ABC_010_0020)".
+    std::string notes() const;
 
     bool operator==(const PairingRow&) const = default;
 };
@@ -67,8 +105,16 @@ struct PairingRow
 struct Pairing
 {
     std::vector<PairingRow> rows;
-    std::vector<std::string> unpaired_shots; // names left over, in order
-    std::optional<double> frame_rate;        // in use (detected or chosen); none for SubCap Auto
+    // The selection's names no event is paired with, in order: in list order the names past the
+    // last event; by code the names no event's code names ("not in the edit"), each once.
+    std::vector<std::string> unpaired_shots;
+    PairBy pair_by = PairBy::automatic; // as asked
+    PairBy paired_by = PairBy::order;   // as done: order or code (what `automatic` chose)
+    // The selection's distinct names and how many of them some event's code names; both 0
+    // when the codes were not looked for (list order asked for without them).
+    std::size_t list_shots = 0;
+    std::size_t list_shots_found = 0;
+    std::optional<double> frame_rate; // in use (detected or chosen); none for SubCap Auto
     bool drop_frame = false;
     double marker_frame_rate = 25.0; // the rate every marker is placed at
     bool markers = false;            // the marker check box was on
@@ -77,7 +123,9 @@ struct Pairing
     std::size_t overlaps = 0;
     std::size_t zero_length = 0;
     std::size_t unknown_timecodes = 0;
-    std::size_t repeated_shots = 0; // rows whose shot is paired more than once
+    std::size_t repeated_shots = 0; // rows whose shot is paired more than once (list order)
+    std::size_t without_code = 0;   // rows without a shot code (by code)
+    std::size_t two_codes = 0;      // rows whose texts name two shots (by code)
     std::size_t frames_beyond_rate = 0;
     int highest_frame_field = -1; // the largest frame field of any in or out; -1: none
 
@@ -100,16 +148,23 @@ struct PairingInputs
     // found it; when absent, repeated names are found by hashing the names here.
     const std::vector<std::uint32_t>* shot_ids = nullptr;
     std::size_t distinct_ids = 0;
+    PairBy pair_by = PairBy::automatic;
+    // The events' codes among these names (match_shot_codes), when already known; looked for
+    // here when absent and the mode needs them.
+    const ShotCodes* codes = nullptr;
 };
 
-// Row i pairs event i with name i. Never throws: a timecode that cannot be read is a warning.
+// In list order, row i pairs event i with name i; by code, each event with the name its code
+// names. Never throws: a timecode that cannot be read is a warning.
 Pairing make_pairing(const PairingInputs& inputs);
 // The same into `pairing`, whose rows' storage is reused: a list of 100,000 rows is remade on
 // every key press, and allocating and freeing it each time cost more than filling it.
 void make_pairing(const PairingInputs& inputs, Pairing& pairing);
 
-// "42 events · 40 paired · 2 without a shot · 1 overlap"; parts that are zero are left out,
-// except the event count.
+// What was done and why, then the counts: "Paired by shot code (57 of 59 list shots found in
+// the edit) · 60 events · 57 paired · 3 without a shot code · 2 not in the edit", "Paired in
+// list order (no shot codes in the edit) · 42 events · 40 paired · 2 without a shot ·
+// 1 overlap"; parts that are zero are left out, except the event count.
 std::string pairing_summary(const Pairing& pairing);
 
 // The frame count of one second at this rate as the labels count it: 24 at 23.976, 30 at 29.97.
@@ -120,10 +175,17 @@ int nominal_frames(double frame_rate);
 // not 25 fps"); none otherwise.
 std::optional<std::string> rate_note(const Pairing& pairing);
 
+// The summary's first part alone: "Paired by shot code (57 of 59 list shots found in the
+// edit)", "Paired in list order (only 3 of 59 list shots found as codes)", "Paired in list
+// order (no shot codes in the edit)", and "Paired in list order" when list order was chosen or
+// there are no names to look for.
+std::string pairing_method(const Pairing& pairing);
+
 // The cues of the SubCap file, one per row.
 std::vector<exporting::Cue> subcap_cues(const Pairing& pairing);
 
-// The markers of the marker file, one per row with a shot; none when markers are off. Throws
+// The markers of the marker file, one per row with a shot (rows without one are passed over,
+// wherever they are); none when markers are off. Throws
 // edit::TimecodeError naming the first marker whose event's timecode cannot be read, as the marker
 // writer reports it.
 std::vector<exporting::Marker> pairing_markers(const Pairing& pairing,

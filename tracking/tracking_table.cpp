@@ -40,9 +40,11 @@ bool is_header_row(const CellRow& row)
             continue;
         }
         // Whole words: "due-date" and "date:" count, "pull_date", "dates" and "update" do not.
+        // A list may name no date or handle at all (a tracker's shot template: Show Name, Shot
+        // Name, Bid): a heading that names the shot finds its header row too.
         const std::u32string points = decode_code_points(heading);
         if (contains_whole_phrase(points, {U"date"}) || contains_whole_phrase(points, {U"datum"}) ||
-            heading.find("handle") != std::string::npos) {
+            heading.find("handle") != std::string::npos || is_shot_heading(points)) {
             return true;
         }
     }
@@ -78,30 +80,63 @@ std::optional<std::size_t> date_column_by_name(const std::vector<std::string>& c
     return best;
 }
 
+// A value that makes its column look like the pull dates. Every number is some serial day, so
+// counts, bids (1 to 6 man-days) and row numbers would read as dates in 1900: here a number
+// counts only as a day of 1970 to 2099, when pulls can have happened.
+bool looks_like_a_date(const CellValue& value)
+{
+    constexpr double first_serial_day = 25569; // 1 January 1970
+    constexpr double last_serial_day = 73050;  // 31 December 2099
+    const auto in_range = [&](double serial) {
+        return std::isfinite(serial) && std::floor(serial) >= first_serial_day &&
+               std::floor(serial) <= last_serial_day;
+    };
+    if (const auto* whole = std::get_if<std::int64_t>(&value)) {
+        return in_range(static_cast<double>(*whole));
+    }
+    if (const auto* real = std::get_if<double>(&value)) {
+        return in_range(*real);
+    }
+    return parse_excel_date(value).has_value();
+}
+
+// The column with the most dates among its first values (the leftmost of equals); none when
+// no column holds a single one, rather than a column of names or counts.
 std::optional<std::size_t> date_column_by_values(const TrackingTable& table)
 {
     std::optional<std::size_t> best;
-    long best_hits = -1;
+    long best_hits = 0;
     const std::size_t probe = std::min(table.rows.size(), date_probe_values);
     for (std::size_t column = 0; column < table.columns.size(); ++column) {
-        long present = 0;
         long hits = 0;
         for (std::size_t r = 0; r < probe; ++r) {
-            const CellValue& value = table.rows[r][column];
-            if (is_missing(value)) {
-                continue;
-            }
-            ++present;
-            if (parse_excel_date(value)) {
+            if (looks_like_a_date(table.rows[r][column])) {
                 ++hits;
             }
         }
-        if (present > 0 && hits > best_hits) {
+        if (hits > best_hits) {
             best = column;
             best_hits = hits;
         }
     }
     return best;
+}
+
+// The column prefix detection named; without one (or with one this table does not have), the
+// first column headed as the shot's name, else the first column.
+std::size_t shot_column_of(const std::vector<std::string>& columns,
+                           std::optional<int> prefix_column)
+{
+    if (prefix_column && *prefix_column >= 0 &&
+        static_cast<std::size_t>(*prefix_column) < columns.size()) {
+        return static_cast<std::size_t>(*prefix_column);
+    }
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        if (is_shot_heading(decode_code_points(text::to_lower(columns[i])))) {
+            return i;
+        }
+    }
+    return 0;
 }
 
 TrackingTable load_main_path(const std::filesystem::path& file_path,
@@ -121,10 +156,7 @@ TrackingTable load_main_path(const std::filesystem::path& file_path,
     table.rows = std::move(sheet_table.rows);
     table.sheet_name = workbook.sheet_names()[sheet];
     table.header_row = header_row;
-    table.shot_column = prefix_column && *prefix_column >= 0 &&
-                                static_cast<std::size_t>(*prefix_column) < table.columns.size()
-                            ? static_cast<std::size_t>(*prefix_column)
-                            : 0;
+    table.shot_column = shot_column_of(table.columns, prefix_column);
     table.date_column = date_column_by_name(table.columns);
     if (!table.date_column) {
         table.date_column = date_column_by_values(table);

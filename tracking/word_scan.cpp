@@ -2,6 +2,9 @@
 
 #include "core/text.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace platewise::tracking {
 
 std::u32string decode_code_points(std::string_view text)
@@ -61,6 +64,32 @@ bool contains_whole_phrase(std::u32string_view text,
         }
     }
     return false;
+}
+
+bool is_shot_heading(std::u32string_view lowered)
+{
+    // Each word is taken with the white space after it; the rest must then be exactly one of
+    // the words that may end the heading.
+    const auto take = [&lowered](std::u32string_view word) {
+        if (!lowered.starts_with(word)) {
+            return false;
+        }
+        lowered.remove_prefix(word.size());
+        while (!lowered.empty() && text::is_white_space(lowered.front())) {
+            lowered.remove_prefix(1);
+        }
+        return true;
+    };
+    const bool vfx = take(U"vfx");
+    if (take(U"shot")) {
+        constexpr std::u32string_view endings[] = {U"",  U"name", U"code", U"id",
+                                                   U"#", U"no",   U"no."};
+        return std::find(std::begin(endings), std::end(endings), lowered) != std::end(endings);
+    }
+    if (take(U"plate")) {
+        return lowered == U"id";
+    }
+    return vfx && lowered == U"id";
 }
 
 bool contains_shot_word(std::u32string_view lowered, bool include_pull_id)

@@ -18,6 +18,13 @@ std::u32string decode_code_points(std::string_view text);
 bool contains_whole_phrase(std::u32string_view text,
                            std::initializer_list<std::u32string_view> parts);
 
+// True when the trimmed, lower-cased text is, as a whole, a heading that names the shot:
+// "shot", "shot name", "shot code", "shot id", "shot #", "shot no" or "shot no.", each
+// optionally after "vfx", or "plate id", "vfx plate id" or "vfx id". Any white space, none
+// included, may stand between the words ("shotname", "vfx  shot id"). A title that only
+// mentions shots ("shot list for reel 1") is none.
+bool is_shot_heading(std::u32string_view lowered);
+
 // True when the lower-cased text contains a shot word: "plate id", "shot name" or "shot" as
 // whole words (parts joined by any white space), and also "pull id" when include_pull_id.
 bool contains_shot_word(std::u32string_view lowered, bool include_pull_id);

@@ -6,15 +6,23 @@
 //     Slots[0]  TimelineMobSlot  EditRate 24/1
 //       Segment  Sequence  DataDefinition -> "Picture" (or "DataDef_Picture")
 //         Components: Filler Length 100, SourceClip Length 50 SourceID -> a MasterMob, ...
+//                                              the MasterMob's Name is a clip name ^ (a text
+//                                              where a shot code may stand)
 //     Slots[1]  TimelineMobSlot  EditRate 24/1
 //       Segment  Timecode  Start 86400  FPS 24  Drop false    <- the composition's own timecode:
 //                                                                start position, drop-frame flag
+//     Slots[2]  EventMobSlot  EditRate 24/1
+//       Segment  Sequence  Components: DescriptiveMarker Position 54 Comment "ABC_010_0010 sky"
+//                                      ^ markers: placed at start + Position, their Comment kept
+//                                        with the clip that holds them
 //
 // Premiere and some Media Composer exports wrap the picture Sequences in a NestedScope. A
 // Transition between two clips overlaps both (the clips before and after it each run through
 // it), so the component after a Transition starts where the Transition starts.
 #include "edit/aaf/aaf_reader.h"
 
+#include "core/text.h"
+#include "edit/marker_placement.h"
 #include "edit/timecode.h"
 
 #include <algorithm>
@@ -238,6 +246,7 @@ struct FrameSpan
 {
     std::int64_t start_frame = 0;
     std::int64_t end_frame = 0;
+    std::optional<AafObject> component; // read again for its names once the spans are sorted
 };
 
 std::int64_t add_frames(const AafFile& file, std::int64_t a, std::int64_t b)
@@ -276,7 +285,7 @@ void walk_components(const AafFile& file,
             continue;
         }
         const std::int64_t in = add_frames(file, start, position);
-        spans.push_back({in, add_frames(file, in, *length)});
+        spans.push_back({in, add_frames(file, in, *length), component});
         if (*length != 0) {
             position = add_frames(file, position, *length);
         }
@@ -312,6 +321,211 @@ std::vector<FrameSpan> picture_spans(const AafFile& file,
         return a.start_frame < b.start_frame;
     });
     return spans;
+}
+
+// The SourceClip that gives a picture component its media: the component itself, the first
+// input of an effect that has one, a selector's choice or an essence group's first choice.
+// None for anything else, and beyond a few levels of nesting.
+std::optional<AafObject> source_clip_of(const AafFile& file, const AafObject& component, int depth)
+{
+    constexpr int deepest = 8;
+    if (depth > deepest) {
+        return std::nullopt;
+    }
+    if (file.is_a(component, class_ids::source_clip)) {
+        return component;
+    }
+    std::vector<AafObject> inner;
+    if (file.is_a(component, class_ids::operation_group)) {
+        inner = component.strong_ref_list(pids::input_segments);
+    } else if (file.is_a(component, class_ids::selector)) {
+        if (auto selected = component.strong_ref(pids::selected)) {
+            inner.push_back(*selected);
+        }
+    } else if (file.is_a(component, class_ids::essence_group)) {
+        inner = component.strong_ref_list(pids::choices);
+    }
+    for (const AafObject& candidate : inner) {
+        if (auto found = source_clip_of(file, candidate, depth + 1)) {
+            return found;
+        }
+    }
+    return std::nullopt;
+}
+
+// The clip names of picture components, where a shot code may stand: the name of the mob the
+// component's SourceClip references (a master mob, named after the clip in the bin), then the
+// SourceClip's own name where the file gives it one. Mob names are read once per mob.
+class ClipNames
+{
+public:
+    explicit ClipNames(const AafFile& file)
+        : file_(file)
+    {}
+
+    // Never throws for the file's sake: names that cannot be read are passed over, as the
+    // texts are optional.
+    std::vector<std::string> of(const AafObject& component)
+    {
+        std::vector<std::string> names;
+        const auto add = [&](std::optional<std::string> name) {
+            if (name && !name->empty() &&
+                std::find(names.begin(), names.end(), *name) == names.end()) {
+                names.push_back(std::move(*name));
+            }
+        };
+        // Contained: a damaged clip or mob loses only its names; the event stays.
+        run_contained([&] {
+            const std::optional<AafObject> clip = source_clip_of(file_, component, 0);
+            if (!clip) {
+                return;
+            }
+            if (const auto mob = referenced_mob(file_, *clip)) {
+                const auto known = mob_names_.find(mob->storage());
+                if (known != mob_names_.end()) {
+                    add(known->second);
+                } else {
+                    std::optional<std::string> name = mob->string(pids::mob_name);
+                    mob_names_.emplace(mob->storage(), name);
+                    add(std::move(name));
+                }
+            }
+            if (const auto pid = name_pid(clip->class_id())) {
+                add(clip->string(*pid));
+            }
+        });
+        return names;
+    }
+
+private:
+    // Components have no name in the standard model; some writers add one as a property of
+    // their own, found by its name in the file's dictionary.
+    std::optional<std::uint16_t> name_pid(const aaf::Auid& class_id)
+    {
+        const auto known = name_pids_.find(class_id);
+        if (known != name_pids_.end()) {
+            return known->second;
+        }
+        std::optional<std::uint16_t> pid;
+        // Contained: a dictionary that cannot be read has no such property to offer.
+        run_contained([&] { pid = file_.property_pid(class_id, "Name"); });
+        name_pids_.emplace(class_id, pid);
+        return pid;
+    }
+
+    const AafFile& file_;
+    std::unordered_map<aaf::CompoundFile::EntryId, std::optional<std::string>> mob_names_;
+    std::unordered_map<aaf::Auid, std::optional<std::uint16_t>, aaf::AuidHash> name_pids_;
+};
+
+struct PlacedMarker
+{
+    std::int64_t frame = 0; // in the composition's frames, the start position included
+    std::string comment;
+};
+
+// The markers (CommentMarker and DescriptiveMarker, whose Comment holds the marker's text) of
+// the composition's event slots, in slot order, placed by their Position at the slot's edit
+// rate. Markers, like every text kept for the pairing, are optional: one that cannot be read,
+// or a slot or slot list that cannot, is passed over.
+std::vector<PlacedMarker> composition_markers(const AafFile& file,
+                                              const AafObject& composition,
+                                              std::int64_t start,
+                                              double rate)
+{
+    std::vector<PlacedMarker> markers;
+    const auto place = [&](std::int64_t position, std::optional<double> slot_rate) {
+        double offset = static_cast<double>(position);
+        // Event slots normally run at the picture's rate; another rate is counted over.
+        if (slot_rate && *slot_rate > 0 && std::abs(*slot_rate / rate - 1.0) > 1e-4) {
+            offset = std::round(offset * rate / *slot_rate);
+        }
+        constexpr double bound = 4.0e18;
+        std::int64_t frame = 0;
+        if (!std::isfinite(offset) || std::abs(offset) > bound ||
+            __builtin_add_overflow(start, static_cast<std::int64_t>(offset), &frame)) {
+            return std::optional<std::int64_t>();
+        }
+        return std::optional<std::int64_t>(frame);
+    };
+    run_contained([&] {
+        for (const AafObject& slot : slots_of(composition)) {
+            if (!file.is_a(slot, class_ids::event_mob_slot)) {
+                continue;
+            }
+            run_contained([&] {
+                const std::optional<double> slot_rate = edit_rate(file, slot);
+                const auto segment = segment_of(slot);
+                if (!segment) {
+                    return;
+                }
+                std::vector<AafObject> items;
+                if (file.is_a(*segment, class_ids::sequence)) {
+                    items = components_of(file, *segment);
+                } else {
+                    items.push_back(*segment);
+                }
+                for (const AafObject& item : items) {
+                    run_contained([&] {
+                        if (!file.is_a(item, class_ids::comment_marker)) {
+                            return;
+                        }
+                        const auto position = item.int64(pids::event_position);
+                        auto comment = item.string(pids::event_comment);
+                        if (!position || !comment) {
+                            return;
+                        }
+                        if (const auto frame = place(*position, slot_rate)) {
+                            markers.push_back({*frame, std::move(*comment)});
+                        }
+                    });
+                }
+            });
+        }
+    });
+    return markers;
+}
+
+// Each clip's texts: the markers whose frame it holds (the first clip in order that holds it;
+// a marker no clip holds is passed over), then its clip names.
+void attach_texts(const AafFile& file,
+                  const AafObject& composition,
+                  std::int64_t start,
+                  double rate,
+                  bool drop,
+                  const std::vector<FrameSpan>& spans,
+                  std::vector<Clip>& clips)
+{
+    const std::vector<PlacedMarker> markers = composition_markers(file, composition, start, rate);
+    std::vector<std::optional<FrameRange>> ranges;
+    ranges.reserve(spans.size());
+    for (const FrameSpan& span : spans) {
+        ranges.push_back(FrameRange{span.start_frame, span.end_frame});
+    }
+    std::vector<long long> frames;
+    frames.reserve(markers.size());
+    for (const PlacedMarker& marker : markers) {
+        frames.push_back(marker.frame);
+    }
+    const std::vector<std::size_t> holders = first_ranges_holding(ranges, frames);
+    for (std::size_t m = 0; m < markers.size(); ++m) {
+        if (holders[m] != no_range) {
+            clips[holders[m]].codes.push_back(
+                {CodeKind::loc,
+                 text::trim(markers[m].comment),
+                 frames_to_timecode(static_cast<double>(markers[m].frame), rate, drop),
+                 {}});
+        }
+    }
+    ClipNames names(file);
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+        if (!spans[i].component) {
+            continue;
+        }
+        for (std::string& name : names.of(*spans[i].component)) {
+            clips[i].codes.push_back({CodeKind::clip, std::move(name), {}, {}});
+        }
+    }
 }
 
 } // namespace
@@ -492,12 +706,14 @@ AafReadResult read_aaf_events(const std::filesystem::path& source_file)
     const double rate = detect_frame_rate(file, composition);
     const long long start = find_start_timecode(file, composition);
     result.frame_rate = rate;
-    for (const FrameSpan& span : picture_spans(file, composition, start)) {
+    const std::vector<FrameSpan> spans = picture_spans(file, composition, start);
+    for (const FrameSpan& span : spans) {
         result.events.clips.push_back(
             {frames_to_timecode(static_cast<double>(span.start_frame), rate, drop),
              frames_to_timecode(static_cast<double>(span.end_frame), rate, drop), rate});
         result.positions.push_back({span.start_frame, span.end_frame});
     }
+    attach_texts(file, composition, start, rate, drop, spans, result.events.clips);
     return result;
 }
 

@@ -4,6 +4,12 @@
 // timecode and written with frames_to_timecode at the detected rate, as drop-frame labels when
 // the composition's own timecode says drop-frame. The file is opened, read lazily and closed
 // within each call.
+//
+// Each clip also carries the texts where a shot code may stand (Clip::codes): the comments of
+// the markers on the composition's event slots that fall within it (the first clip in order that
+// holds a marker's position takes it), then the name of the mob its SourceClip references and
+// the SourceClip's own name where the file gives one. Markers and names that cannot be read are
+// passed over.
 #pragma once
 #include "edit/aaf/aaf_file.h"
 #include "edit/clip.h"

@@ -495,8 +495,11 @@ TEST_F(ExportFlowTest, PairingTabShowsWhatTheExportWrites)
     EXPECT_EQ(rate->itemText(5), "29.97 DF");
     EXPECT_EQ(rate->currentIndex(), 0);
     EXPECT_EQ(widget<QLabel>("pairing_summary")->text(),
-              "4 events \u00b7 3 paired \u00b7 1 without a shot \u00b7 1 overlap \u00b7 "
-              "1 zero length");
+              "Paired in list order (no shot codes in the edit) \u00b7 4 events \u00b7 3 paired "
+              "\u00b7 1 without a shot \u00b7 1 overlap \u00b7 1 zero length");
+    QComboBox* pair_by = widget<QComboBox>("pair_by");
+    EXPECT_EQ(pair_by->itemText(0), "Auto (list order)");
+    EXPECT_EQ(pair_by->currentIndex(), 0);
 
     QTableView* table = widget<QTableView>("pairing_list");
     const QAbstractItemModel& list = *table->model();
@@ -507,7 +510,9 @@ TEST_F(ExportFlowTest, PairingTabShowsWhatTheExportWrites)
     for (int column = 0; column < list.columnCount(); ++column) {
         headings << list.headerData(column, Qt::Horizontal).toString();
     }
-    EXPECT_EQ(headings, (QStringList{"#", "In", "Out", "Frames", "Shot", "Marker", "Notes"}));
+    EXPECT_EQ(headings,
+              (QStringList{"#", "In", "Out", "Frames", "Shot", "Code from", "Marker", "Notes"}));
+    EXPECT_FALSE(list.data(list.index(0, PairingModel::code_column)).isValid());
     auto cell = [&](int row, int column, int role = Qt::DisplayRole) {
         return list.data(list.index(row, column), role);
     };
@@ -580,6 +585,73 @@ TEST_F(ExportFlowTest, PairingTabShowsWhatTheExportWrites)
               "Error parsing EDL file: No valid clips found in EDL file");
     EXPECT_TRUE(table->isHidden());
     EXPECT_EQ(list.rowCount(), 0);
+}
+
+TEST_F(ExportFlowTest, PairingTabPairsByTheShotCodesOfTheEdit)
+{
+    // The edit holds the list's shots out of list order, by clip name and by marker.
+    const std::filesystem::path source = cuts() / "vfx.edl";
+    write_all(source, "TITLE: vfx\nFCM: NON-DROP FRAME\n\n"
+                      "001  AX       V     C        00:00:00:00 00:00:05:00 01:00:00:00 "
+                      "01:00:05:00\n"
+                      "* FROM CLIP NAME:  ABC_010_0030_comp_v002.exr\n"
+                      "002  AX       V     C        00:00:05:00 00:00:06:24 01:00:05:00 "
+                      "01:00:06:24\n"
+                      "* LOC: 01:00:05:10 RED     VFX abc_010_0010 sky\n"
+                      "003  AX       V     C        00:00:06:24 00:00:08:00 01:00:06:24 "
+                      "01:00:08:00\n");
+    ASSERT_NO_FATAL_FAILURE(choose_files(source));
+    widget<QTabWidget>("analysis_tabs")->setCurrentIndex(1);
+
+    QComboBox* pair_by = widget<QComboBox>("pair_by");
+    ASSERT_EQ(pair_by->count(), 3);
+    EXPECT_EQ(pair_by->itemText(0), "Auto (shot codes)");
+    EXPECT_EQ(pair_by->itemText(1), "List order");
+    EXPECT_EQ(pair_by->itemText(2), "Shot codes");
+    QLabel* summary = widget<QLabel>("pairing_summary");
+    EXPECT_EQ(summary->text(), "Paired by shot code (2 of 3 list shots found in the edit) \u00b7 "
+                               "3 events \u00b7 2 paired \u00b7 1 without a shot code \u00b7 "
+                               "1 not in the edit");
+
+    const QAbstractItemModel& rows = *widget<QTableView>("pairing_list")->model();
+    auto cell = [&](int row, int column, int role = Qt::DisplayRole) {
+        return rows.data(rows.index(row, column), role).toString().toStdString();
+    };
+    EXPECT_EQ(cell(0, PairingModel::shot_column), "abc_010_0030 (handles: 8+8)");
+    EXPECT_EQ(cell(0, PairingModel::code_column), "clip name");
+    EXPECT_EQ(cell(0, PairingModel::code_column, Qt::ToolTipRole), "ABC_010_0030_comp_v002.exr");
+    EXPECT_EQ(cell(1, PairingModel::shot_column), "abc_010_0010 (handles: 8+8)");
+    EXPECT_EQ(cell(1, PairingModel::code_column), "LOC");
+    EXPECT_EQ(cell(1, PairingModel::code_column, Qt::ToolTipRole), "VFX abc_010_0010 sky");
+    EXPECT_EQ(cell(2, PairingModel::shot_column), "");
+    EXPECT_EQ(cell(2, PairingModel::notes_column), "no shot code");
+    EXPECT_EQ(rows.data(rows.index(2, PairingModel::in_column), Qt::BackgroundRole).value<QColor>(),
+              QColor(warning_row_colour));
+
+    // List order by hand; the automatic entry still says what it would choose.
+    pair_by->setCurrentIndex(1);
+    emit pair_by->activated(1);
+    EXPECT_EQ(summary->text().toStdString().rfind("Paired in list order \u00b7 3 events", 0), 0u);
+    EXPECT_EQ(cell(0, PairingModel::shot_column), "abc_010_0010 (handles: 8+8)");
+    EXPECT_EQ(cell(0, PairingModel::code_column), "");
+    EXPECT_EQ(pair_by->itemText(0), "Auto (shot codes)");
+
+    // Back to codes for the export: one question in place of the count question, and the file
+    // holds what the tab shows.
+    pair_by->setCurrentIndex(2);
+    emit pair_by->activated(2);
+    ASSERT_NO_FATAL_FAILURE(export_files(source, true, std::nullopt, PromptKind::info));
+    EXPECT_EQ(record(2).text, "1 of 3 events carry no shot code of the list, and 1 list shot is "
+                              "not in the edit (abc_010_0020).\n\nExport anyway?");
+    EXPECT_EQ(read_all(out() / "vfx_SubCap.txt"),
+              subcap_header + "01:00:00:00 01:00:05:00\nabc_010_0030 (handles: 8+8)\n\n"
+                              "01:00:05:00 01:00:06:24\nabc_010_0010 (handles: 8+8)\n\n"
+                              "01:00:06:24 01:00:08:00\n\n\n<end subtitles>\n");
+
+    // Choosing the list again goes back to Auto.
+    prompts.expect_open_file(list());
+    click("excel_browse");
+    EXPECT_EQ(pair_by->currentIndex(), 0);
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <iterator>
+
 namespace platewise::cli {
 namespace {
 
@@ -75,12 +77,14 @@ TEST_F(PairCommand, PrintsThePairingAsJson)
     EXPECT_EQ(document["rate"], "auto");
     EXPECT_EQ(document["frame_rate"], 25.0);
     EXPECT_EQ(document["drop_frame"], false);
+    EXPECT_EQ(document["paired_by"], "order");
     EXPECT_EQ(document["summary"],
-              "3 events \u00b7 3 paired \u00b7 1 overlap \u00b7 2 repeated shots \u00b7 "
-              "1 shot left over");
+              "Paired in list order (no shot codes in the edit) \u00b7 3 events \u00b7 3 paired "
+              "\u00b7 1 overlap \u00b7 2 repeated shots \u00b7 1 shot left over");
     EXPECT_EQ(document["events"][0].dump(),
               R"({"number":1,"in_tc":"01:00:00:00","out_tc":"01:00:05:00","frames":125,)"
-              R"("shot":"abc_010_0010","cue_text":"abc_010_0010","marker_color":"Red",)"
+              R"("shot":"abc_010_0010","code_source":null,"code_text":null,)"
+              R"("cue_text":"abc_010_0010","marker_color":"Red",)"
               R"("marker_tc":"01:00:02:12","warnings":["repeated shot"]})");
     EXPECT_EQ(document["events"][1]["warnings"], Json::parse(R"(["overlaps previous"])"));
     EXPECT_EQ(document["events"][1]["frames"], 62);
@@ -94,8 +98,8 @@ TEST_F(PairCommand, PrintsAlignedLinesForPeople)
 {
     const CliRun run = run_captured(args("pair", {}));
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "3 events \u00b7 3 paired \u00b7 1 overlap \u00b7 2 repeated shots \u00b7 "
-                       "1 shot left over\n"
+    EXPECT_EQ(run.out, "Paired in list order (no shot codes in the edit) \u00b7 3 events \u00b7 "
+                       "3 paired \u00b7 1 overlap \u00b7 2 repeated shots \u00b7 1 shot left over\n"
                        "\n"
                        "#  In           Out          Frames  Cue           Marker  Notes\n"
                        "1  01:00:00:00  01:00:05:00  125     abc_010_0010          repeated shot\n"
@@ -137,6 +141,66 @@ TEST_F(PairCommand, ARateReplacesTheDetectedOneInEveryCommand)
     EXPECT_NE(markers.find("C        " + first_tc + " " + first_tc), std::string::npos) << markers;
 }
 
+// The same three events with their shot codes in markers and clip names, out of list order.
+const char* const coded_edl = "TITLE: reel\n"
+                              "FCM: NON-DROP FRAME\n\n"
+                              "001  AX       V     C        00:00:00:00 00:00:05:00 01:00:00:00 "
+                              "01:00:05:00\n"
+                              "* FROM CLIP NAME:  ABC_010_0020_v002.mov\n"
+                              "002  AX       V     C        00:00:05:00 00:00:06:24 01:00:05:00 "
+                              "01:00:06:24\n"
+                              "* FROM CLIP NAME:  A012C003\n"
+                              "003  AX       V     C        00:00:06:24 00:00:08:00 01:00:06:24 "
+                              "01:00:08:00\n"
+                              "* LOC: 01:00:01:00 RED     VFX abc_010_0040 sky\n"
+                              "* LOC: 01:00:07:00 RED     VFX abc_010_0010 sky\n";
+
+TEST_F(PairCommand, PairsByShotCodeWhenTheEditNamesTheShots)
+{
+    write_all(source(), coded_edl);
+    const CliRun run = run_captured(args("pair", {"--json"}));
+    ASSERT_EQ(run.status, 0) << run.err;
+    const Json document = Json::parse(run.out);
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : document.items()) {
+        keys.push_back(key);
+    }
+    EXPECT_EQ(keys, (std::vector<std::string>{"rate", "frame_rate", "drop_frame", "paired_by",
+                                              "summary", "events", "unpaired_shots", "messages"}));
+    EXPECT_EQ(document["paired_by"], "code");
+    EXPECT_EQ(document["summary"],
+              "Paired by shot code (2 of 3 list shots found in the edit) \u00b7 3 events \u00b7 "
+              "2 paired \u00b7 1 without a shot code \u00b7 1 not in the edit");
+    // Both markers sit below the third event; the first lies in the first event, and a marker
+    // outranks the clip name there.
+    EXPECT_EQ(document["events"][0]["shot"], "abc_010_0040");
+    EXPECT_EQ(document["events"][0]["code_source"], "loc");
+    EXPECT_EQ(document["events"][0]["code_text"], "VFX abc_010_0040 sky");
+    EXPECT_EQ(document["events"][1]["shot"], nullptr);
+    EXPECT_EQ(document["events"][1]["code_source"], nullptr);
+    EXPECT_EQ(document["events"][1]["warnings"], Json::parse(R"(["no shot code"])"));
+    EXPECT_EQ(document["events"][2]["shot"], "abc_010_0010");
+    EXPECT_EQ(document["unpaired_shots"], Json::parse(R"(["abc_010_0020"])"));
+
+    const CliRun ordered = run_captured(args("pair", {"--pair-by", "order", "--json"}));
+    ASSERT_EQ(ordered.status, 0) << ordered.err;
+    EXPECT_EQ(Json::parse(ordered.out)["paired_by"], "order");
+    EXPECT_EQ(Json::parse(ordered.out)["events"][0]["code_source"], nullptr);
+
+    // The export pairs as pair showed, asks its own question (answered OK) and says so.
+    const CliRun exported = run_captured(args("export", {"--out", out_dir().string(), "--json"}));
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    const Json result = Json::parse(exported.out);
+    EXPECT_EQ(result.begin().key(), "status");
+    EXPECT_EQ(std::next(result.begin()).key(), "paired_by");
+    EXPECT_EQ(result["paired_by"], "code");
+    EXPECT_EQ(result["messages"][0]["text"],
+              "1 of 3 events carry no shot code of the list, and 1 list shot is not in the edit "
+              "(abc_010_0020).\n\nExport anyway?");
+    const std::string subcap = read_all(out_dir() / "reel_SubCap.txt");
+    EXPECT_NE(subcap.find("01:00:00:00 01:00:05:00\nabc_010_0040\n"), std::string::npos) << subcap;
+}
+
 TEST_F(PairCommand, FailuresAndWrongArguments)
 {
     // A source that cannot be read: the export's message as the last line, no output.
@@ -159,6 +223,10 @@ TEST_F(PairCommand, FailuresAndWrongArguments)
         {"events", source().string(), "--rate", "48"},
         {"events", source().string(), "--rate"},
         args("export", {"--out", out_dir().string(), "--rate", "auto25"}),
+        args("pair", {"--pair-by", "codes"}),
+        args("pair", {"--pair-by", "Code"}),
+        args("pair", {"--pair-by"}),
+        args("export", {"--out", out_dir().string(), "--pair-by", "automatic"}),
     };
     for (const auto& arguments : wrong) {
         SCOPED_TRACE(arguments.back());

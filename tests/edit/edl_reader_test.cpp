@@ -96,11 +96,11 @@ TEST(EdlEventScan, KeepsTheRecordSideOfEveryEventLine)
          "002  AX       V     c        00:00:00:00 00:00:05:00 02:00:00:00 02:00:05:00\n" +
              cut("003", "01:00:00:00", "01:00:05:00"),
          {{"01:00:00:00", "01:00:05:00"}}},
-        {"semicolon, point and one-digit hours are not timecodes",
-         "001  AX  V  C  00:00:00:00 00:00:05:00 02:00:00;00 02:00:05;00\n"
-         "002  AX  V  C  00:00:00:00 00:00:05:00 02:00:00.00 02:00:05.00\n"
-         "003  AX  V  C  00:00:00:00 00:00:05:00 2:00:00:00 2:00:05:00\n" +
-             cut("004", "01:00:00:00", "01:00:05:00"),
+        {"one-digit hours and other separators are not timecodes",
+         "003  AX  V  C  00:00:00:00 00:00:05:00 2:00:00:00 2:00:05:00\n"
+         "004  AX  V  C  00:00:00:00 00:00:05:00 02:00:00,00 02:00:05,00\n"
+         "005  AX  V  C  00:00:00:00 00:00:05:00 02:00:00/00 02:00:05/00\n" +
+             cut("006", "01:00:00:00", "01:00:05:00"),
          {{"01:00:00:00", "01:00:05:00"}}},
         {"leading white space, Unicode spaces included, is allowed",
          "   \t001  AX  V  C  00:00:00:00 00:00:05:00 01:00:00:00 01:00:05:00\n"
@@ -244,14 +244,109 @@ TEST(EdlEventScan, EveryClipCarriesTheRateAndTheFileCarriesTheFlag)
     }
 }
 
+TEST(EdlEventScan, ReadsTimecodesWrittenWithSemicolonsOrPoints)
+{
+    // Source in, source out, record in and record out, in that order.
+    const auto line = [](const char* number, const char* a, const char* b, const char* c,
+                         const char* d) {
+        return std::string(number) + "  AX  V  C  " + a + " " + b + " " + c + " " + d + "\n";
+    };
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        Times expected;
+        bool drop_frame;
+        double rate;
+    };
+    const Case cases[] = {
+        {"semicolon before the frames in every position",
+         line("001", "00:00:00;00", "00:00:05;00", "01:00:00;00", "01:00:05;00"),
+         {{"01:00:00:00", "01:00:05:00"}},
+         true,
+         29.97},
+        {"semicolons between every field",
+         line("001", "10;35;42;23", "10;35;47;23", "01;00;00;00", "01;00;05;29"),
+         {{"01:00:00:00", "01:00:05:29"}},
+         true,
+         29.97},
+        // Record frames of 22 or less leave the rate to every timecode, this one included.
+        {"a typed point",
+         line("001", "10:00.08:29", "10:00:13:29", "01:00:00:00", "01:00:05:00"),
+         {{"01:00:00:00", "01:00:05:00"}},
+         false,
+         29.97},
+        {"source in only",
+         line("001", "00;00;00;00", "00:00:05:00", "01:00:00:00", "01:00:05:00"),
+         {{"01:00:00:00", "01:00:05:00"}},
+         false,
+         24.0},
+        {"source out only",
+         line("001", "00:00:00:00", "00:00:05;23", "01:00:00:00", "01:00:05:23"),
+         {{"01:00:00:00", "01:00:05:23"}},
+         false,
+         23.976},
+        {"record in only",
+         line("001", "00:00:00:00", "00:00:05:00", "01:00:00;00", "01:00:05:00"),
+         {{"01:00:00:00", "01:00:05:00"}},
+         true,
+         29.97},
+        {"record out only",
+         line("001", "00:00:00:00", "00:00:05:00", "01:00:00:00", "01:00:05;00"),
+         {{"01:00:00:00", "01:00:05:00"}},
+         true,
+         29.97},
+        {"points in the record timecodes mark nothing",
+         line("001", "00:00:00:00", "00:00:05:00", "01.00.00.00", "01.00.05.23"),
+         {{"01:00:00:00", "01:00:05:23"}},
+         false,
+         23.976},
+        {"a semicolon before the seconds only marks nothing",
+         line("001", "00:00:00:00", "00:00:05:00", "01:00;00:00", "01:00;05:23"),
+         {{"01:00:00:00", "01:00:05:23"}},
+         false,
+         23.976},
+        // The drop-frame record gives 59.94 once the frames pass 29.
+        {"a drop-frame record reaching frame 53",
+         line("001", "00:00:00:00", "00:00:05:00", "01:00:00;00", "01:00:05;53"),
+         {{"01:00:00:00", "01:00:05:53"}},
+         true,
+         59.94},
+        {"a sound line's record timecode is on the same timeline",
+         line("001", "00:00:00:00", "00:00:05:00", "01:00:00:00", "01:00:05:00") +
+             "002  AX  AA  C  00:00:00:00 00:00:05:00 01:00:05;00 01:00:06;00\n",
+         {{"01:00:00:00", "01:00:05:00"}},
+         true,
+         29.97},
+        // ";" sorts after ":", so a text comparison would take 01;00 for later than 01:59.
+        {"lines of one edit compare by time, not by separator",
+         line("004", "00:00:00:00", "00:00:05:00", "01:59:00:00", "02:00:00:00") +
+             line("004", "00:00:00:00", "00:00:05:00", "01;00;00;00", "01;00;05;00"),
+         {{"01:00:00:00", "02:00:00:00"}},
+         true,
+         29.97},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SourceEvents events = extract_edl_clips(c.text, "test.edl");
+        EXPECT_EQ(record_times(events), c.expected);
+        EXPECT_EQ(events.drop_frame, c.drop_frame);
+        EXPECT_EQ(detect_drop_frame_in_text(c.text), c.drop_frame);
+        EXPECT_EQ(detect_edl_frame_rate_in_text(c.text), c.rate);
+        for (const Clip& clip : events.clips) {
+            EXPECT_EQ(clip.frame_rate, c.rate);
+        }
+    }
+}
+
 TEST(EdlEventScan, FailsWithoutEventLines)
 {
     const std::string texts[] = {
         "",
         "\xef\xbb\xbf",
         "TITLE: EMPTY\nFCM: NON-DROP FRAME\n\n* COMMENT 01:00:00:00 01:00:05:00\n",
-        // An EDL written wholly with semicolons before the frame field.
-        "TITLE: DF\n001  AX  V  C  00:00:00;00 00:00:05;00 01:00:00;00 01:00:05;00\n",
+        // An EDL written wholly with commas before the frame field.
+        "TITLE: DF\n001  AX  V  C  00:00:00,00 00:00:05,00 01:00:00,00 01:00:05,00\n",
         std::string(1000, '\n'),
     };
     for (const std::string& text : texts) {
@@ -303,9 +398,14 @@ TEST(EdlFrameRate, ChoosesTheSmallestStandardRateAnyHintSupports)
         {"no 25 fps timecode has a frame 25", frames_up_to("25"), 29.97},
         {"frame fields reaching 28", frames_up_to("28"), 29.97},
         {"frame fields reaching 29, also for 30-frame material", frames_up_to("29"), 29.97},
-        {"frame fields reaching 48", frames_up_to("48"), 29.97},
+        // No label of a rate can hold a frame at or above that rate.
+        {"no 30 fps timecode has a frame 30", frames_up_to("30"), 50.0},
+        {"frame fields reaching 41", frames_up_to("41"), 50.0},
+        {"frame fields reaching 48", frames_up_to("48"), 50.0},
         {"frame fields reaching 49", frames_up_to("49"), 50.0},
-        {"frame fields reaching 58", frames_up_to("58"), 50.0},
+        {"no 50 fps timecode has a frame 50", frames_up_to("50"), 59.94},
+        {"frame fields reaching 55", frames_up_to("55"), 59.94},
+        {"frame fields reaching 58", frames_up_to("58"), 59.94},
         {"frame fields reaching 59", frames_up_to("59"), 59.94},
         {"the drop-frame mark alone", "FCM: DROP FRAME\n", 29.97},
         {"the drop-frame mark with frame fields of 28", "FCM: DROP FRAME\n" + frames_up_to("28"),
@@ -327,6 +427,9 @@ TEST(EdlFrameRate, ChoosesTheSmallestStandardRateAnyHintSupports)
         {"record frames of 22 or less leave it to every timecode", line_with("V", "29", "22"),
          29.97},
         {"timecodes in comments count without picture events", "* LOC: 01:00:00:23 RED\n", 23.976},
+        {"so do those written with semicolons or points", "* LOC: 01;00;00.23 RED\n", 23.976},
+        {"a source timecode with a semicolon over record frames of 22",
+         "001  AX  V  C  00:00:00:00 00:00:05;29 01:00:00:00 01:00:05:22\n", 29.97},
         {"a timecode may start inside a longer digit run", "123:45:67:59\n", 59.94},
         {"timecodes do not overlap", "00:00:00:00:59:59:59\n", 24.0},
         // A mention counts only when its nominal rate is above the highest frame field.

@@ -24,9 +24,14 @@ std::string utf16le_with_bom(const std::string& ascii)
     return bytes;
 }
 
-Clip cue(const char* in_tc, const char* out_tc)
+// A cue as read: its two timecodes and the text lines below it.
+Clip cue(const char* in_tc, const char* out_tc, std::vector<std::string> texts = {})
 {
-    return {in_tc, out_tc, std::nullopt};
+    Clip clip{in_tc, out_tc, std::nullopt};
+    for (std::string& text : texts) {
+        clip.codes.push_back({CodeKind::cue, std::move(text), {}, {}});
+    }
+    return clip;
 }
 
 TEST(SubcapReader, FindsCueLines)
@@ -38,10 +43,19 @@ TEST(SubcapReader, FindsCueLines)
         std::vector<Clip> expected;
     };
     const Case cases[] = {
-        {"line feeds", "01:00:00:00 01:00:01:00\nA\n\n", {cue("01:00:00:00", "01:00:01:00")}},
+        {"line feeds",
+         "01:00:00:00 01:00:01:00\nA\n\n",
+         {cue("01:00:00:00", "01:00:01:00", {"A"})}},
         {"CR LF and lone CR",
          "x\r\n01:00:00:00 01:00:01:00\r\nA\r02:00:00:00 02:00:01:00\r",
-         {cue("01:00:00:00", "01:00:01:00"), cue("02:00:00:00", "02:00:01:00")}},
+         {cue("01:00:00:00", "01:00:01:00", {"A"}), cue("02:00:00:00", "02:00:01:00")}},
+        // The text lines down to the empty line that ends the cue, trimmed; a line after that
+        // empty line, before the next cue, is none of its texts.
+        {"cue texts",
+         "<begin subtitles>\n01:00:00:00 01:00:01:00\n  ABC_010_0010 (handles: 8) \nsecond line\n"
+         "\nstray\n01:00:01:00 01:00:02:00\n\n01:00:02:00 01:00:03:00\nlast\n<end subtitles>\n",
+         {cue("01:00:00:00", "01:00:01:00", {"ABC_010_0010 (handles: 8)", "second line"}),
+          cue("01:00:01:00", "01:00:02:00"), cue("01:00:02:00", "01:00:03:00", {"last"})}},
         {"leading white space, also no-break space",
          "  \t01:00:00:00 01:00:01:00\n\u00A001:00:02:00 01:00:03:00",
          {cue("01:00:00:00", "01:00:01:00"), cue("01:00:02:00", "01:00:03:00")}},

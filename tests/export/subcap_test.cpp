@@ -61,7 +61,10 @@ TEST(SubcapWriter, RoundTripsThroughTheReader)
     const std::string bytes = read_all(path);
     EXPECT_EQ(bytes, subcap_text(clips, {"abc_010 0010"}, false, {}));
     EXPECT_NE(bytes.substr(0, 3), "\xEF\xBB\xBF");
-    EXPECT_EQ(edit::parse_subcap_file(path), clips);
+    // The reader gives back the events, each with its cue text (the first only has one).
+    std::vector<Clip> read_back = clips;
+    read_back[0].codes.push_back({edit::CodeKind::cue, "abc_010 0010", {}, {}});
+    EXPECT_EQ(edit::parse_subcap_file(path), read_back);
 }
 
 TEST(SubcapWriter, UnwritableFolderFailsAndLeavesNoFile)

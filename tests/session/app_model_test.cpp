@@ -340,6 +340,88 @@ TEST_F(ModelTest, CountMismatchQuestions)
     EXPECT_EQ(read_all(out_dir() / "empty_SubCap.txt"), expected_subcap(0, {}));
 }
 
+// A SubCap file whose cues carry shot names in another order than the list's.
+std::string subcap_with_texts(const std::vector<std::string>& texts)
+{
+    std::vector<edit::Clip> clips;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const std::string second = "0" + std::to_string(i);
+        clips.push_back({"01:00:" + second + ":00", "01:00:" + second + ":10", std::nullopt});
+    }
+    return exporting::subcap_text(clips, texts, false, {});
+}
+
+TEST_F(ModelTest, PairingByCodeAsksItsOwnQuestionAndWritesWhatTheTabShows)
+{
+    // Two of the three list shots are found: automatic pairs by code.
+    ready("coded.txt", subcap_with_texts({"ABC_010_0030 v2", "abc_010_0010", "temp title"}));
+    prompts.expect_question(PromptKind::ok_cancel, true);
+    prompts.expect_folder(out_dir());
+    prompts.expect_message(PromptKind::info);
+    EXPECT_EQ(model.process_source(), ExportOutcome::succeeded);
+    EXPECT_EQ(prompts.records()[0].title, "Warning");
+    EXPECT_EQ(prompts.records()[0].text,
+              "1 of 3 events carry no shot code of the list, and 1 list shot is not in the edit "
+              "(abc_010_0020).\n\nExport anyway?");
+    EXPECT_EQ(read_all(out_dir() / "coded_SubCap.txt"),
+              expected_subcap(3, {"abc_010_0030", "abc_010_0010", ""}));
+    EXPECT_EQ(model.last_export().paired_by, PairBy::code);
+
+    // Everything matches: no question at all.
+    prompts.clear_records();
+    ready("all.txt", subcap_with_texts({"abc_010_0020", "abc_010_0030", "abc_010_0010"}));
+    prompts.expect_folder(out_dir());
+    prompts.expect_message(PromptKind::info);
+    EXPECT_EQ(model.process_source(), ExportOutcome::succeeded);
+    EXPECT_EQ(prompts.records().size(), 2u);
+
+    // List order chosen: the count question is back, and order decides.
+    prompts.clear_records();
+    ready("coded.txt", subcap_with_texts({"ABC_010_0030 v2", "abc_010_0010"}));
+    model.choose_pair_by(PairBy::order);
+    prompts.expect_question(PromptKind::ok_cancel, false);
+    EXPECT_EQ(model.process_source(), ExportOutcome::cancelled);
+    EXPECT_EQ(last_record().text.rfind("More VFX entries (3) than source clips (2).", 0), 0u);
+    EXPECT_EQ(model.last_export().paired_by, PairBy::order);
+}
+
+TEST_F(ModelTest, PairByGoesBackToAutomaticWithEveryNewSourceOrList)
+{
+    const auto coded = dir.path() / "coded.txt";
+    write_all(coded, subcap_with_texts({"abc_010_0030", "abc_010_0010", "abc_010_0020"}));
+    const PairingState& view = model.state().pairing;
+    EXPECT_EQ(model.auto_pair_by_label(), "Auto");
+    model.state().auto_detect_prefix = false; // the whole list, no questions
+    model.state().auto_enable_date_filter = false;
+    model.source_file_chosen(coded);
+    model.excel_file_chosen(dir.path() / "tracking.xlsx");
+    model.prefix_entered("abc");
+    EXPECT_EQ(model.auto_pair_by_label(), "Auto (shot codes)");
+    EXPECT_EQ(view.pairing.paired_by, PairBy::code);
+    EXPECT_EQ(view.summary.rfind("Paired by shot code (3 of 3 list shots found in the edit)", 0),
+              0u)
+        << view.summary;
+
+    model.choose_pair_by(PairBy::order);
+    EXPECT_EQ(view.pairing.paired_by, PairBy::order);
+    EXPECT_EQ(view.pairing.rows[0].shot, "abc_010_0010");
+    EXPECT_EQ(model.auto_pair_by_label(), "Auto (shot codes)"); // what it would choose
+
+    model.excel_file_chosen(dir.path() / "tracking.xlsx");
+    EXPECT_EQ(view.pair_by, PairBy::automatic);
+    model.choose_pair_by(PairBy::order);
+    model.source_file_chosen(coded);
+    EXPECT_EQ(view.pair_by, PairBy::automatic);
+
+    // A source without codes: the automatic choice is list order.
+    const auto plain = dir.path() / "plain.txt";
+    write_all(plain, subcap_source(3));
+    model.source_file_chosen(plain);
+    EXPECT_EQ(model.auto_pair_by_label(), "Auto (list order)");
+    EXPECT_EQ(view.summary.rfind("Paired in list order (no shot codes in the edit)", 0), 0u)
+        << view.summary;
+}
+
 TEST_F(ModelTest, FolderChooserCancelledEndsReady)
 {
     ready("cut.txt", subcap_source(3));

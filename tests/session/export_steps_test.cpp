@@ -165,6 +165,36 @@ TEST(ExportQuestions, Texts)
               "Do you want to continue?");
 }
 
+TEST(ExportQuestions, PairingByCodeAsksOnlyWhenSomethingDoesNotMatch)
+{
+    struct Case
+    {
+        std::size_t without_code;
+        std::size_t events;
+        std::vector<std::string> not_in_edit;
+        std::optional<std::string> expected;
+    };
+    const Case cases[] = {
+        {2,
+         40,
+         {"a_010", "a_020", "a_030", "a_040"},
+         "2 of 40 events carry no shot code of the list, and 4 list shots are not in the edit "
+         "(a_010, a_020, a_030\u2026).\n\nExport anyway?"},
+        {2, 40, {}, "2 of 40 events carry no shot code of the list.\n\nExport anyway?"},
+        // Three names or fewer are all named, with nothing after them.
+        {0,
+         40,
+         {"a_010", "a_020", "a_030"},
+         "3 list shots are not in the edit (a_010, a_020, a_030).\n\nExport anyway?"},
+        {0, 40, {"a_010"}, "1 list shot is not in the edit (a_010).\n\nExport anyway?"},
+        {0, 40, {}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected.value_or("none"));
+        EXPECT_EQ(code_question(c.without_code, c.events, c.not_in_edit), c.expected);
+    }
+}
+
 TEST(SourceNames, ExtensionAndBaseName)
 {
     struct Case

@@ -2,6 +2,7 @@
 // timeline rate's effect on lengths, marker timecodes and AAF labels.
 #include "session/pairing.h"
 
+#include "edit/subcap_reader.h"
 #include "edit/timecode.h"
 #include "edit/timeline_rate.h"
 
@@ -123,7 +124,8 @@ TEST(Pairing, WarnsAboutEachEventThatWillGoWrong)
         SCOPED_TRACE(c.what);
         const Pairing pairing = pair(edl_source(c.events), c.names);
         EXPECT_EQ(warnings_of(pairing), c.expected);
-        EXPECT_EQ(pairing_summary(pairing), c.summary);
+        // The counts follow what was done (PairsByCodeOrInListOrder checks that part).
+        EXPECT_EQ(pairing_summary(pairing), pairing_method(pairing) + " \u00b7 " + c.summary);
     }
 }
 
@@ -313,6 +315,222 @@ TEST(Pairing, AnUnreadableMarkerTimecodeFailsTheMarkerFileAsTheWriterWould)
         EXPECT_EQ(std::string(error.what()).rfind("Resolve marker 001 (a_010): ", 0), 0u)
             << error.what();
     }
+}
+
+// Events with their code texts: each a clip name (empty: none).
+SourceRead coded_source(const std::vector<std::string>& clip_names)
+{
+    SourceRead source;
+    source.reader = edit::SourceKind::edl;
+    source.frame_rate = 25.0;
+    long long second = 0;
+    for (const std::string& name : clip_names) {
+        Clip clip{edit::frames_to_timecode(90000.0 + 25 * second, 25.0),
+                  edit::frames_to_timecode(90000.0 + 25 * (second + 1), 25.0), 25.0};
+        if (!name.empty()) {
+            clip.codes.push_back({edit::CodeKind::clip, name, {}, {}});
+        }
+        clip.codes.push_back({edit::CodeKind::reel, "AX", {}, {}});
+        source.events.clips.push_back(clip);
+        ++second;
+    }
+    return source;
+}
+
+Pairing pair_by(PairBy mode, const SourceRead& source, const std::vector<std::string>& names)
+{
+    const OrderedMap no_handles;
+    const OrderedMapIndex index(no_handles);
+    const exporting::MarkerFlags flags = exporting::compute_marker_flags(1, "Red", 0, 0);
+    PairingInputs inputs{source, names, false, index, flags, no_handles};
+    inputs.pair_by = mode;
+    return make_pairing(inputs);
+}
+
+std::vector<std::string> shots_of(const Pairing& pairing)
+{
+    std::vector<std::string> shots;
+    for (const PairingRow& row : pairing.rows) {
+        shots.push_back(row.shot.value_or("-"));
+    }
+    return shots;
+}
+
+TEST(Pairing, PairsByCodeOrInListOrder)
+{
+    struct Case
+    {
+        const char* what;
+        PairBy mode;
+        std::vector<std::string> clip_names;
+        std::vector<std::string> names;
+        std::vector<std::string> shots;
+        Warnings warnings;
+        std::vector<std::string> unpaired;
+        const char* summary;
+    };
+    const Case cases[] = {
+        {"auto: every name found, the edit's order differs from the list's",
+         PairBy::automatic,
+         {"a_020_v001.mov", "A_010.mov", "a_030 comp"},
+         {"a_010", "a_020", "a_030"},
+         {"a_020", "a_010", "a_030"},
+         {{}, {}, {}},
+         {},
+         "Paired by shot code (3 of 3 list shots found in the edit) \u00b7 3 events \u00b7 "
+         "3 paired"},
+        // Exactly half of four names is enough.
+        {"auto: half of the names found",
+         PairBy::automatic,
+         {"a_030", "", "a_010"},
+         {"a_010", "a_020", "a_030", "a_040"},
+         {"a_030", "-", "a_010"},
+         {{}, {"no shot code"}, {}},
+         {"a_020", "a_040"},
+         "Paired by shot code (2 of 4 list shots found in the edit) \u00b7 3 events \u00b7 "
+         "2 paired \u00b7 1 without a shot code \u00b7 2 not in the edit"},
+        // Half of three rounded up is two.
+        {"auto: fewer than half found",
+         PairBy::automatic,
+         {"a_030", "", ""},
+         {"a_010", "a_020", "a_030"},
+         {"a_010", "a_020", "a_030"},
+         {{}, {}, {}},
+         {},
+         "Paired in list order (only 1 of 3 list shots found as codes) \u00b7 3 events \u00b7 "
+         "3 paired"},
+        {"auto: no codes at all",
+         PairBy::automatic,
+         {"", ""},
+         {"a_010", "a_020", "a_030"},
+         {"a_010", "a_020"},
+         {{}, {}},
+         {"a_030"},
+         "Paired in list order (no shot codes in the edit) \u00b7 2 events \u00b7 2 paired "
+         "\u00b7 1 shot left over"},
+        {"order chosen although every name is found",
+         PairBy::order,
+         {"a_020", "a_010"},
+         {"a_010", "a_020"},
+         {"a_010", "a_020"},
+         {{}, {}},
+         {},
+         "Paired in list order \u00b7 2 events \u00b7 2 paired"},
+        {"code chosen although no name is found",
+         PairBy::code,
+         {"x_1", ""},
+         {"a_010"},
+         {"-", "-"},
+         {{"no shot code"}, {"no shot code"}},
+         {"a_010"},
+         "Paired by shot code (0 of 1 list shot found in the edit) \u00b7 2 events \u00b7 "
+         "2 without a shot code \u00b7 1 not in the edit"},
+        // One shot cut into two events, or a shot that returns: both get it, no warning.
+        {"a shot on two events",
+         PairBy::code,
+         {"a_010", "a_020", "a_010"},
+         {"a_010", "a_020"},
+         {"a_010", "a_020", "a_010"},
+         {{}, {}, {}},
+         {},
+         "Paired by shot code (2 of 2 list shots found in the edit) \u00b7 3 events \u00b7 "
+         "3 paired"},
+        {"two codes in one clip name",
+         PairBy::code,
+         {"a_020 over a_010"},
+         {"a_010", "a_020"},
+         {"a_020"},
+         {{"two shot codes"}},
+         {"a_010"},
+         "Paired by shot code (1 of 2 list shots found in the edit) \u00b7 1 event \u00b7 "
+         "1 paired \u00b7 1 with two shot codes \u00b7 1 not in the edit"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SourceRead source = coded_source(c.clip_names);
+        const Pairing pairing = pair_by(c.mode, source, c.names);
+        EXPECT_EQ(shots_of(pairing), c.shots);
+        EXPECT_EQ(warnings_of(pairing), c.warnings);
+        EXPECT_EQ(pairing.unpaired_shots, c.unpaired);
+        EXPECT_EQ(pairing_summary(pairing), c.summary);
+        EXPECT_EQ(pairing.pair_by, c.mode);
+        // Markers only for events with a shot, wherever those are.
+        std::size_t with_shot = 0;
+        for (const PairingRow& row : pairing.rows) {
+            with_shot += row.shot ? 1 : 0;
+            EXPECT_EQ(row.marker_tc.has_value(), row.shot.has_value());
+        }
+        EXPECT_EQ(pairing_markers(pairing, source).size(), with_shot);
+    }
+}
+
+TEST(Pairing, RowsSayWhereTheirCodeWasFound)
+{
+    SourceRead source = coded_source({"A_010_comp_v003.exr", "a_020 over a_030", ""});
+    source.events.clips[0].codes.insert(
+        source.events.clips[0].codes.begin(),
+        {edit::CodeKind::loc, "VFX a_010 sky", "1:00:00:12", "RED"});
+    const Pairing pairing = pair_by(PairBy::code, source, {"a_010", "a_020", "a_030"});
+    const PairingRow& marker = pairing.rows[0];
+    EXPECT_EQ(marker.code_source, edit::CodeKind::loc);
+    EXPECT_EQ(marker.code_text, "VFX a_010 sky");
+    EXPECT_EQ(code_source_label(edit::CodeKind::loc, edit::SourceKind::edl), std::string("LOC"));
+    EXPECT_EQ(code_source_label(edit::CodeKind::loc, edit::SourceKind::aaf), std::string("marker"));
+
+    const PairingRow& two = pairing.rows[1];
+    EXPECT_EQ(two.code_source, edit::CodeKind::clip);
+    EXPECT_EQ(two.other_code, "a_030");
+    EXPECT_EQ(two.notes(), "two shot codes (a_020, a_030)");
+    EXPECT_EQ(two.warning_texts(), (std::vector<std::string>{"two shot codes"}));
+
+    EXPECT_EQ(pairing.rows[2].code_source, std::nullopt);
+    EXPECT_EQ(pairing.rows[2].code_text, std::nullopt);
+
+    // In list order no code is named, even where the texts hold one.
+    const Pairing ordered = pair_by(PairBy::order, source, {"a_010", "a_020", "a_030"});
+    for (const PairingRow& row : ordered.rows) {
+        EXPECT_EQ(row.code_source, std::nullopt);
+        EXPECT_EQ(row.code_text, std::nullopt);
+    }
+    EXPECT_EQ(ordered.list_shots, 0u); // not looked for
+}
+
+TEST(Pairing, ModesByTheirCommandLineWords)
+{
+    for (const PairBy mode : pair_by_modes) {
+        EXPECT_EQ(pair_by_from_argument(to_string(mode)), mode);
+    }
+    EXPECT_EQ(std::string(to_string(PairBy::automatic)), "auto");
+    for (const char* wrong : {"", "Auto", "codes", "list", "automatic"}) {
+        SCOPED_TRACE(wrong);
+        EXPECT_EQ(pair_by_from_argument(wrong), std::nullopt);
+    }
+}
+
+// Export in list order, read the written SubCap file back as the source, pair by code: each
+// event gets the same shot again, the handle suffix notwithstanding.
+TEST(Pairing, ASubCapFileWrittenInListOrderPairsBackByCode)
+{
+    Options options;
+    options.suffix = true;
+    options.handle_data = {{"abc_010_0010", "8"}, {"abc_010_0020", "8+8"}};
+    const SourceRead cut = edl_source({{"01:00:00:00", "01:00:01:00"},
+                                       {"01:00:01:00", "01:00:02:00"},
+                                       {"01:00:02:00", "01:00:03:00"},
+                                       {"01:00:03:00", "01:00:04:00"}});
+    const std::vector<std::string> names = {"abc_010_0010", "abc_010_0020", "abc_010_0030"};
+    const Pairing written = pair(cut, names, options);
+
+    SourceRead subcap;
+    subcap.reader = edit::SourceKind::subcap;
+    subcap.events.clips =
+        edit::parse_subcap_text(exporting::subcap_text(subcap_cues(written)), "cut_SubCap.txt");
+    const Pairing read_back = pair_by(PairBy::code, subcap, names);
+    EXPECT_EQ(shots_of(read_back), shots_of(written));
+    EXPECT_EQ(read_back.rows[1].code_source, edit::CodeKind::cue);
+    EXPECT_EQ(read_back.rows[1].code_text, "abc_010_0020 (handles: 8+8)");
+    // The fourth cue is empty: no code, as it had no shot.
+    EXPECT_TRUE(read_back.rows[3].has(PairingWarning::no_shot_code));
 }
 
 TEST(TimelineRate, AChosenRateReplacesTheDetectedOneEverywhere)

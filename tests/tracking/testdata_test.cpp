@@ -74,9 +74,8 @@ TEST(SampleWorkbooks, LoadAsTrackingLists)
         EXPECT_FALSE(s.header_row);
         EXPECT_EQ(s.shot_column, "1");
         EXPECT_EQ(s.names.front().substr(0, 3), "qx_");
-        // The row numbers in column A read as serial days and tie with the date texts in C:
-        // the leftmost column wins.
-        EXPECT_EQ(s.date_column, "0");
+        // The row numbers in column A are no days of a pull: the date texts in C are.
+        EXPECT_EQ(s.date_column, "2");
     }
     {
         SCOPED_TRACE("dates_mixed_representations");

@@ -104,21 +104,28 @@ TEST_F(TrackingLoader, FindsTheHeaderRowAmongTheFirstFifteen)
         {"header in row 15", titled(14, {s("Shot"), s("Pull Date")}), 15},
         {"header in row 16 is not looked for", titled(15, {s("Shot"), s("Pull Date")}),
          std::nullopt},
-        {"a dated title row wins", titled(2, {s("Shot"), s("Pull Date")}), 1},
-        {"underscore joins the words", titled(0, {s("Shot"), s("Pull_Date")}), std::nullopt},
-        {"another heading qualifies", titled(0, {s("Shot"), s("Pull_Date"), s("HL Handle")}), 1},
-        {"due-date", titled(0, {s("Shot"), s("Due-Date")}), 1},
-        {"date:", titled(0, {s("Shot"), s("  DATE:  ")}), 1},
-        {"datum", titled(0, {s("Shot"), s("Datum")}), 1},
-        {"pulldate", titled(0, {s("Shot"), s("pulldate")}), std::nullopt},
-        {"dates", titled(0, {s("Shot"), s("Dates")}), std::nullopt},
-        {"update", titled(0, {s("Shot"), s("Update")}), std::nullopt},
-        {"dated digit joins", titled(0, {s("Shot"), s("date2")}), std::nullopt},
+        {"a dated title row wins", titled(2, {s("Clip"), s("Pull Date")}), 1},
+        {"underscore joins the words", titled(0, {s("Clip"), s("Pull_Date")}), std::nullopt},
+        {"another heading qualifies", titled(0, {s("Clip"), s("Pull_Date"), s("HL Handle")}), 1},
+        {"due-date", titled(0, {s("Clip"), s("Due-Date")}), 1},
+        {"date:", titled(0, {s("Clip"), s("  DATE:  ")}), 1},
+        {"datum", titled(0, {s("Clip"), s("Datum")}), 1},
+        {"pulldate", titled(0, {s("Clip"), s("pulldate")}), std::nullopt},
+        {"dates", titled(0, {s("Clip"), s("Dates")}), std::nullopt},
+        {"update", titled(0, {s("Clip"), s("Update")}), std::nullopt},
+        {"dated digit joins", titled(0, {s("Clip"), s("date2")}), std::nullopt},
         {"letter beyond ASCII joins",
-         titled(0, {s("Shot"), s("\xc3\xa9"
+         titled(0, {s("Clip"), s("\xc3\xa9"
                                  "date")}),
          std::nullopt},
-        {"handle anywhere", titled(0, {s("Shot"), s("HANDLES")}), 1},
+        {"handle anywhere", titled(0, {s("Clip"), s("HANDLES")}), 1},
+        // A heading that names the shot is enough, even without a date or handle heading.
+        {"Shot Name alone",
+         titled(2, {s("Show Name"), s("Shot Name"), s("Shot Tag"), s("Bid (MDs)")}), 3},
+        {"a title mentioning shots is no heading",
+         {{s("Shot list for reel 1")}, {s("Show"), s(" VFX Shot Code "), s("Bid")}, {s("ab_010")}},
+         2},
+        {"a shot heading in row 16 is not looked for", titled(15, {s("Shot")}), std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -171,15 +178,26 @@ TEST_F(TrackingLoader, ChoosesTheDateColumnByValuesWithoutAName)
                               i == 50 ? WorkbookCell(s("05-03-2024")) : none});
     }
     const std::vector<Case> cases = {
-        {"numbers are serial days: the leftmost wins a tie",
-         {{s("ab_010"), 8.0, s("05-03-2024")}, {s("ab_020"), 10.0, s("06-03-2024")}},
+        {"serial days of pulls: the leftmost wins a tie",
+         {{s("ab_010"), 45000.0, s("05-03-2024")}, {s("ab_020"), 45001.5, s("06-03-2024")}},
          "1"},
         {"more hits win",
-         {{s("ab_010"), 8.0, s("05-03-2024")}, {s("ab_020"), s("x"), DateCell{2024, 3, 6}}},
+         {{s("ab_010"), 45000.0, s("05-03-2024")}, {s("ab_020"), s("x"), DateCell{2024, 3, 6}}},
          "2"},
-        {"no hits: the leftmost column with a value",
-         {{none, s("x"), s("y")}, {none, s("z")}},
-         "1"},
+        // Row numbers and man-day bids are numbers, but no pull happened in 1900.
+        {"bids and row numbers against a column of dates",
+         {{1.0, s("ab_010"), 3.0, s("05-03-2024")},
+          {2.0, s("ab_020"), 6.0, DateCell{2024, 3, 6}},
+          {3.0, s("ab_030"), 0.5, 45000.0}},
+         "3"},
+        {"1 January 1970 counts, the day before does not", {{s("ab_010"), 25568.99, 25569.0}}, "2"},
+        {"31 December 2099 counts with its time of day, the day after does not",
+         {{s("ab_010"), 73051.0, 73050.75}},
+         "2"},
+        {"a list without any date has no date column",
+         {{s("ab_010"), 8.0, s("x")}, {s("ab_020"), 12.0, s("y")}},
+         std::nullopt},
+        {"nor has one of texts only", {{none, s("x"), s("y")}, {none, s("z")}}, std::nullopt},
         {"only the first 100 values count", late_dates, "2"},
     };
     for (const Case& c : cases) {
@@ -215,6 +233,42 @@ TEST_F(TrackingLoader, TakesTheShotColumnFromThePrefixColumn)
     EXPECT_EQ(cleaned_shot_name(table, 1), "ab_020");
     // Whole numbers read without a decimal point.
     EXPECT_EQ(cleaned_shot_name(load_rows(rows), 1), "2");
+}
+
+TEST_F(TrackingLoader, TakesTheShotColumnByItsHeadingWithoutAPrefixColumn)
+{
+    // A tracker's shot template: no date and no handle heading, man-day bids as numbers.
+    const std::vector<WorkbookRow> template_rows = {
+        {s("Show Name"), s("Shot Tag"), s("Shot Name"), s("VFX Shot Code"), s("Bid (MDs)"),
+         s("Client ETA")},
+        {s("Heist"), s("fire"), s("hx_010_0010"), s("A1"), 1.0, s("tbc")},
+        {s("Heist"), s("smoke"), s("hx_010_0020"), s("A2"), 6.0, s("tbc")},
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<WorkbookRow> rows;
+        std::optional<int> prefix_column;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"the first shot heading", template_rows, std::nullopt, "Shot Name"},
+        {"the prefix column comes first", template_rows, 3, "VFX Shot Code"},
+        {"a prefix column the table lacks", template_rows, 7, "Shot Name"},
+        {"no shot heading: the first column",
+         {{s("Show"), s("Pull Date")}, {s("Heist"), s("hx_010")}},
+         std::nullopt,
+         "Show"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TrackingTable table = load_rows(c.rows, c.prefix_column);
+        EXPECT_EQ(table.header_row, 1);
+        EXPECT_EQ(table.columns.at(table.shot_column), c.expected);
+    }
+    const TrackingTable table = load_rows(template_rows);
+    EXPECT_EQ(cleaned_shot_name(table, 0), "hx_010_0010");
+    EXPECT_FALSE(table.date_column); // the bids are no pull dates
 }
 
 TEST_F(TrackingLoader, KeepsHeaderNamesUniqueAndTrimmed)

@@ -1,4 +1,6 @@
+#include "core/text.h"
 #include "tracking/tracking_table.h"
+#include "tracking/word_scan.h"
 
 #include <gtest/gtest.h>
 
@@ -110,6 +112,50 @@ TEST(VfxEntry, ComparesTheNormalisedPrefixLiterally)
     EXPECT_EQ(normalise_prefix(" abc "), "abc_");
     EXPECT_EQ(normalise_prefix("abc_"), "abc_");
     EXPECT_EQ(normalise_prefix(""), "");
+}
+
+TEST(ShotHeading, NamesTheShotAsAWhole)
+{
+    struct Case
+    {
+        const char* heading; // as written in the cell
+        bool expected;
+    };
+    const Case cases[] = {
+        {"Shot", true},
+        {"Shot Name", true},
+        {"shot code", true},
+        {"SHOT ID", true},
+        {"Shot #", true},
+        {"Shot No", true},
+        {"Shot No.", true},
+        {"VFX Shot Name", true},
+        {"vfx shot #", true},
+        {"Plate ID", true},
+        {"VFX Plate ID", true},
+        {"VFX ID", true},
+        {"ShotName", true},               // no white space between the words
+        {"plateid", true},                // likewise
+        {"vfx\t  shot\xc2\xa0no.", true}, // any white space, Unicode included
+        {"  Shot Name  ", true},          // trimmed first
+        {"Shot list for reel 1", false},
+        {"Shots", false},
+        {"Shot Tag", false},
+        {"Shot_Name", false},
+        {"Shot No .", false},
+        {"VFX", false},
+        {"ID", false},
+        {"Plate", false},
+        {"Show Name", false},
+        {"Plate ID 2", false},
+        {"New Shot", false},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.heading);
+        const std::string lowered = text::to_lower(text::trim(c.heading));
+        EXPECT_EQ(is_shot_heading(decode_code_points(lowered)), c.expected);
+    }
 }
 
 } // namespace
