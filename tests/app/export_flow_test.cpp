@@ -640,9 +640,14 @@ TEST_F(ExportFlowTest, PairingTabPairsByTheShotCodesOfTheEdit)
     // holds what the tab shows.
     pair_by->setCurrentIndex(2);
     emit pair_by->activated(2);
-    ASSERT_NO_FATAL_FAILURE(export_files(source, true, std::nullopt, PromptKind::info));
-    EXPECT_EQ(record(2).text, "1 of 3 events carry no shot code of the list, and 1 list shot is "
+    ASSERT_NO_FATAL_FAILURE(export_files(source, true, true, std::nullopt, PromptKind::info));
+    EXPECT_EQ(record(3).text, "1 of 3 events carry no shot code of the list, and 1 list shot is "
                               "not in the edit (abc_010_0020).\n\nExport anyway?");
+    // Then the rows' warnings, as for every export.
+    EXPECT_EQ(record(2).text.rfind("Some events have warnings:\n\n\u2022 1 event names no shot "
+                                   "code: they receive no shot\n",
+                                   0),
+              0u);
     EXPECT_EQ(read_all(out() / "vfx_SubCap.txt"),
               subcap_header + "01:00:00:00 01:00:05:00\nabc_010_0030 (handles: 8+8)\n\n"
                               "01:00:05:00 01:00:06:24\nabc_010_0010 (handles: 8+8)\n\n"

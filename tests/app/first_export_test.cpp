@@ -144,12 +144,14 @@ TEST_F(FirstExportTest, BeforeAListTheTabsSayWhereToBegin)
         ASSERT_EQ(row.warnings, 0u) << row.number;
     }
     EXPECT_EQ(pairing()->summary_label()->text().toStdString(),
-              "300 events\nChoose a tracking list to see which shot each event receives.");
+              "Paired in list order \u00b7 300 events\nChoose a tracking list to see which shot "
+              "each event receives.");
 
     type_path("excel_entry", list());
     EXPECT_FALSE(plates_hint->isVisible());
     EXPECT_EQ(pairing()->summary_label()->text().toStdString(),
-              "300 events \u00b7 200 paired \u00b7 100 without a shot");
+              "Paired in list order (no shot codes in the edit) \u00b7 300 events \u00b7 200 "
+              "paired \u00b7 100 without a shot");
 }
 
 TEST_F(FirstExportTest, TypedPathsAreChosenAsBrowseChoosesThem)
@@ -213,12 +215,13 @@ TEST_F(FirstExportTest, ShotColumnHoldsTheWholeLongestNameAndNotesTakeTheRest)
             longest.data().toString(), Qt::ElideRight,
             table->columnWidth(PairingModel::shot_column) - margins);
         EXPECT_TRUE(drawn.startsWith(longest_name)) << drawn.toStdString();
-        // The notes start where the other columns end and run to the list's right edge:
-        // nothing to scroll sideways for; from a usual width on, a note's words fit.
+        // From a usual width on, the notes start where the other columns end and run to the
+        // list's right edge, nothing to scroll sideways for, and a note's words fit. (At 650
+        // this name, longer than any real code, leaves them no room: the list scrolls.)
         const int notes = PairingModel::notes_column;
-        EXPECT_EQ(table->columnViewportPosition(notes) + table->columnWidth(notes),
-                  table->viewport()->width());
         if (width >= 900) {
+            EXPECT_EQ(table->columnViewportPosition(notes) + table->columnWidth(notes),
+                      table->viewport()->width());
             EXPECT_GE(table->columnWidth(notes),
                       table->fontMetrics().horizontalAdvance("overlaps previous"));
         }

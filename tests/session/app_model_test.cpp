@@ -356,6 +356,7 @@ TEST_F(ModelTest, PairingByCodeAsksItsOwnQuestionAndWritesWhatTheTabShows)
     // Two of the three list shots are found: automatic pairs by code.
     ready("coded.txt", subcap_with_texts({"ABC_010_0030 v2", "abc_010_0010", "temp title"}));
     prompts.expect_question(PromptKind::ok_cancel, true);
+    prompts.expect_question(PromptKind::ok_cancel, true); // the rows' warnings
     prompts.expect_folder(out_dir());
     prompts.expect_message(PromptKind::info);
     EXPECT_EQ(model.process_source(), ExportOutcome::succeeded);

@@ -167,7 +167,8 @@ TEST(Pairing, RateNoteSaysHowFarTheFramesReach)
         pair(edl_source({{"01:00:00:00", "01:00:06:26"}, {"01:00:06:26", "01:00:07:29"}}, 25.0),
              {"a_010", "a_020"});
     EXPECT_EQ(rate_note(at_25), "frames reach 29: not 25 fps");
-    EXPECT_EQ(pairing_summary(at_25), "2 events \u00b7 2 paired \u00b7 2 frames beyond the rate");
+    EXPECT_EQ(pairing_summary(at_25), "Paired in list order (no shot codes in the edit) \u00b7 2 "
+                                      "events \u00b7 2 paired \u00b7 2 frames beyond the rate");
     const Pairing at_2997 =
         pair(edl_source({{"01:00:00:00", "01:00:06:29"}}, 29.97, true), {"a_010"});
     EXPECT_EQ(rate_note(at_2997), std::nullopt);
