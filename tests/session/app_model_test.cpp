@@ -663,3 +663,39 @@ TEST_F(ModelTest, FlagsIgnoreDisabledCheckBoxesByTheChain)
 
 } // namespace
 } // namespace platewise::session
+
+namespace platewise::session {
+namespace {
+
+// A source read without error but without events says why on the Pairing tab's line.
+TEST(EmptySource, SaysWhyItsEventListIsEmpty)
+{
+    const struct
+    {
+        const char* file;
+        edit::SourceKind reader;
+        const char* summary;
+    } cases[] = {
+        {"/cuts/sound only.aaf", edit::SourceKind::aaf,
+         "\"sound only.aaf\" holds no picture events: its composition has no video track with "
+         "clips (a sound-only export, or no sequence at its top level). Export the sequence with "
+         "its video track."},
+        {"/cuts/empty.txt", edit::SourceKind::subcap, "\"empty.txt\" holds no events."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        ScriptedPrompts prompts;
+        FakeHost host;
+        AppModel model(prompts, host, StartupPreferences{});
+        model.state().source_file = c.file;
+        edit::SourceRead read;
+        read.reader = c.reader;
+        model.state().pairing.source = read;
+        model.choose_timeline_rate(std::nullopt);
+        EXPECT_EQ(model.state().pairing.summary, c.summary);
+        EXPECT_FALSE(model.state().pairing.shows_list);
+    }
+}
+
+} // namespace
+} // namespace platewise::session
