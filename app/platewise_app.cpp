@@ -5,6 +5,7 @@
 #include "app/window_place.h"
 #include "core/home_folder.h"
 #include "core/palette.h"
+#include "export/avid_markers.h"
 #include "help/ui/about_window.h"
 #include "help/ui/qt_desktop_opener.h"
 #include "prefs/ui/preferences_window.h"
@@ -317,7 +318,8 @@ PlatewiseApp::PlatewiseApp(QMainWindow& root, PlatewiseAppOptions options)
     prefs_controller_ = std::make_unique<prefs::ui::PreferencesController>(
         *prefs_manager_,
         prefs::ui::LiveOptions{state.auto_prompt_secondary, state.auto_enable_date_filter,
-                               state.auto_detect_prefix},
+                               state.auto_detect_prefix, &state.avid_marker_user,
+                               &state.avid_marker_track},
         [this] { return model_->state().marker_color; },
         [lent_prompts](QWidget& window) -> std::shared_ptr<Prompts> {
             if (lent_prompts != nullptr) {
@@ -534,7 +536,11 @@ QWidget* PlatewiseApp::build_export_section(QWidget* parent)
 
     handle_suffix_check_ = new QCheckBox("Add handle length as SubCap suffix", section);
     handle_suffix_check_->setObjectName("handle_suffix_check");
-    layout->addWidget(handle_suffix_check_, 0, Qt::AlignLeft);
+    // The SRT captions share the suffix's row: both are about the caption text.
+    auto* suffix_row = new QHBoxLayout();
+    suffix_row->setSpacing(0);
+    suffix_row->addWidget(handle_suffix_check_);
+    layout->addLayout(suffix_row);
 
     auto* marker_row = new QHBoxLayout();
     marker_row->setSpacing(0);
@@ -566,7 +572,50 @@ QWidget* PlatewiseApp::build_export_section(QWidget* parent)
     group_row->addWidget(generate_log_check_);
     group_row->addStretch(1);
     layout->addLayout(group_row);
+    build_edit_system_rows(section, suffix_row, layout);
     return section;
+}
+
+void PlatewiseApp::build_edit_system_rows(QWidget* section,
+                                          QHBoxLayout* suffix_row,
+                                          QVBoxLayout* layout)
+{
+    srt_check_ = new QCheckBox("SRT captions", section);
+    srt_check_->setObjectName("srt_check");
+    srt_start_label_ = make_label("Start:", section);
+    srt_start_label_->setObjectName("srt_start_label");
+    srt_start_entry_ = new QLineEdit(section);
+    srt_start_entry_->setObjectName("srt_start_entry");
+    srt_start_entry_->setFixedWidth(width_in_chars(srt_start_entry_, 11));
+    srt_start_entry_->setPlaceholderText("automatic");
+    srt_start_entry_->setToolTip(srt_start_tooltip);
+    srt_start_label_->setToolTip(srt_start_tooltip);
+    suffix_row->addSpacing(30);
+    suffix_row->addWidget(srt_check_);
+    suffix_row->addSpacing(10);
+    suffix_row->addWidget(srt_start_label_);
+    suffix_row->addSpacing(5);
+    suffix_row->addWidget(srt_start_entry_);
+    suffix_row->addStretch(1);
+
+    auto* avid_row = new QHBoxLayout();
+    avid_row->setSpacing(0);
+    avid_check_ = new QCheckBox("Avid marker list", section);
+    avid_check_->setObjectName("avid_check");
+    avid_color_label_ = make_label("Color:", section);
+    avid_color_label_->setObjectName("avid_color_label");
+    avid_color_dropdown_ = make_choose_only_dropdown("avid_color_dropdown", 14, section);
+    for (const char* name : avid_marker_colours) {
+        avid_color_dropdown_->addItem(name);
+    }
+    avid_color_dropdown_->addItem(avid_group_entry);
+    avid_row->addWidget(avid_check_);
+    avid_row->addSpacing(10);
+    avid_row->addWidget(avid_color_label_);
+    avid_row->addSpacing(5);
+    avid_row->addWidget(avid_color_dropdown_);
+    avid_row->addStretch(1);
+    layout->addLayout(avid_row);
 }
 
 void PlatewiseApp::connect_widgets()
@@ -618,6 +667,65 @@ void PlatewiseApp::connect_widgets()
     });
     connect(generate_log_check_, &QCheckBox::clicked, this,
             [&model](bool on) { model.generate_log_clicked(on); });
+    connect_edit_system_widgets();
+}
+
+void PlatewiseApp::connect_edit_system_widgets()
+{
+    connect(avid_check_, &QCheckBox::clicked, this, [this](bool on) {
+        model_->avid_markers_clicked(on);
+        remember_edit_system_options();
+        refresh_widgets();
+    });
+    connect(avid_color_dropdown_, &QComboBox::activated, this, [this](int index) {
+        const bool group = avid_color_dropdown_->itemText(index) == avid_group_entry;
+        model_->avid_marker_color_picked(group
+                                             ? session::avid_colour_group
+                                             : avid_color_dropdown_->itemText(index).toStdString());
+        remember_edit_system_options();
+        refresh_widgets();
+    });
+    connect(srt_check_, &QCheckBox::clicked, this, [this](bool on) {
+        model_->srt_clicked(on);
+        remember_edit_system_options();
+        refresh_widgets();
+    });
+    connect(srt_start_entry_, &QLineEdit::textEdited, this,
+            [this](const QString& text) { model_->srt_start_edited(text.toStdString()); });
+}
+
+void PlatewiseApp::remember_edit_system_options()
+{
+    // Best effort by design: a preferences file that cannot be written (its own Save reports
+    // that) must not turn a click into an error; the option still holds for this run.
+    (void)prefs_manager_->save_preferences(
+        session::remembered_edit_system_options(model_->state()));
+}
+
+void PlatewiseApp::refresh_edit_system_widgets()
+{
+    const session::AppState& state = model_->state();
+    const QSignalBlocker block_avid(avid_check_);
+    const QSignalBlocker block_avid_colour(avid_color_dropdown_);
+    const QSignalBlocker block_srt(srt_check_);
+    const QSignalBlocker block_start(srt_start_entry_);
+    avid_check_->setChecked(state.generate_avid_markers);
+    std::vector<std::string> avid_names(std::begin(avid_marker_colours),
+                                        std::end(avid_marker_colours));
+    avid_names.emplace_back(avid_group_entry);
+    const std::string shown = session::shown_avid_colour(state);
+    show_dropdown(avid_color_dropdown_, avid_names,
+                  shown == session::avid_colour_group ? std::string(avid_group_entry) : shown);
+    srt_check_->setChecked(state.generate_srt);
+    show_text(srt_start_entry_, state.srt_start_entry);
+
+    const session::ControlStates& enabled = state.enabled;
+    avid_check_->setEnabled(enabled.avid_check);
+    avid_color_label_->setEnabled(enabled.avid_color_dropdown);
+    avid_color_dropdown_->setEnabled(enabled.avid_color_dropdown);
+    srt_check_->setEnabled(enabled.srt_check);
+    srt_start_label_->setEnabled(enabled.srt_start_field);
+    srt_start_entry_->setEnabled(enabled.srt_start_field);
 }
 
 bool PlatewiseApp::eventFilter(QObject* watched, QEvent* event)
@@ -697,11 +805,19 @@ void PlatewiseApp::fit_handle_label()
     // Measured as the label draws it; QLabel's own heightForWidth asks for a second line that
     // a short text never uses.
     const QRect text_area = handle_label_->contentsRect();
-    const int needed = handle_label_->fontMetrics()
-                           .boundingRect(QRect(0, 0, text_area.width(), 100000), Qt::TextWordWrap,
-                                         handle_label_->text())
-                           .height() +
-                       handle_label_->height() - text_area.height();
+    // Before the window is first laid out the label still has Qt's default width, far below
+    // the width it will get: measured there, a short text would take two lines and push the
+    // window's minimum height past its starting height for good. Until then, measure at the
+    // widest the label may be.
+    const int text_width =
+        handle_label_->isVisible()
+            ? text_area.width()
+            : handle_label_->maximumWidth() - (handle_label_->width() - text_area.width());
+    const int needed =
+        handle_label_->fontMetrics()
+            .boundingRect(QRect(0, 0, text_width, 100000), Qt::TextWordWrap, handle_label_->text())
+            .height() +
+        handle_label_->height() - text_area.height();
     if (needed != handle_label_->minimumHeight()) {
         handle_label_->setMinimumHeight(needed);
     }
@@ -766,6 +882,7 @@ void PlatewiseApp::refresh_widgets()
     color_dropdown_->setEnabled(enabled.color_dropdown);
     group_handles_check_->setEnabled(enabled.group_handles_check);
     generate_log_check_->setEnabled(enabled.generate_log_check);
+    refresh_edit_system_widgets();
 }
 
 void PlatewiseApp::select_source_file()

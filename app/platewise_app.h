@@ -29,7 +29,9 @@ class QGroupBox;
 class QTabWidget;
 class QLabel;
 class QLineEdit;
+class QHBoxLayout;
 class QMainWindow;
+class QVBoxLayout;
 class QWidget;
 
 namespace platewise::prefs::ui {
@@ -73,6 +75,12 @@ enum class DroppedKind
 DroppedKind dropped_kind(const std::filesystem::path& file);
 
 inline constexpr const char* drop_title = "Drop Files";
+// The Avid colour drop-down's last entry: colours by handle length ("group").
+inline constexpr const char* avid_group_entry = "by handle length";
+inline constexpr const char* srt_start_tooltip =
+    "Where the caption times count from, as HH:MM:SS:FF. Empty: the first event's record in "
+    "rounded down to the whole hour (01:00:00:00 for a reel that starts at 01:00:12:04).";
+
 inline constexpr const char* drop_too_many_text =
     "Drop one tracking list (.xlsx, .xls) and one source file (.edl, .aaf, .txt) at most.";
 
@@ -127,6 +135,13 @@ private:
     QWidget* build_pull_section(QWidget* parent);
     QWidget* build_export_section(QWidget* parent);
     void connect_widgets();
+    // The SRT captions beside the handle suffix and the Avid marker list's row below the
+    // Resolve markers, in the "Export Files" section.
+    void build_edit_system_rows(QWidget* section, QHBoxLayout* suffix_row, QVBoxLayout* layout);
+    void connect_edit_system_widgets();
+    void refresh_edit_system_widgets();
+    // The Avid and SRT options as the preferences remember them; best effort.
+    void remember_edit_system_options();
     // Gives the handle line the height its wrapped text needs at its present width.
     void fit_handle_label();
     // The free area of the screen the window is on (or the one the options name).
@@ -165,6 +180,12 @@ private:
     QComboBox* color_dropdown_ = nullptr;
     QCheckBox* group_handles_check_ = nullptr;
     QCheckBox* generate_log_check_ = nullptr;
+    QCheckBox* avid_check_ = nullptr;
+    QLabel* avid_color_label_ = nullptr;
+    QComboBox* avid_color_dropdown_ = nullptr;
+    QCheckBox* srt_check_ = nullptr;
+    QLabel* srt_start_label_ = nullptr;
+    QLineEdit* srt_start_entry_ = nullptr;
     QLabel* status_label_ = nullptr;
     QGroupBox* analysis_frame_ = nullptr;
     std::optional<QRect> screen_area_;

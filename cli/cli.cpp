@@ -21,6 +21,7 @@ constexpr const char* usage_text =
     "  export --tracking WORKBOOK --source FILE --out DIR [--prefix TEXT]\n"
     "         [--no-detect-prefix] [--no-auto-date-filter] [--date DD-MM-YYYY | --date all]\n"
     "         [--handle-suffix | --no-handle-suffix] [--markers COLOUR] [--no-group] [--log]\n"
+    "         [--avid-markers AVIDCOLOUR] [--srt] [--srt-start TIMECODE]\n"
     "         [--rate RATE] [--pair-by MODE] [--force] [--json]\n"
     "  pair --tracking WORKBOOK --source FILE [--prefix TEXT] [--no-detect-prefix]\n"
     "       [--no-auto-date-filter] [--date DD-MM-YYYY | --date all]\n"
@@ -28,7 +29,8 @@ constexpr const char* usage_text =
     "       [--rate RATE] [--pair-by MODE] [--json]\n"
     "\n"
     "RATE: auto, 23.976, 24, 25, 29.97, 29.97df, 30, 50, 59.94, 59.94df or 60\n"
-    "MODE: auto (by shot code when half of the list's shots are found as codes), order or code\n";
+    "MODE: auto (by shot code when half of the list's shots are found as codes), order or code\n"
+    "AVIDCOLOUR: red, green, blue, cyan, magenta, yellow, black, white or group\n";
 
 } // namespace
 

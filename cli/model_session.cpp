@@ -1,6 +1,8 @@
 #include "cli/model_session.h"
 
 #include "cli/arguments.h"
+#include "export/avid_markers.h"
+#include "session/edit_system_outputs.h"
 
 namespace platewise::cli {
 
@@ -74,6 +76,21 @@ ModelledArgs parse_modelled_args(const std::vector<std::string>& args,
             required_option("--out", [&](const std::string& value) { out = value; }));
         syntax.options.push_back(flag_option("--log", [&] { parsed.log = true; }));
         syntax.options.push_back(flag_option("--force", [&] { parsed.force = true; }));
+        syntax.options.push_back(value_option("--avid-markers", [&](const std::string& value) {
+            if (!exporting::is_avid_marker_colour(value) && value != session::avid_colour_group) {
+                throw UsageError("--avid-markers takes red, green, blue, cyan, magenta, yellow, "
+                                 "black, white or group, not " +
+                                 value);
+            }
+            parsed.avid_markers = value;
+        }));
+        syntax.options.push_back(flag_option("--srt", [&] { parsed.srt = true; }));
+        syntax.options.push_back(value_option("--srt-start", [&](const std::string& value) {
+            if (!session::is_srt_start_text(value)) {
+                throw UsageError("--srt-start takes a timecode HH:MM:SS:FF, not " + value);
+            }
+            parsed.srt_start = value;
+        }));
         syntax.missing_required = command + " needs --tracking, --source and --out";
     } else {
         syntax.missing_required = command + " needs --tracking and --source";
@@ -87,6 +104,10 @@ ModelledArgs parse_modelled_args(const std::vector<std::string>& args,
     syntax.unknown_option = unknown;
     syntax.extra_operand = unknown;
     read_arguments(args, syntax);
+    if (parsed.srt_start && !parsed.srt) {
+        // Without the captions the start would be set and silently never used.
+        throw UsageError("--srt-start needs --srt");
+    }
     if (with_output) {
         std::error_code ec;
         if (!std::filesystem::is_directory(out, ec)) {
@@ -124,6 +145,18 @@ void apply_modelled_actions(session::AppModel& model, const ModelledArgs& args)
     }
     if (args.log && state.enabled.generate_log_check) {
         model.generate_log_clicked(true);
+    }
+    // The Avid colour picked before the box is ticked, as for the Resolve markers; with the
+    // Resolve markers grouped the Avid list follows the groups whatever colour was picked.
+    if (args.avid_markers) {
+        model.avid_marker_color_picked(*args.avid_markers);
+        model.avid_markers_clicked(true);
+    }
+    if (args.srt) {
+        model.srt_clicked(true);
+        if (args.srt_start) {
+            model.srt_start_edited(*args.srt_start);
+        }
     }
 }
 

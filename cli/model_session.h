@@ -138,6 +138,11 @@ struct ModelledArgs
     bool no_group = false;
     bool log = false;   // export only
     bool force = false; // export only
+    // export only: the Avid marker list's colour (one of the eight names or "group"), the SRT
+    // captions and their start (HH:MM:SS:FF).
+    std::optional<std::string> avid_markers;
+    bool srt = false;
+    std::optional<std::string> srt_start;
     edit::RateChoice rate;
     std::string rate_argument = edit::auto_rate_argument;
     session::PairBy pair_by = session::PairBy::automatic;
@@ -145,7 +150,9 @@ struct ModelledArgs
 };
 
 // Reads the arguments of `command`; with_output: `export`, which also takes --out (required,
-// an existing folder), --log and --force. Throws UsageError for wrong arguments.
+// an existing folder), --log, --force, --avid-markers, --srt and --srt-start. Throws UsageError
+// for wrong arguments, among them an Avid colour outside the eight names and "group", a start
+// that is not HH:MM:SS:FF, and --srt-start without --srt.
 ModelledArgs parse_modelled_args(const std::vector<std::string>& args,
                                  const std::string& command,
                                  bool with_output);

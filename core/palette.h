@@ -1,5 +1,6 @@
 // core/palette.h: the 16 marker colours, in the fixed order in which the colour drop-down
-// lists them and the handle colour groups hand them out (position i mod 16).
+// lists them and the handle colour groups hand them out (position i mod 16); the Avid marker
+// list's colours and tracks.
 #pragma once
 #include <iterator>
 #include <optional>
@@ -22,6 +23,13 @@ inline constexpr PaletteEntry marker_palette[] = {
 };
 
 inline constexpr std::size_t marker_palette_size = std::size(marker_palette);
+
+// Media Composer's eight classic marker colours, in the order handle groups receive them for the
+// Avid marker list, and the tracks a marker there may sit on.
+inline constexpr const char* avid_marker_colours[] = {"red",     "green",  "blue",  "cyan",
+                                                      "magenta", "yellow", "black", "white"};
+inline constexpr const char* avid_marker_tracks[] = {"V1", "V2", "V3", "V4", "V5",
+                                                     "V6", "V7", "V8", "TC1"};
 
 // The colour handed to the i-th handle length (i from 0).
 inline const char* palette_color_at(std::size_t index)

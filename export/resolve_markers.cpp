@@ -351,7 +351,8 @@ std::string write_marker_outputs(
     bool is_drop_frame,
     const MarkerFlags& flags,
     const OrderedMap& filtered_handle_groups,
-    const std::function<void(const std::filesystem::path&)>& on_written)
+    const std::function<void(const std::filesystem::path&)>& on_written,
+    std::string_view log_appendix)
 {
     auto report = [&](const std::filesystem::path& path) {
         if (on_written) {
@@ -365,7 +366,10 @@ std::string write_marker_outputs(
         report(edl_path);
         // Listed in the overwrite check, but an empty log would say nothing.
         if (flags.generate_log && !filtered_handle_groups.empty()) {
-            generate_handle_groups_log(output_dir, base_name, filtered_handle_groups);
+            write_file_atomically(
+                output_dir / handle_log_name(base_name),
+                handle_groups_log_content(filtered_handle_groups, current_local_date_time()) +
+                    std::string(log_appendix));
             report(output_dir / handle_log_name(base_name));
             log_written = true;
         }

@@ -214,7 +214,8 @@ std::vector<std::string> marker_output_names(std::string_view base_name, const M
 std::string marker_success_lines(const MarkerFlags& flags, bool log_written);
 
 // Writes the marker outputs the flags ask for, from markers already placed and styled for those
-// flags, with the same rules and result as the overload below.
+// flags, with the same rules and result as the overload below. A written log ends with
+// log_appendix (another output's section; empty: the log as ever).
 std::string write_marker_outputs(
     const std::filesystem::path& output_dir,
     std::string_view base_name,
@@ -222,7 +223,8 @@ std::string write_marker_outputs(
     bool is_drop_frame,
     const MarkerFlags& flags,
     const OrderedMap& filtered_handle_groups,
-    const std::function<void(const std::filesystem::path&)>& on_written);
+    const std::function<void(const std::filesystem::path&)>& on_written,
+    std::string_view log_appendix = {});
 
 // Called with each file's full path right after it has been written whole.
 using WrittenCallback = std::function<void(const std::filesystem::path&)>;

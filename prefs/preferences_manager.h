@@ -16,6 +16,13 @@ inline constexpr const char* key_auto_prompt_secondary = "auto_prompt_secondary"
 inline constexpr const char* key_auto_enable_date_filter = "auto_enable_date_filter";
 inline constexpr const char* key_auto_detect_prefix = "auto_detect_prefix";
 inline constexpr const char* key_default_marker_color = "default_marker_color";
+// Remembered outside the four defaults: a file without them reads as their defaults, and a new
+// file keeps its six lines.
+inline constexpr const char* key_export_avid_markers = "export_avid_markers";
+inline constexpr const char* key_avid_marker_color = "avid_marker_color";
+inline constexpr const char* key_export_srt = "export_srt";
+inline constexpr const char* key_avid_marker_user = "avid_marker_user";
+inline constexpr const char* key_avid_marker_track = "avid_marker_track";
 
 inline constexpr const char* default_app_name = "Platewise";
 inline constexpr const char* preferences_file_name = "preferences.json";

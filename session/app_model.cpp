@@ -111,6 +111,11 @@ AppModel::AppModel(Prompts& prompts, AppHost& host, const StartupPreferences& pr
     state_.auto_enable_date_filter = preferences.auto_enable_date_filter;
     state_.auto_detect_prefix = preferences.auto_detect_prefix;
     state_.marker_color = preferences.default_marker_color;
+    state_.generate_avid_markers = preferences.generate_avid_markers;
+    state_.avid_marker_color = preferences.avid_marker_color;
+    state_.avid_marker_user = preferences.avid_marker_user;
+    state_.avid_marker_track = preferences.avid_marker_track;
+    state_.generate_srt = preferences.generate_srt;
     // The end of the layout: the marker enabling rules once, then the three dependent check boxes
     // start disabled.
     toggle_resolve_options(state_);
@@ -507,6 +512,28 @@ void AppModel::generate_log_clicked(bool on)
     state_.generate_handle_log = on;
 }
 
+void AppModel::avid_markers_clicked(bool on)
+{
+    state_.generate_avid_markers = on;
+    toggle_edit_system_options(state_);
+}
+
+void AppModel::avid_marker_color_picked(const std::string& name)
+{
+    state_.avid_marker_color = name;
+}
+
+void AppModel::srt_clicked(bool on)
+{
+    state_.generate_srt = on;
+    toggle_edit_system_options(state_);
+}
+
+void AppModel::srt_start_edited(const std::string& text)
+{
+    state_.srt_start_entry = text;
+}
+
 void AppModel::set_table_loader(TableLoader loader)
 {
     load_table_ = std::move(loader);
@@ -733,6 +760,7 @@ ExportOutcome AppModel::run_export()
     run.output_dir = output_dir;
     run.base_name = edit::source_base_name(std::filesystem::path(state_.source_file));
     run.flags = compute_export_flags(state_);
+    run.edit_system_flags = compute_edit_system_flags(state_);
 
     if (!confirm_overwrite(run)) {
         set_status(status_ready);
@@ -744,17 +772,27 @@ ExportOutcome AppModel::run_export()
     Pairing pairing;
     pair_into(pairing, source, run.vfx_shotnames, OrderedMapIndex(state_.handle_data),
               state_.filtered_handle_groups, nullptr, found_codes);
+    // Made before any file is written: a Start the timeline cannot hold stops the export whole.
+    const EditSystemRecords edit_system_records = make_edit_system_records(
+        pairing, run.edit_system_flags, OrderedMapIndex(state_.handle_data),
+        state_.filtered_handle_groups);
     const std::string subcap_name = run.base_name + subcap_suffix;
     exporting::generate_subcap_file(output_dir / subcap_name, subcap_cues(pairing));
     run.written.push_back(subcap_name);
 
-    write_markers(run, pairing_markers(pairing, source));
+    write_markers(run, pairing_markers(pairing, source), edit_system_records.log_appendix);
     const bool log_written =
         std::find(run.written.begin(), run.written.end(),
                   exporting::handle_log_name(run.base_name)) != run.written.end();
+    const std::string edit_system_lines =
+        write_edit_system_outputs(output_dir, run.base_name, run.edit_system_flags,
+                                  edit_system_records, [&](const std::filesystem::path& written) {
+                                      run.written.push_back(written.filename().string());
+                                  });
 
-    std::string message =
-        "Export completed!\n\n- SubCap" + exporting::marker_success_lines(run.flags, log_written);
+    std::string message = "Export completed!\n\n- SubCap" +
+                          exporting::marker_success_lines(run.flags, log_written) +
+                          edit_system_lines;
     const std::string warnings = warnings_counts(pairing);
     if (!warnings.empty()) {
         message += "\n\nWith warnings: " + warnings + ".";
@@ -801,6 +839,13 @@ bool AppModel::validate_inputs()
     } else {
         state_.filter_date.reset();
     }
+    if (state_.generate_srt) {
+        const std::string start = text::trim(state_.srt_start_entry);
+        if (!start.empty() && !is_srt_start_text(start)) {
+            prompts_.show_error(error_title, srt_start_invalid_text);
+            return false;
+        }
+    }
     return true;
 }
 
@@ -818,6 +863,9 @@ bool AppModel::confirm_overwrite(const ExportRun& run)
     for (std::string& name : exporting::marker_output_names(run.base_name, run.flags)) {
         names.push_back(std::move(name));
     }
+    for (std::string& name : edit_system_output_names(run.base_name, run.edit_system_flags)) {
+        names.push_back(std::move(name));
+    }
     std::vector<std::string> existing;
     for (const std::string& name : names) {
         std::error_code ignored;
@@ -831,13 +879,17 @@ bool AppModel::confirm_overwrite(const ExportRun& run)
     return prompts_.ask_ok_cancel(warning_title, overwrite_question(existing));
 }
 
-void AppModel::write_markers(ExportRun& run, const std::vector<exporting::Marker>& markers)
+void AppModel::write_markers(ExportRun& run,
+                             const std::vector<exporting::Marker>& markers,
+                             std::string_view log_appendix)
 {
-    exporting::write_marker_outputs(run.output_dir, run.base_name, markers, run.is_drop_frame,
-                                    run.flags, state_.filtered_handle_groups,
-                                    [&](const std::filesystem::path& written) {
-                                        run.written.push_back(written.filename().string());
-                                    });
+    exporting::write_marker_outputs(
+        run.output_dir, run.base_name, markers, run.is_drop_frame, run.flags,
+        state_.filtered_handle_groups,
+        [&](const std::filesystem::path& written) {
+            run.written.push_back(written.filename().string());
+        },
+        log_appendix);
 }
 
 } // namespace platewise::session

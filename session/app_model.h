@@ -8,6 +8,7 @@
 #include "edit/timeline_rate.h"
 #include "export/resolve_markers.h"
 #include "session/app_state.h"
+#include "session/edit_system_outputs.h"
 #include "tracking/table_facts.h"
 #include "tracking/tracking_table.h"
 #include "tracking/workbook_cache.h"
@@ -19,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platewise::session {
@@ -69,7 +71,8 @@ struct ExportRun
     std::filesystem::path output_dir;
     std::string base_name;
     ExportFlags flags;
-    std::vector<std::string> written; // names of the files written whole, in order
+    EditSystemFlags edit_system_flags; // the Avid marker list and SRT captions
+    std::vector<std::string> written;  // names of the files written whole, in order
     // How the export paired (under PairBy::automatic, what it chose); none when it ended before
     // pairing.
     std::optional<PairBy> paired_by;
@@ -152,6 +155,12 @@ public:
     void marker_color_picked(const std::string& name);
     void group_handles_clicked(bool on);
     void generate_log_clicked(bool on);
+    // The Avid marker list and SRT captions: their check boxes, the Avid colour drop-down
+    // (one of the eight names or "group") and the SRT Start field.
+    void avid_markers_clicked(bool on);
+    void avid_marker_color_picked(const std::string& name);
+    void srt_clicked(bool on);
+    void srt_start_edited(const std::string& text);
 
     // A change of the analysis search text, typed or set by the program; clear_search is the
     // "Clear" button's action.
@@ -225,7 +234,9 @@ private:
     std::filesystem::path choose_output_folder();
     bool confirm_overwrite(const ExportRun& run);
     // Writes these markers as the flags ask; records each file in run.written.
-    void write_markers(ExportRun& run, const std::vector<exporting::Marker>& markers);
+    void write_markers(ExportRun& run,
+                       const std::vector<exporting::Marker>& markers,
+                       std::string_view log_appendix);
     void set_status(const char* status);
 
     Prompts& prompts_;

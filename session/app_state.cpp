@@ -1,5 +1,8 @@
 #include "session/app_state.h"
 
+#include "export/avid_markers.h"
+#include "session/edit_system_outputs.h"
+
 namespace platewise::session {
 
 namespace {
@@ -10,6 +13,15 @@ bool flag_of(const prefs::Json& loaded, const char* key, bool fallback)
         return fallback;
     }
     return prefs::is_truthy(loaded.at(key));
+}
+
+// The stored text, or "" when the key is missing or holds something else.
+std::string text_of(const prefs::Json& loaded, const char* key)
+{
+    if (!loaded.is_object() || !loaded.contains(key) || !loaded.at(key).is_string()) {
+        return {};
+    }
+    return loaded.at(key).get<std::string>();
 }
 
 } // namespace
@@ -26,6 +38,21 @@ StartupPreferences startup_preferences(const prefs::Json& loaded)
         result.default_marker_color =
             colour.is_string() ? colour.get<std::string>() : colour.dump();
     }
+    result.generate_avid_markers = flag_of(loaded, prefs::key_export_avid_markers, false);
+    result.generate_srt = flag_of(loaded, prefs::key_export_srt, false);
+    const std::string avid_colour = text_of(loaded, prefs::key_avid_marker_color);
+    if (exporting::is_avid_marker_colour(avid_colour) || avid_colour == avid_colour_group) {
+        result.avid_marker_color = avid_colour;
+    }
+    const std::string track = text_of(loaded, prefs::key_avid_marker_track);
+    if (exporting::is_avid_marker_track(track)) {
+        result.avid_marker_track = track;
+    }
+    if (loaded.is_object() && loaded.contains(prefs::key_avid_marker_user) &&
+        loaded.at(prefs::key_avid_marker_user).is_string()) {
+        result.avid_marker_user =
+            exporting::clean_avid_field(loaded.at(prefs::key_avid_marker_user).get<std::string>());
+    }
     return result;
 }
 
@@ -37,6 +64,7 @@ void toggle_resolve_options(AppState& state)
         enabled.generate_log_check = false;
         enabled.color_label = false;
         enabled.color_dropdown = false;
+        toggle_edit_system_options(state);
         return;
     }
     const bool several_groups = !state.detected_handle_spec && !state.handle_data.empty() &&
@@ -53,6 +81,7 @@ void toggle_resolve_options(AppState& state)
     enabled.generate_log_check = false;
     enabled.color_label = true;
     enabled.color_dropdown = true;
+    toggle_edit_system_options(state);
 }
 
 void toggle_group_handles(AppState& state)
@@ -61,6 +90,18 @@ void toggle_group_handles(AppState& state)
     state.enabled.color_label = !grouped;
     state.enabled.color_dropdown = !grouped;
     state.enabled.generate_log_check = grouped;
+    toggle_edit_system_options(state);
+}
+
+void toggle_edit_system_options(AppState& state)
+{
+    ControlStates& enabled = state.enabled;
+    enabled.avid_check = enabled.resolve_check;
+    enabled.srt_check = enabled.resolve_check;
+    const bool follows_groups = state.generate_resolve_markers && state.group_handle_colors;
+    enabled.avid_color_dropdown =
+        enabled.avid_check && state.generate_avid_markers && !follows_groups;
+    enabled.srt_start_field = enabled.srt_check && state.generate_srt;
 }
 
 } // namespace platewise::session

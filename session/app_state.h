@@ -36,6 +36,10 @@ struct ControlStates
     bool color_dropdown = false; // enabled means choose-only
     bool group_handles_check = false;
     bool generate_log_check = false;
+    bool avid_check = false;
+    bool avid_color_dropdown = false; // enabled means choose-only
+    bool srt_check = false;
+    bool srt_start_field = false;
 
     bool operator==(const ControlStates&) const = default;
 };
@@ -47,10 +51,18 @@ struct StartupPreferences
     bool auto_enable_date_filter = true;
     bool auto_detect_prefix = true;
     std::string default_marker_color = "Blue";
+    // The outputs for the other editing systems, as last ticked, and the Avid marker fields.
+    bool generate_avid_markers = false;
+    std::string avid_marker_color = "red"; // one of the eight Avid names, or "group"
+    bool generate_srt = false;
+    std::string avid_marker_user = "VFX";
+    std::string avid_marker_track = "V1"; // V1..V8 or TC1
 };
 
 // Missing keys take their defaults; the three switches are on when the stored value is truthy;
-// the colour is taken unchanged when it is a text.
+// the colour is taken unchanged when it is a text. The Avid colour and track must be among
+// their choices and the user a text, else they keep their defaults (a hand-edited value would
+// otherwise reach the marker list, which Media Composer then refuses).
 StartupPreferences startup_preferences(const prefs::Json& loaded);
 
 inline constexpr const char* no_source_summary = "No source file selected.";
@@ -91,6 +103,14 @@ struct AppState
     bool auto_prompt_secondary = false;
     bool auto_enable_date_filter = true;
     bool auto_detect_prefix = true;
+    // The Avid marker list and SRT captions; user and track are live values the Preferences
+    // window changes.
+    bool generate_avid_markers = false;
+    std::string avid_marker_color = "red";
+    std::string avid_marker_user = "VFX";
+    std::string avid_marker_track = "V1";
+    bool generate_srt = false;
+    std::string srt_start_entry; // the Start field; empty: automatic
 
     // Texts and values of the window's controls.
     std::string source_entry; // path field texts; a confirmed text is chosen as a path
@@ -113,5 +133,12 @@ void toggle_resolve_options(AppState& state);
 
 // The grouping rule, on a click of the group check box and from the marker enabling rules.
 void toggle_group_handles(AppState& state);
+
+// The enabling rules of the Avid marker list and SRT captions, run at the end of both rules
+// above and on a click of their check boxes: both check boxes are enabled with the marker
+// check box; the Avid drop-down while the Avid box is on and the Resolve markers are not
+// grouped (the Avid colours then follow the groups); the Start field while the SRT box is on.
+// Changes only enabled states.
+void toggle_edit_system_options(AppState& state);
 
 } // namespace platewise::session

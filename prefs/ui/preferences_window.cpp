@@ -9,11 +9,13 @@
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cassert>
 
 namespace platewise::prefs::ui {
@@ -22,6 +24,7 @@ namespace {
 
 constexpr const char* background_color = "#f0f0f0";
 constexpr int color_dropdown_characters = 12;
+constexpr int avid_user_characters = 12;
 
 // A captioned frame spanning the window, with a 10-pixel inner margin.
 QGroupBox* add_frame(QVBoxLayout& outer, const char* caption)
@@ -120,6 +123,9 @@ PreferencesWindow::PreferencesWindow(const PreferencesManager& store,
     color_row->addWidget(color_dropdown_);
     color_row->addStretch();
     static_cast<QVBoxLayout*>(export_frame->layout())->addLayout(color_row);
+    if (live_.avid_marker_user != nullptr && live_.avid_marker_track != nullptr) {
+        add_avid_row(*export_frame);
+    }
 
     auto* button_row = new QHBoxLayout;
     button_row->setContentsMargins(0, 0, 0, 0);
@@ -147,6 +153,30 @@ PreferencesWindow::PreferencesWindow(const PreferencesManager& store,
 
 PreferencesWindow::~PreferencesWindow() = default;
 
+void PreferencesWindow::add_avid_row(QGroupBox& frame)
+{
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(5, 2, 5, 2);
+    row->setSpacing(10);
+    row->addWidget(new QLabel(QStringLiteral("Avid marker user:")));
+    avid_user_entry_ = new QLineEdit(QString::fromStdString(*live_.avid_marker_user));
+    avid_user_entry_->setFixedWidth(
+        avid_user_entry_->fontMetrics().horizontalAdvance(QLatin1Char('0')) * avid_user_characters +
+        12);
+    row->addWidget(avid_user_entry_);
+    row->addWidget(new QLabel(QStringLiteral("track:")));
+    avid_track_dropdown_ = new QComboBox;
+    avid_track_dropdown_->setEditable(false);
+    for (const char* track : avid_marker_tracks) {
+        avid_track_dropdown_->addItem(QString::fromUtf8(track));
+    }
+    avid_track_dropdown_->setCurrentIndex(std::max(
+        0, avid_track_dropdown_->findText(QString::fromStdString(*live_.avid_marker_track))));
+    row->addWidget(avid_track_dropdown_);
+    row->addStretch();
+    static_cast<QVBoxLayout*>(frame.layout())->addLayout(row);
+}
+
 void PreferencesWindow::save_preferences()
 {
     Json preferences = Json::object();
@@ -154,7 +184,20 @@ void PreferencesWindow::save_preferences()
     preferences[key_auto_enable_date_filter] = live_.auto_enable_date_filter;
     preferences[key_auto_detect_prefix] = live_.auto_detect_prefix;
     preferences[key_default_marker_color] = temp_default_color_;
+    std::string avid_user;
+    std::string avid_track;
+    if (avid_user_entry_ != nullptr) {
+        // Taken as typed: the marker list's writer turns TABs and line breaks into spaces.
+        avid_user = avid_user_entry_->text().toStdString();
+        avid_track = avid_track_dropdown_->currentText().toStdString();
+        preferences[key_avid_marker_user] = avid_user;
+        preferences[key_avid_marker_track] = avid_track;
+    }
     if (store_.save_preferences(preferences)) {
+        if (avid_user_entry_ != nullptr) {
+            *live_.avid_marker_user = avid_user;
+            *live_.avid_marker_track = avid_track;
+        }
         close_preferences();
     } else {
         prompts_->show_error(save_failed_title, save_failed_text);

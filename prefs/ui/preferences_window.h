@@ -17,6 +17,8 @@
 
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
+class QLineEdit;
 class QPushButton;
 
 namespace platewise::prefs::ui {
@@ -34,6 +36,11 @@ struct LiveOptions
     bool& auto_prompt_secondary;
     bool& auto_enable_date_filter;
     bool& auto_detect_prefix;
+    // The Avid marker list's user and track. When given, the window shows a row for them and
+    // "Save and Close" stores them and makes them the values in force; without them the window
+    // neither shows nor saves them.
+    std::string* avid_marker_user = nullptr;
+    std::string* avid_marker_track = nullptr;
 };
 
 // Gives the Prompts (never null) through which a window shows its own messages, parented to
@@ -73,9 +80,14 @@ public:
     QCheckBox* detect_prefix_check() const { return detect_prefix_check_; }
     QCheckBox* date_filter_check() const { return date_filter_check_; }
     QComboBox* color_dropdown() const { return color_dropdown_; }
+    // Null unless the live options hold the Avid marker user and track.
+    QLineEdit* avid_user_entry() const { return avid_user_entry_; }
+    QComboBox* avid_track_dropdown() const { return avid_track_dropdown_; }
     QPushButton* save_button() const { return save_button_; }
 
 private:
+    void add_avid_row(QGroupBox& frame);
+
     const PreferencesManager& store_;
     LiveOptions live_;
     std::string temp_default_color_;
@@ -84,6 +96,8 @@ private:
     QCheckBox* detect_prefix_check_ = nullptr;
     QCheckBox* date_filter_check_ = nullptr;
     QComboBox* color_dropdown_ = nullptr;
+    QLineEdit* avid_user_entry_ = nullptr;
+    QComboBox* avid_track_dropdown_ = nullptr;
     QPushButton* save_button_ = nullptr;
 };
 

@@ -661,3 +661,77 @@ TEST_F(ExportFlowTest, PairingTabPairsByTheShotCodesOfTheEdit)
 
 } // namespace
 } // namespace platewise::app
+
+namespace platewise::app {
+namespace {
+
+TEST_F(ExportFlowTest, AvidListAndCaptionsAreWrittenWithTheRest)
+{
+    const std::filesystem::path source = cuts() / "reel1.edl";
+    write_all(source, edl_25);
+    ASSERT_NO_FATAL_FAILURE(choose_files(source));
+    ASSERT_NO_FATAL_FAILURE(tick_markers());
+
+    QCheckBox* avid = widget<QCheckBox>("avid_check");
+    QComboBox* avid_colours = widget<QComboBox>("avid_color_dropdown");
+    ASSERT_TRUE(avid->isEnabled());
+    EXPECT_FALSE(avid_colours->isEnabled());
+    click("avid_check");
+    // The Resolve markers are grouped: the Avid colours follow the groups.
+    EXPECT_FALSE(avid_colours->isEnabled());
+    EXPECT_EQ(avid_colours->currentText(), "by handle length");
+    QLineEdit* start = widget<QLineEdit>("srt_start_entry");
+    EXPECT_FALSE(start->isEnabled());
+    EXPECT_FALSE(start->toolTip().isEmpty());
+    click("srt_check");
+    ASSERT_TRUE(start->isEnabled());
+    QTest::keyClicks(start, "00:59:59:00");
+
+    ASSERT_NO_FATAL_FAILURE(export_files(source, std::nullopt, std::nullopt, PromptKind::info));
+    EXPECT_EQ(record().text, "Export completed!\n\n- SubCap\n- Resolve Markers EDL "
+                             "(color-grouped)\n- Avid marker list (color-grouped)\n- SRT captions "
+                             "(start 00:59:59:00)");
+    const std::map<std::string, std::string> files = folder_contents(out());
+    ASSERT_EQ(files.size(), 4u);
+    // 12+12 is the first group (Blue in the Resolve file), 8+8 the second.
+    EXPECT_EQ(files.at("reel1_AvidMarkers.txt"),
+              "VFX\t01:00:02:12\tV1\tgreen\tabc_010_0010 (handles: 8+8)\t1\n"
+              "VFX\t01:00:05:24\tV1\tred\tabc_010_0020 (handles: 12+12)\t1\n"
+              "VFX\t01:00:07:12\tV1\tgreen\tabc_010_0030 (handles: 8+8)\t1\n");
+    EXPECT_EQ(files.at("reel1.srt"),
+              "1\n00:00:01,000 --> 00:00:06,000\nabc_010_0010 (handles: 8+8)\n\n"
+              "2\n00:00:06,000 --> 00:00:07,960\nabc_010_0020 (handles: 12+12)\n\n"
+              "3\n00:00:07,960 --> 00:00:09,000\nabc_010_0030 (handles: 8+8)\n\n");
+
+    // Ungrouped, the Avid list takes its own colour again; the choice is remembered.
+    click("group_handles_check");
+    ASSERT_TRUE(avid_colours->isEnabled());
+    const int cyan = avid_colours->findText("cyan");
+    ASSERT_GE(cyan, 0);
+    avid_colours->setCurrentIndex(cyan);
+    emit avid_colours->activated(cyan);
+    EXPECT_EQ(app.model().state().avid_marker_color, "cyan");
+
+    // A start that is no timecode stops the export before anything is asked or written.
+    start->clear();
+    QTest::keyClicks(start, "1:00");
+    prompts.expect_message(PromptKind::error);
+    click("export_button");
+    EXPECT_EQ(record().title, "Error");
+    EXPECT_EQ(record().text, "The SRT captions' start must be a timecode (HH:MM:SS:FF), or empty "
+                             "for the first event's hour.");
+    EXPECT_EQ(folder_contents(out()), files);
+
+    // The next start ticks both boxes again, with the colour last picked.
+    QMainWindow next_root;
+    PlatewiseApp next(next_root, options());
+    EXPECT_TRUE(next.model().state().generate_avid_markers);
+    EXPECT_TRUE(next.model().state().generate_srt);
+    EXPECT_EQ(next.model().state().avid_marker_color, "cyan");
+    EXPECT_TRUE(next_root.findChild<QCheckBox*>("avid_check")->isChecked());
+    EXPECT_TRUE(next_root.findChild<QCheckBox*>("srt_check")->isChecked());
+    EXPECT_TRUE(next.model().state().srt_start_entry.empty()) << "the start is per reel";
+}
+
+} // namespace
+} // namespace platewise::app

@@ -74,6 +74,17 @@ TEST(ExportCommand, WrongArgumentsExitTwo)
         {"export", "--tracking", "t.xlsx", "--source", "s.edl", "--out", out, "--prefix"},
         {"export", "--tracking", "t.xlsx", "--source", "s.edl", "--out", out, "--bogus"},
         {"export", "--tracking", "t.xlsx", "--source", "s.edl", "--out", out, "--markers"},
+        {"export", "--tracking", "t.xlsx", "--source", "s.edl", "--out", out, "--avid-markers",
+         "Red"}, // Media Composer's names are lower case
+        {"export", "--tracking", "t.xlsx", "--source", "s.edl", "--out", out, "--avid-markers",
+         "pink"},
+        {"export", "--tracking", "t.xlsx", "--source", "s.edl", "--out", out, "--srt",
+         "--srt-start", "1:00:00:00"},
+        {"export", "--tracking", "t.xlsx", "--source", "s.edl", "--out", out, "--srt",
+         "--srt-start", "01:00:60:00"},
+        {"export", "--tracking", "t.xlsx", "--source", "s.edl", "--out", out, "--srt-start",
+         "01:00:00:00"},                                                // without --srt
+        {"pair", "--tracking", "t.xlsx", "--source", "s.edl", "--srt"}, // export only
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(args.back());

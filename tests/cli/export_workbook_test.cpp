@@ -104,6 +104,48 @@ TEST_F(ExportWorkbook, WritesTheSubcapFileAndRefusesToOverwriteWithoutForce)
     EXPECT_EQ(document["messages"][2]["title"], "Success");
 }
 
+TEST_F(ExportWorkbook, WritesTheAvidListAndCaptionsAndListsThemInWritten)
+{
+    const CliRun result = export_with("cut.txt", 3, {"--avid-markers", "blue", "--srt", "--json"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const Json document = Json::parse(result.out);
+    EXPECT_EQ(document["written"],
+              Json::array({"cut_SubCap.txt", "cut_AvidMarkers.txt", "cut.srt"}));
+    EXPECT_EQ(document["messages"].back()["text"],
+              "Export completed!\n\n- SubCap\n- Avid marker list (color: blue)\n- SRT captions "
+              "(start 01:00:00:00)");
+    // A SubCap source counts at 25: the middle of ten frames is the fifth.
+    EXPECT_EQ(read_all(out_dir() / "cut_AvidMarkers.txt"),
+              "VFX\t01:00:00:05\tV1\tblue\tabc_010_0010\t1\n"
+              "VFX\t01:00:01:05\tV1\tblue\tabc_010_0020\t1\n"
+              "VFX\t01:00:02:05\tV1\tblue\tabc_010_0030\t1\n");
+    EXPECT_EQ(read_all(out_dir() / "cut.srt"),
+              "1\n00:00:00,000 --> 00:00:00,400\nabc_010_0010\n\n"
+              "2\n00:00:01,000 --> 00:00:01,400\nabc_010_0020\n\n"
+              "3\n00:00:02,000 --> 00:00:02,400\nabc_010_0030\n\n");
+
+    // Grouped without handle lengths: every marker is ungrouped, blue. A start after the first
+    // event: its caption is left out and the success message says so.
+    const CliRun again =
+        export_with("cut.txt", 3,
+                    {"--avid-markers", "group", "--srt", "--srt-start", "01:00:01:00", "--force"});
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.out, "Export completed!\n\n- SubCap\n- Avid marker list (color-grouped)\n- "
+                         "SRT captions (start 01:00:01:00)\n\nSRT captions: 1 event starts "
+                         "before the timeline start 01:00:01:00 and got no caption (event 1).\n");
+    EXPECT_EQ(read_all(out_dir() / "cut.srt"),
+              "1\n00:00:00,000 --> 00:00:00,400\nabc_010_0020\n\n"
+              "2\n00:00:01,000 --> 00:00:01,400\nabc_010_0030\n\n");
+
+    // Without --force the overwrite question names the new files too.
+    const CliRun refused = export_with("cut.txt", 3, {"--avid-markers", "red", "--srt"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(last_line(refused.err),
+              "The following files already exist and will be overwritten:  \xE2\x80\xA2 "
+              "cut_SubCap.txt \xE2\x80\xA2 cut_AvidMarkers.txt \xE2\x80\xA2 cut.srt  Do you "
+              "want to continue?");
+}
+
 TEST_F(ExportWorkbook, CountAndWarningsQuestionsArePrintedAndAnsweredOk)
 {
     const CliRun result = export_with("five.txt", 5);

@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -248,6 +249,53 @@ TEST_F(PreferencesWindowTest, FailedSaveShowsAnErrorOverTheWindowEachTime)
     EXPECT_TRUE(wait_until_gone(window));
     EXPECT_EQ(file_text(), broken);
     EXPECT_EQ(prompts.records().size(), 2U) << "closing without saving asks nothing";
+}
+
+// The application's window lends the Avid marker user and track too: a row of their own, saved
+// after the four keys and put in force only by "Save and Close".
+TEST_F(PreferencesWindowTest, AvidMarkerUserAndTrackAreSavedAndPutInForce)
+{
+    std::string user = "VFX";
+    std::string track = "V1";
+    LiveOptions live{auto_prompt_secondary, auto_enable_date_filter, auto_detect_prefix, &user,
+                     &track};
+    auto lend = [this](QWidget&) {
+        return std::shared_ptr<Prompts>(std::shared_ptr<Prompts>(), &prompts);
+    };
+    auto* escaped = new PreferencesWindow(store, live, "Blue", lend, &main_window);
+    escaped->show();
+    ASSERT_NE(escaped->avid_user_entry(), nullptr);
+    escaped->avid_user_entry()->setText("Ed");
+    escaped->close_preferences();
+    EXPECT_TRUE(wait_until_gone(escaped));
+    EXPECT_EQ(user, "VFX") << "closing without saving keeps the values in force";
+
+    auto* window = new PreferencesWindow(store, live, "Blue", lend, &main_window);
+    window->show();
+    ASSERT_NE(window->avid_user_entry(), nullptr);
+    EXPECT_EQ(window->avid_user_entry()->text(), "VFX");
+    QComboBox* tracks = window->avid_track_dropdown();
+    ASSERT_EQ(tracks->count(), 9);
+    EXPECT_EQ(tracks->currentText(), "V1");
+    EXPECT_EQ(tracks->itemText(8), "TC1");
+    window->avid_user_entry()->clear();
+    QTest::keyClicks(window->avid_user_entry(), "Assist");
+    tracks->setCurrentIndex(8);
+
+    QTest::mouseClick(window->save_button(), Qt::LeftButton);
+    EXPECT_TRUE(wait_until_gone(window));
+    EXPECT_EQ(user, "Assist");
+    EXPECT_EQ(track, "TC1");
+    const std::string four = preferences_text(false, true, true, "Blue");
+    EXPECT_EQ(file_text(), four.substr(0, four.size() - 2) +
+                               ",\n  \"avid_marker_user\": \"Assist\",\n"
+                               "  \"avid_marker_track\": \"TC1\"\n}");
+
+    // The window the application opens without them (as before) has no such row.
+    PreferencesWindow* plain = open();
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->avid_user_entry(), nullptr);
+    controller.close_preferences();
 }
 
 TEST(CentredOrigin, DividesTheScreenByWholeNumbers)
