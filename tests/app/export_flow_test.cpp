@@ -687,7 +687,8 @@ TEST_F(ExportFlowTest, AvidListAndCaptionsAreWrittenWithTheRest)
     ASSERT_TRUE(start->isEnabled());
     QTest::keyClicks(start, "00:59:59:00");
 
-    ASSERT_NO_FATAL_FAILURE(export_files(source, std::nullopt, std::nullopt, PromptKind::info));
+    ASSERT_NO_FATAL_FAILURE(
+        export_files(source, std::nullopt, false, std::nullopt, PromptKind::info));
     EXPECT_EQ(record().text, "Export completed!\n\n- SubCap\n- Resolve Markers EDL "
                              "(color-grouped)\n- Avid marker list (color-grouped)\n- SRT captions "
                              "(start 00:59:59:00)");
