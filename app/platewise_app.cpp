@@ -357,11 +357,11 @@ void PlatewiseApp::setup_ui()
     root_.setAcceptDrops(true);
     root_.installEventFilter(this);
 
-    // 10 pixels of frame margin plus 5 above and below every section.
+    // Tight enough that the whole window, frame included, fits a 1280x720 screen with room for
+    // the lists.
     auto* layout = new QVBoxLayout(outer);
-    // Tight enough that the whole window fits a 1280x720 screen with room for the lists.
-    layout->setContentsMargins(10, 10, 10, 8);
-    layout->setSpacing(6);
+    layout->setContentsMargins(10, 6, 10, 6);
+    layout->setSpacing(4);
     layout->addWidget(build_import_section(outer));
     layout->addWidget(build_handle_section(outer));
     layout->addWidget(build_pull_section(outer));
@@ -413,7 +413,7 @@ QWidget* PlatewiseApp::build_import_section(QWidget* parent)
 {
     QGroupBox* section = make_section("Import Files", parent);
     auto* grid = new QGridLayout(section);
-    grid->setContentsMargins(10, 6, 10, 6);
+    grid->setContentsMargins(10, 4, 10, 4);
     grid->setHorizontalSpacing(5);
     grid->setVerticalSpacing(2);
     grid->setColumnStretch(1, 1);
@@ -481,7 +481,7 @@ QWidget* PlatewiseApp::build_pull_section(QWidget* parent)
 {
     QGroupBox* section = make_section("Pull Parameters", parent);
     auto* grid = new QGridLayout(section);
-    grid->setContentsMargins(10, 6, 10, 6);
+    grid->setContentsMargins(10, 4, 10, 4);
     grid->setHorizontalSpacing(5);
     grid->setVerticalSpacing(2);
     grid->setColumnStretch(3, 1);
@@ -509,7 +509,7 @@ QGroupBox* PlatewiseApp::_create_analysis_frame(QWidget* parent)
     QGroupBox* section = make_section("Analysis", parent);
     section->setObjectName("analysis_section");
     auto* layout = new QVBoxLayout(section);
-    layout->setContentsMargins(6, 6, 6, 6);
+    layout->setContentsMargins(6, 4, 6, 4);
     analysis_tabs_ = new QTabWidget(section);
     analysis_tabs_->setObjectName("analysis_tabs");
     analysis_view_ = tracking::ui::_create_analysis_frame(
@@ -531,7 +531,7 @@ QWidget* PlatewiseApp::build_export_section(QWidget* parent)
 {
     QGroupBox* section = make_section("Export Files", parent);
     auto* layout = new QVBoxLayout(section);
-    layout->setContentsMargins(10, 6, 10, 6);
+    layout->setContentsMargins(10, 4, 10, 4);
     layout->setSpacing(2);
 
     handle_suffix_check_ = new QCheckBox("Add handle length as SubCap suffix", section);
