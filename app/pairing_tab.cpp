@@ -156,6 +156,30 @@ void PairingTab::rate_picked(int index)
     refresh();
 }
 
+namespace {
+
+// The shot names the pairing leaves over, listed in the summary's tip: the first 30, then how
+// many more, so a list of thousands makes no screen-high tip.
+std::string left_over_tip(const session::Pairing& pairing)
+{
+    const std::vector<std::string>& names = pairing.unpaired_shots;
+    if (names.empty()) {
+        return {};
+    }
+    constexpr std::size_t shown = 30;
+    std::string tip =
+        pairing.paired_by == session::PairBy::code ? "Not in the edit:" : "Shot names left over:";
+    for (std::size_t i = 0; i < names.size() && i < shown; ++i) {
+        tip += "\n" + names[i];
+    }
+    if (names.size() > shown) {
+        tip += "\n\u2026 and " + std::to_string(names.size() - shown) + " more";
+    }
+    return tip;
+}
+
+} // namespace
+
 void PairingTab::pair_by_picked(int index)
 {
     const auto modes = std::size(session::pair_by_modes);
@@ -194,6 +218,7 @@ void PairingTab::refresh()
     const std::optional<std::string> note = session::rate_note(state.pairing);
     rate_note_->setText(note ? QString::fromStdString(*note) : QString());
     rate_note_->setVisible(note.has_value() && state.shows_list);
+    summary_label_->setToolTip(QString::fromStdString(left_over_tip(state.pairing)));
     const std::uint64_t shown = list_model_->shown_revision();
     {
         // A reset of the rows may resize sections; that is not the user choosing widths.

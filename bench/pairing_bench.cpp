@@ -2,8 +2,12 @@
 // as many plates: one change of an export option (the handle suffix), one change of the
 // timeline rate, and one rebuild after a key release in the prefix field (the analysis list and
 // the pairing together), each up to the list model's update. What the model keeps between
-// changes (the list's per-row facts, the last selection) is made once, when the files are chosen,
-// as in the window.
+// changes (the list's per-row facts, the last selection, the events' codes) is made once, when
+// the files are chosen, as in the window.
+//
+// The second argument is how the events are paired: 0 in list order (an edit without shot codes,
+// Auto choosing list order), 1 by shot code (every event carries its shot's code in a marker and
+// in its clip name, the list's shots in another order than the edit's, and "Shot codes" chosen).
 #include "app/pairing_model.h"
 #include "app/pairing_tab.h"
 #include "fixtures/quiet_host.h"
@@ -16,6 +20,7 @@
 
 #include <QApplication>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -23,6 +28,7 @@
 #include <map>
 #include <string>
 #include <system_error>
+#include <utility>
 
 namespace {
 
@@ -50,14 +56,22 @@ struct Inputs
     std::filesystem::path list;
 };
 
-const Inputs& inputs(int events)
+std::string shot_name(int i)
 {
-    static std::map<int, Inputs> written;
-    if (const auto it = written.find(events); it != written.end()) {
+    char name[32];
+    std::snprintf(name, sizeof name, "abc_%03d_%04d", i / 100, (i % 100) * 10);
+    return name;
+}
+
+const Inputs& inputs(int events, bool coded)
+{
+    static std::map<std::pair<int, bool>, Inputs> written;
+    if (const auto it = written.find({events, coded}); it != written.end()) {
         return it->second;
     }
-    Inputs made{folder().path / ("cut_" + std::to_string(events) + ".edl"),
-                folder().path / ("list_" + std::to_string(events) + ".xlsx")};
+    const std::string size = std::to_string(events) + (coded ? "_coded" : "");
+    Inputs made{folder().path / ("cut_" + size + ".edl"),
+                folder().path / ("list_" + size + ".xlsx")};
     std::ofstream edl(made.edl, std::ios::binary);
     edl << "TITLE: bench\nFCM: NON-DROP FRAME\n\n";
     for (int i = 0; i < events; ++i) {
@@ -67,6 +81,18 @@ const Inputs& inputs(int events)
                       timecode(in).c_str(), timecode(in + 50).c_str(), timecode(in).c_str(),
                       timecode(in + 50).c_str());
         edl << line;
+        if (coded) {
+            // Each pair of neighbouring shots swapped: the edit's order is not the list's.
+            const std::string code = shot_name((i ^ 1) < events ? (i ^ 1) : i);
+            std::string upper = code;
+            for (char& c : upper) {
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            }
+            edl << "* FROM CLIP NAME:  " << upper << "_comp_v003.exr\n"
+                << "* LOC: " << timecode(in + 12) << " WHITE   VFX  " << code
+                << " add sky replacement\n"
+                << "* SOURCE FILE: A001C003_220101_R1AB.mov\n";
+        }
     }
     edl.close();
 
@@ -75,24 +101,26 @@ const Inputs& inputs(int events)
     std::vector<fixtures::WorkbookRow> rows;
     rows.push_back({cell("Shot Name"), cell("Handles")});
     for (int i = 0; i < events; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "abc_%03d_%04d", i / 100, (i % 100) * 10);
-        rows.push_back({cell(name), cell(handles[(i / 3) % 5])});
+        rows.push_back({cell(shot_name(i).c_str()), cell(handles[(i / 3) % 5])});
     }
     fixtures::write_workbook(made.list, {{"Pulls", rows}}, true);
     std::filesystem::last_write_time(made.list, std::filesystem::file_time_type::clock::now() -
                                                     std::chrono::minutes(10));
-    return written.emplace(events, made).first->second;
+    return written.emplace(std::pair(events, coded), made).first->second;
 }
 
 struct Session
 {
-    explicit Session(int events)
+    explicit Session(const benchmark::State& state)
     {
-        const Inputs& files = inputs(events);
+        const bool coded = state.range(1) != 0;
+        const Inputs& files = inputs(static_cast<int>(state.range(0)), coded);
         model.state().auto_enable_date_filter = 0;
         model.source_file_chosen(files.edl);
         model.excel_file_chosen(files.list);
+        if (coded) {
+            model.choose_pair_by(session::PairBy::code);
+        }
         model.resolve_markers_clicked(true);
         list_model.refresh();
     }
@@ -105,18 +133,19 @@ struct Session
 
 void BM_PairingOptionChange(benchmark::State& state)
 {
-    Session session(static_cast<int>(state.range(0)));
+    Session session(state);
     for (auto _ : state) {
         session.model.handle_suffix_clicked(session.model.state().add_handle_suffix == 0);
         session.list_model.refresh();
         benchmark::DoNotOptimize(session.list_model.rowCount());
     }
     state.counters["rows"] = session.list_model.rowCount();
+    state.counters["paired"] = static_cast<double>(session.model.state().pairing.pairing.paired);
 }
 
 void BM_PairingRateChange(benchmark::State& state)
 {
-    Session session(static_cast<int>(state.range(0)));
+    Session session(state);
     // Two rates in turn, neither the detected one: every change re-reads the events at a rate
     // the model has not just used.
     const edit::RateChoice rates[] = {edit::rate_choice_from_argument("24"),
@@ -132,7 +161,7 @@ void BM_PairingRateChange(benchmark::State& state)
 
 void BM_PrefixRebuildWithPairing(benchmark::State& state)
 {
-    Session session(static_cast<int>(state.range(0)));
+    Session session(state);
     bool upper = false;
     for (auto _ : state) {
         session.model.prefix_entered(upper ? "ABC" : "abc");
@@ -146,7 +175,7 @@ void BM_PrefixRebuildWithPairing(benchmark::State& state)
 // width, refreshed with its columns fitted to the rows.
 void BM_PairingTabOptionChange(benchmark::State& state)
 {
-    Session session(static_cast<int>(state.range(0)));
+    Session session(state);
     app::PairingTab tab(session.model);
     tab.resize(580, 400);
     tab.show();
@@ -158,10 +187,37 @@ void BM_PairingTabOptionChange(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_PairingOptionChange)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PairingRateChange)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PrefixRebuildWithPairing)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PairingTabOptionChange)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+// Events (and plates) by pairing: 0 in list order, 1 by shot code.
+void sizes(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->ArgsProduct({{10'000, 100'000}, {0, 1}})->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_PairingOptionChange)->Apply(sizes);
+BENCHMARK(BM_PairingRateChange)->Apply(sizes);
+BENCHMARK(BM_PrefixRebuildWithPairing)->Apply(sizes);
+BENCHMARK(BM_PairingTabOptionChange)->Apply(sizes);
+
+// The codes found afresh: the first pairing after a new source or a new selection, which the
+// prefix rebuild above also pays once per key release.
+void BM_ShotCodeMatching(benchmark::State& state)
+{
+    Session session(state);
+    const session::PairingState& view = session.model.state().pairing;
+    std::vector<std::string> names;
+    for (int i = 0; i < state.range(0); ++i) {
+        names.push_back(shot_name(i));
+    }
+    for (auto _ : state) {
+        const session::ShotCodes codes =
+            session::match_shot_codes(view.source->events.clips, names);
+        benchmark::DoNotOptimize(codes.list_shots_found);
+    }
+}
+BENCHMARK(BM_ShotCodeMatching)
+    ->Args({10'000, 1})
+    ->Args({100'000, 1})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

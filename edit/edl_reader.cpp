@@ -391,14 +391,47 @@ struct PendingLoc
     std::string_view text;
 };
 
-// An event's texts as views into the list's text, in line order.
-struct EventTexts
+// What an event's text is, in the order the event keeps its texts.
+enum class TextRank : std::uint8_t
 {
-    std::vector<std::string_view> to_names;   // "* TO CLIP NAME:", the incoming clip
-    std::vector<std::string_view> from_names; // "* FROM CLIP NAME:"
-    std::vector<std::string_view> comments;   // every other comment line, without its star
-    std::vector<std::string_view> reels;      // of each line of the event's run
+    to_name,   // "* TO CLIP NAME:", the incoming clip of a transition
+    from_name, // "* FROM CLIP NAME:"
+    comment,   // every other comment line, without its star
+    reel,      // of each line of the event's run
 };
+
+// One text of an event as a view into the list's text. They are gathered in line order into one
+// list for all events (a list of a hundred thousand events makes no list per event), so the
+// events come in ascending order.
+struct PendingText
+{
+    std::uint32_t event = 0;
+    TextRank rank = TextRank::comment;
+    // Where the text lies in the list's text (which max_edl_file_size keeps below 4 GiB): 16
+    // bytes an entry, as a long list has several texts for each event.
+    std::uint32_t offset = 0;
+    std::uint32_t length = 0;
+};
+
+// White space trimmed from both ends, ASCII quickly (nearly every line), other text by the
+// product's Unicode rule.
+std::string_view trimmed(std::string_view line)
+{
+    std::size_t start = 0;
+    std::size_t end = line.size();
+    while (start < end && (line[start] == ' ' || line[start] == '\t')) {
+        ++start;
+    }
+    while (end > start && (line[end - 1] == ' ' || line[end - 1] == '\t')) {
+        --end;
+    }
+    line = line.substr(start, end - start);
+    const bool plain_ends = line.empty() || (static_cast<unsigned char>(line.front()) < 0x80 &&
+                                             static_cast<unsigned char>(line.back()) < 0x80 &&
+                                             white_space_at(line, 0) == 0 &&
+                                             white_space_at(line, line.size() - 1) == 0);
+    return plain_ends ? line : text::trim_view(line);
+}
 
 // "text" after `keyword` (lower case, matched in either case) at the start of `line`, trimmed;
 // none when the line does not start with it.
@@ -407,7 +440,7 @@ std::optional<std::string_view> after_keyword(std::string_view line, std::string
     if (!matches_keyword_at(line, 0, keyword)) {
         return std::nullopt;
     }
-    return text::trim_view(line.substr(keyword.size()));
+    return trimmed(line.substr(keyword.size()));
 }
 
 // The marker colours that editing applications write after a LOC timecode (Media Composer's
@@ -459,11 +492,11 @@ std::optional<PendingLoc> parse_loc(std::string_view rest)
     }
     PendingLoc loc;
     loc.timecode = rest.substr(0, timecode_end);
-    std::string_view after = text::trim_view(rest.substr(timecode_end));
+    std::string_view after = trimmed(rest.substr(timecode_end));
     const std::size_t word_end = after.empty() ? 0 : non_white_space_run(after, 0);
     if (word_end > 0 && is_marker_colour(after.substr(0, word_end))) {
         loc.colour = after.substr(0, word_end);
-        after = text::trim_view(after.substr(word_end));
+        after = trimmed(after.substr(word_end));
     }
     loc.text = after;
     return loc;
@@ -472,15 +505,27 @@ std::optional<PendingLoc> parse_loc(std::string_view rest)
 // Reads one line that is not an event line: a comment belonging to the event `owner` (none:
 // it belongs to no event, though a marker line still counts by its timecode). Comments start
 // with "*"; clip names and markers are also taken without it, as some lists write them.
-void read_comment_line(std::string_view line,
+// The entry for `piece`, a view into `text`.
+PendingText pending_text(std::string_view text,
+                         std::size_t event,
+                         TextRank rank,
+                         std::string_view piece)
+{
+    return {static_cast<std::uint32_t>(event), rank,
+            static_cast<std::uint32_t>(piece.data() - text.data()),
+            static_cast<std::uint32_t>(piece.size())};
+}
+
+void read_comment_line(std::string_view text,
+                       std::string_view line,
                        std::optional<std::size_t> owner,
-                       std::vector<EventTexts>& texts,
+                       std::vector<PendingText>& texts,
                        std::vector<PendingLoc>& locs)
 {
-    std::string_view body = text::trim_view(line);
+    std::string_view body = trimmed(line);
     const bool starred = !body.empty() && body[0] == '*';
     if (starred) {
-        body = text::trim_view(body.substr(1));
+        body = trimmed(body.substr(1));
     }
     if (const auto rest = after_keyword(body, "loc:")) {
         if (std::optional<PendingLoc> loc = parse_loc(*rest)) {
@@ -492,17 +537,16 @@ void read_comment_line(std::string_view line,
     if (!owner) {
         return;
     }
-    EventTexts& event = texts[*owner];
     if (const auto name = after_keyword(body, "to clip name:")) {
         if (!name->empty()) {
-            event.to_names.push_back(*name);
+            texts.push_back(pending_text(text, *owner, TextRank::to_name, *name));
         }
     } else if (const auto from = after_keyword(body, "from clip name:")) {
         if (!from->empty()) {
-            event.from_names.push_back(*from);
+            texts.push_back(pending_text(text, *owner, TextRank::from_name, *from));
         }
     } else if (starred && !body.empty()) {
-        event.comments.push_back(body);
+        texts.push_back(pending_text(text, *owner, TextRank::comment, body));
     }
 }
 
@@ -521,8 +565,8 @@ struct EventScan
     int highest_record_frame = -1;
     // Some event line's record in or out has ";" before its frames.
     bool drop_frame_record = false;
-    // With texts: one per clip, and the marker lines in line order.
-    std::vector<EventTexts> texts;
+    // With texts: the events' texts and the marker lines, in line order.
+    std::vector<PendingText> texts;
     std::vector<PendingLoc> locs;
     std::size_t sound_events = 0; // event lines on sound tracks only
 };
@@ -546,7 +590,7 @@ EventScan scan_events(std::string_view text, bool keep_texts = false)
         const std::optional<EventLine> event = match_event_line(line);
         if (!event) {
             if (keep_texts) {
-                read_comment_line(line, owner, scan.texts, scan.locs);
+                read_comment_line(text, line, owner, scan.texts, scan.locs);
             }
             return;
         }
@@ -572,13 +616,10 @@ EventScan scan_events(std::string_view text, bool keep_texts = false)
         } else {
             run_number = event->number;
             events.emplace_back(record_in, record_out);
-            if (keep_texts) {
-                scan.texts.emplace_back();
-            }
         }
         if (keep_texts) {
             owner = events.size() - 1;
-            scan.texts.back().reels.push_back(event->reel);
+            scan.texts.push_back(pending_text(text, *owner, TextRank::reel, event->reel));
         }
     });
     scan.clips.reserve(events.size());
@@ -611,37 +652,42 @@ std::optional<long long> frames_of_label(std::string_view label, double rate, bo
 // first. A marker line goes to the event line above it when that event holds its timecode,
 // else to the first event that does, else to the event above; one before every event line
 // that no event holds is passed over.
-void attach_texts(EventScan& scan, double rate, bool drop)
+void attach_texts(EventScan& scan, std::string_view list_text, double rate, bool drop)
 {
-    std::vector<std::optional<FrameRange>> ranges(scan.clips.size());
-    for (std::size_t i = 0; i < scan.clips.size(); ++i) {
-        const auto in = frames_of_label(scan.clips[i].in_tc, rate, drop);
-        const auto out = frames_of_label(scan.clips[i].out_tc, rate, drop);
-        if (in && out) {
-            ranges[i] = FrameRange{*in, *out};
-        }
-    }
-    // (owner, marker) in line order; markers that need a search are looked up together.
+    const auto text_of = [&](const PendingText& entry) {
+        return list_text.substr(entry.offset, entry.length);
+    };
     constexpr std::size_t npos = no_range;
     std::vector<std::size_t> owners(scan.locs.size(), npos);
-    std::vector<std::size_t> searched;
-    std::vector<long long> searched_frames;
-    for (std::size_t m = 0; m < scan.locs.size(); ++m) {
-        const PendingLoc& loc = scan.locs[m];
-        const std::optional<long long> frame = frames_of_label(loc.timecode, rate, drop);
-        if (frame && loc.above && ranges[*loc.above] && ranges[*loc.above]->holds(*frame)) {
-            owners[m] = *loc.above;
-        } else if (frame) {
-            searched.push_back(m);
-            searched_frames.push_back(*frame);
-        } else if (loc.above) {
-            owners[m] = *loc.above;
+    if (!scan.locs.empty()) {
+        std::vector<std::optional<FrameRange>> ranges(scan.clips.size());
+        for (std::size_t i = 0; i < scan.clips.size(); ++i) {
+            const auto in = frames_of_label(scan.clips[i].in_tc, rate, drop);
+            const auto out = frames_of_label(scan.clips[i].out_tc, rate, drop);
+            if (in && out) {
+                ranges[i] = FrameRange{*in, *out};
+            }
         }
-    }
-    const std::vector<std::size_t> holders = first_ranges_holding(ranges, searched_frames);
-    for (std::size_t k = 0; k < searched.size(); ++k) {
-        const PendingLoc& loc = scan.locs[searched[k]];
-        owners[searched[k]] = holders[k] != npos ? holders[k] : loc.above.value_or(npos);
+        // Markers that their event line above does not hold are looked up together.
+        std::vector<std::size_t> searched;
+        std::vector<long long> searched_frames;
+        for (std::size_t m = 0; m < scan.locs.size(); ++m) {
+            const PendingLoc& loc = scan.locs[m];
+            const std::optional<long long> frame = frames_of_label(loc.timecode, rate, drop);
+            if (frame && loc.above && ranges[*loc.above] && ranges[*loc.above]->holds(*frame)) {
+                owners[m] = *loc.above;
+            } else if (frame) {
+                searched.push_back(m);
+                searched_frames.push_back(*frame);
+            } else if (loc.above) {
+                owners[m] = *loc.above;
+            }
+        }
+        const std::vector<std::size_t> holders = first_ranges_holding(ranges, searched_frames);
+        for (std::size_t k = 0; k < searched.size(); ++k) {
+            const PendingLoc& loc = scan.locs[searched[k]];
+            owners[searched[k]] = holders[k] != npos ? holders[k] : loc.above.value_or(npos);
+        }
     }
     std::vector<std::pair<std::size_t, std::size_t>> attached; // (event, marker)
     for (std::size_t m = 0; m < owners.size(); ++m) {
@@ -652,27 +698,39 @@ void attach_texts(EventScan& scan, double rate, bool drop)
     std::sort(attached.begin(), attached.end());
 
     auto marker = attached.begin();
+    auto text = scan.texts.begin();
     for (std::size_t i = 0; i < scan.clips.size(); ++i) {
-        const EventTexts& texts = scan.texts[i];
+        const auto markers_end = std::find_if(marker, attached.end(),
+                                              [&](const auto& entry) { return entry.first != i; });
+        const auto texts_end = std::find_if(
+            text, scan.texts.end(), [&](const PendingText& entry) { return entry.event != i; });
         std::vector<CodeText>& codes = scan.clips[i].codes;
-        for (; marker != attached.end() && marker->first == i; ++marker) {
+        codes.reserve(static_cast<std::size_t>((markers_end - marker) + (texts_end - text)));
+        for (; marker != markers_end; ++marker) {
             const PendingLoc& loc = scan.locs[marker->second];
             codes.push_back({CodeKind::loc, std::string(loc.text), std::string(loc.timecode),
                              std::string(loc.colour)});
         }
-        for (const auto* names : {&texts.to_names, &texts.from_names}) {
-            for (const std::string_view name : *names) {
-                codes.push_back({CodeKind::clip, std::string(name), {}, {}});
+        const std::pair<TextRank, CodeKind> in_order[] = {{TextRank::to_name, CodeKind::clip},
+                                                          {TextRank::from_name, CodeKind::clip},
+                                                          {TextRank::comment, CodeKind::comment}};
+        for (const auto& [rank, kind] : in_order) {
+            for (auto it = text; it != texts_end; ++it) {
+                if (it->rank == rank) {
+                    codes.push_back({kind, std::string(text_of(*it)), {}, {}});
+                }
             }
         }
-        for (const std::string_view comment : texts.comments) {
-            codes.push_back({CodeKind::comment, std::string(comment), {}, {}});
-        }
-        for (auto reel = texts.reels.rbegin(); reel != texts.reels.rend(); ++reel) {
-            if (reel == texts.reels.rbegin() || *reel != *(reel - 1)) {
-                codes.push_back({CodeKind::reel, std::string(*reel), {}, {}});
+        // Reels: the incoming line's first; one reel written on several lines is kept once.
+        std::string_view previous_reel;
+        for (auto it = texts_end; it != text;) {
+            --it;
+            if (it->rank == TextRank::reel && text_of(*it) != previous_reel) {
+                previous_reel = text_of(*it);
+                codes.push_back({CodeKind::reel, std::string(previous_reel), {}, {}});
             }
         }
+        text = texts_end;
     }
 }
 
@@ -1075,7 +1133,7 @@ SourceEvents extract_edl_clips(std::string_view bytes, std::string_view display_
     for (Clip& clip : scan.clips) {
         clip.frame_rate = frame_rate;
     }
-    attach_texts(scan, frame_rate, result.drop_frame);
+    attach_texts(scan, text, frame_rate, result.drop_frame);
     result.clips = std::move(scan.clips);
     return result;
 }

@@ -48,25 +48,33 @@ std::string auto_rate_label_for(const SourceRead* detected)
 
 SourceRead apply_timeline_rate(const SourceRead& source, const RateChoice& choice)
 {
-    if (!choice) {
-        return source;
-    }
     SourceRead chosen = source;
-    chosen.frame_rate = choice->frame_rate;
-    chosen.events.drop_frame = choice->drop_frame;
-    const bool relabel = chosen.positions.size() == chosen.events.clips.size();
-    for (std::size_t i = 0; i < chosen.events.clips.size(); ++i) {
-        Clip& clip = chosen.events.clips[i];
-        clip.frame_rate = choice->frame_rate;
+    if (choice) {
+        reapply_timeline_rate(chosen, source, choice);
+    }
+    return chosen;
+}
+
+void reapply_timeline_rate(SourceRead& rated, const SourceRead& source, const RateChoice& choice)
+{
+    rated.frame_rate = choice ? std::optional<double>(choice->frame_rate) : source.frame_rate;
+    rated.events.drop_frame = choice ? choice->drop_frame : source.events.drop_frame;
+    const bool relabel = choice && rated.positions.size() == rated.events.clips.size();
+    for (std::size_t i = 0; i < rated.events.clips.size(); ++i) {
+        Clip& clip = rated.events.clips[i];
+        const Clip& read = source.events.clips[i];
+        clip.frame_rate = choice ? std::optional<double>(choice->frame_rate) : read.frame_rate;
         if (relabel) {
-            const FramePositions& at = chosen.positions[i];
+            const FramePositions& at = rated.positions[i];
             clip.in_tc = frames_to_timecode(static_cast<double>(at.start_frame), choice->frame_rate,
                                             choice->drop_frame);
             clip.out_tc = frames_to_timecode(static_cast<double>(at.end_frame), choice->frame_rate,
                                              choice->drop_frame);
+        } else if (clip.in_tc != read.in_tc || clip.out_tc != read.out_tc) {
+            clip.in_tc = read.in_tc; // back from labels of an earlier choice
+            clip.out_tc = read.out_tc;
         }
     }
-    return chosen;
 }
 
 } // namespace platewise::edit

@@ -58,4 +58,9 @@ std::string auto_rate_label_for(const SourceRead* detected);
 // AAF clips are relabelled from their composition positions at that rate. Never throws.
 SourceRead apply_timeline_rate(const SourceRead& source, const RateChoice& choice);
 
+// `rated`, made from `source` by apply_timeline_rate under any choice, brought under `choice`
+// in place: the same result without copying the events and their texts again, as a change of
+// the rate drop-down changes only rates and labels. Never throws.
+void reapply_timeline_rate(SourceRead& rated, const SourceRead& source, const RateChoice& choice);
+
 } // namespace platewise::edit

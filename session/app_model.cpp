@@ -217,8 +217,14 @@ const ShotCodes& AppModel::shot_codes(const std::shared_ptr<const VfxSelection>&
                                       const VfxSelection& selection)
 {
     CodesMemo& memo = codes_memo_;
-    if (!memo.codes || !shared || memo.source_serial != source_serial_ ||
-        memo.selection != shared) {
+    // A new selection of the same names (the prefix typed in another case, a date filter that
+    // drops nothing) finds the same codes: the names are compared, not looked for again.
+    const bool same_names =
+        memo.selection && shared &&
+        (memo.selection == shared || memo.selection->vfx_shotnames == selection.vfx_shotnames);
+    if (same_names && memo.codes && memo.source_serial == source_serial_) {
+        memo.selection = shared;
+    } else {
         memo.codes.reset(); // one set at a time
         memo.codes = match_shot_codes(state_.pairing.source->events.clips, selection.vfx_shotnames);
         memo.source_serial = source_serial_;
@@ -272,9 +278,12 @@ const edit::SourceRead& AppModel::rated_source()
     const auto same_rate = [](const edit::RateChoice& a, const edit::RateChoice& b) {
         return a && b && a->frame_rate == b->frame_rate && a->drop_frame == b->drop_frame;
     };
-    if (!rated_source_ || !same_rate(rated_for_, view.rate)) {
-        rated_source_.reset(); // one copy at a time
+    if (!rated_source_) {
         rated_source_ = edit::apply_timeline_rate(*view.source, view.rate);
+        rated_for_ = view.rate;
+    } else if (!same_rate(rated_for_, view.rate)) {
+        // The copy made for the last rate is relabelled in place: its events' texts stay.
+        edit::reapply_timeline_rate(*rated_source_, *view.source, view.rate);
         rated_for_ = view.rate;
     }
     return *rated_source_;

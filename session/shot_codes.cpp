@@ -33,13 +33,15 @@ std::uint64_t hash_of(std::string_view bytes)
     return hash;
 }
 
-std::size_t slot_of(std::uint64_t hash, std::size_t length, std::size_t mask)
+// The hash of a piece of text of `length` bytes, mixed so that both its halves serve: the low
+// bits pick the slot, the high ones are kept in it to turn away most other names unread.
+std::uint64_t key_of(std::uint64_t hash, std::size_t length)
 {
     std::uint64_t x = hash ^ (static_cast<std::uint64_t>(length) * 0xFF51AFD7ED558CCDULL);
     x ^= x >> 33;
     x *= 0xC4CEB9FE1A85EC53ULL;
     x ^= x >> 29;
-    return static_cast<std::size_t>(x) & mask;
+    return x;
 }
 
 // `lowered` is lower case already; `text` is lowered here as far as ASCII goes (text that is
@@ -105,7 +107,7 @@ ShotNameIndex::ShotNameIndex(const std::vector<std::string>& names)
     while (capacity < names.size() * 2) {
         capacity *= 2;
     }
-    table_.assign(capacity, Entry{});
+    table_.assign(capacity, 0);
     const std::size_t mask = capacity - 1;
     std::string lowered;
     for (std::size_t i = 0; i < names.size(); ++i) {
@@ -117,20 +119,21 @@ ShotNameIndex::ShotNameIndex(const std::vector<std::string>& names)
         if (lowered.empty()) {
             continue;
         }
-        const std::uint64_t hash = hash_of(lowered);
-        if (const Entry* known = find(hash, lowered.data(), lowered.size())) {
+        const std::uint64_t key = key_of(hash_of(lowered), lowered.size());
+        if (const Name* known = find(key, lowered.data(), lowered.size())) {
             first_of_[i] = known->name;
             continue;
         }
-        std::size_t slot = slot_of(hash, lowered.size(), mask);
-        while (table_[slot].name != no_shot_name) {
+        std::size_t slot = static_cast<std::size_t>(key) & mask;
+        while (table_[slot] != 0) {
             slot = (slot + 1) & mask;
         }
-        table_[slot] = {hash, static_cast<std::uint32_t>(pool_.size()),
-                        static_cast<std::uint32_t>(lowered.size()), static_cast<std::uint32_t>(i)};
+        table_[slot] = (key & 0xFFFFFFFF00000000ULL) | (distinct_names_.size() + 1);
+        distinct_names_.push_back({static_cast<std::uint32_t>(pool_.size()),
+                                   static_cast<std::uint32_t>(lowered.size()),
+                                   static_cast<std::uint32_t>(i)});
         pool_ += lowered;
         first_of_[i] = static_cast<std::uint32_t>(i);
-        ++distinct_;
         lengths_.push_back(lowered.size());
         const auto first = static_cast<unsigned char>(lowered[0]);
         if (lowered.size() == 1) {
@@ -143,19 +146,23 @@ ShotNameIndex::ShotNameIndex(const std::vector<std::string>& names)
     lengths_.erase(std::unique(lengths_.begin(), lengths_.end()), lengths_.end());
 }
 
-const ShotNameIndex::Entry* ShotNameIndex::find(std::uint64_t hash,
-                                                const char* text,
-                                                std::size_t length) const
+const ShotNameIndex::Name* ShotNameIndex::find(std::uint64_t key,
+                                               const char* text,
+                                               std::size_t length) const
 {
     const std::size_t mask = table_.size() - 1;
-    for (std::size_t slot = slot_of(hash, length, mask);; slot = (slot + 1) & mask) {
-        const Entry& entry = table_[slot];
-        if (entry.name == no_shot_name) {
+    const std::uint64_t tag = key & 0xFFFFFFFF00000000ULL;
+    for (std::size_t slot = static_cast<std::size_t>(key) & mask;; slot = (slot + 1) & mask) {
+        const std::uint64_t entry = table_[slot];
+        if (entry == 0) {
             return nullptr;
         }
-        if (entry.hash == hash && entry.length == length &&
-            equals_lowered(pool_.data() + entry.offset, text, length)) {
-            return &entry;
+        if ((entry & 0xFFFFFFFF00000000ULL) != tag) {
+            continue;
+        }
+        const Name& name = distinct_names_[(entry & 0xFFFFFFFFULL) - 1];
+        if (name.length == length && equals_lowered(pool_.data() + name.offset, text, length)) {
+            return &name;
         }
     }
 }
@@ -188,8 +195,9 @@ void ShotNameScan::try_start(std::string_view text,
         if (!boundary) {
             continue;
         }
-        if (const ShotNameIndex::Entry* entry = index_.find(hash, text.data() + start, length)) {
-            found_.push_back({start, length, entry->name});
+        if (const ShotNameIndex::Name* name =
+                index_.find(key_of(hash, length), text.data() + start, length)) {
+            found_.push_back({start, length, name->name});
         }
     }
 }
@@ -197,7 +205,7 @@ void ShotNameScan::try_start(std::string_view text,
 std::span<const NameOccurrence> ShotNameScan::find(std::string_view text)
 {
     found_.clear();
-    if (index_.distinct_ == 0 || text.empty()) {
+    if (index_.distinct_names_.empty() || text.empty()) {
         return {};
     }
     // ASCII text (nearly every edit) is lowered as it is looked at; other text is lowered whole

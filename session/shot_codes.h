@@ -40,7 +40,7 @@ public:
     explicit ShotNameIndex(const std::vector<std::string>& names);
 
     // Names without regard to case (empty names not counted).
-    std::size_t distinct_names() const { return distinct_; }
+    std::size_t distinct_names() const { return distinct_names_.size(); }
     // For each name of the selection: the index of the first name equal to it without regard
     // to case, or no_shot_name for an empty name.
     const std::vector<std::uint32_t>& first_of_name() const { return first_of_; }
@@ -48,27 +48,29 @@ public:
 private:
     friend class ShotNameScan;
 
-    struct Entry
+    struct Name
     {
-        std::uint64_t hash = 0;
         std::uint32_t offset = 0; // of the lower-cased name in pool_
         std::uint32_t length = 0;
-        std::uint32_t name = no_shot_name; // no_shot_name: an empty slot
+        std::uint32_t name = 0; // its first index in the selection
     };
 
-    // The name whose lower-cased bytes are `text`'s first `length` bytes, ASCII lowered on the
-    // way; nullptr when none is.
-    const Entry* find(std::uint64_t hash, const char* text, std::size_t length) const;
+    // The name whose lower-cased bytes are `text`'s first `length` bytes (`key`: their hash and
+    // length mixed), ASCII lowered on the way; nullptr when none is.
+    const Name* find(std::uint64_t key, const char* text, std::size_t length) const;
 
-    std::string pool_;                 // the distinct lower-cased names, one after another
-    std::vector<Entry> table_;         // open addressing, a power of two long
+    std::string pool_; // the distinct lower-cased names, one after another
+    std::vector<Name> distinct_names_;
+    // Open addressing, a power of two long, eight bytes a slot so that a list of 100,000 names
+    // stays in the cache: the key's high half, and the name's place in distinct_names_ plus 1
+    // (0: an empty slot).
+    std::vector<std::uint64_t> table_;
     std::vector<std::size_t> lengths_; // the distinct lengths (bytes, lower-cased), ascending
     // The first two bytes of every name of two or more bytes, and the byte of one-byte names:
     // most places where a name could start are turned away by these alone.
     std::unique_ptr<std::bitset<65536>> heads_;
     std::bitset<256> single_bytes_;
     std::vector<std::uint32_t> first_of_;
-    std::size_t distinct_ = 0;
 };
 
 // One name found in a text: where (in bytes of the lower-cased text, which for ASCII text are

@@ -612,6 +612,8 @@ TEST_F(ExportFlowTest, PairingTabPairsByTheShotCodesOfTheEdit)
     EXPECT_EQ(summary->text(), "Paired by shot code (2 of 3 list shots found in the edit) \u00b7 "
                                "3 events \u00b7 2 paired \u00b7 1 without a shot code \u00b7 "
                                "1 not in the edit");
+    // The names left over are listed in the summary's tip.
+    EXPECT_EQ(summary->toolTip(), "Not in the edit:\nabc_010_0020");
 
     const QAbstractItemModel& rows = *widget<QTableView>("pairing_list")->model();
     auto cell = [&](int row, int column, int role = Qt::DisplayRole) {

@@ -604,6 +604,34 @@ TEST(TimelineRate, RelabelsAafEventsFromTheirCompositionPositions)
     EXPECT_EQ(edl.events.clips[0].in_tc, "01:00:00:00");
 }
 
+// The window relabels its copy in place on every pick of the drop-down: whatever was picked
+// before, the result is the source under the new choice made afresh.
+TEST(TimelineRate, ReappliedInPlaceItIsTheChoiceMadeAfresh)
+{
+    SourceRead aaf;
+    aaf.reader = edit::SourceKind::aaf;
+    aaf.frame_rate = 25.0;
+    aaf.events.clips = {Clip{"01:00:00:00", "01:00:04:00", 25.0}};
+    aaf.events.clips[0].codes.push_back({edit::CodeKind::clip, "A_010.mov", {}, {}});
+    aaf.positions = {{90000, 90100}};
+    const SourceRead edl = edl_source({{"01:00:00:00", "01:00:01:00"}});
+    const edit::RateChoice choices[] = {edit::rate_choice_from_argument("24"),
+                                        edit::rate_choice_from_argument("29.97df"), std::nullopt,
+                                        edit::rate_choice_from_argument("30")};
+    const SourceRead* sources[] = {&aaf, &edl};
+    for (const SourceRead* source : sources) {
+        SourceRead rated = edit::apply_timeline_rate(*source, choices[0]);
+        for (const edit::RateChoice& choice : choices) {
+            SCOPED_TRACE(choice ? choice->label : "Auto");
+            edit::reapply_timeline_rate(rated, *source, choice);
+            const SourceRead fresh = edit::apply_timeline_rate(*source, choice);
+            EXPECT_EQ(rated.events.clips, fresh.events.clips);
+            EXPECT_EQ(rated.frame_rate, fresh.frame_rate);
+            EXPECT_EQ(rated.events.drop_frame, fresh.events.drop_frame);
+        }
+    }
+}
+
 TEST(TimelineRate, ChoicesLabelsAndArguments)
 {
     EXPECT_EQ(edit::auto_rate_label_for(nullptr), "Auto");
