@@ -55,8 +55,9 @@ bench: deps
 	cmake --build --preset release -j $(JOBS)
 	@echo "Benchmarks are in build/release/bench/"
 
-# Starts Xvfb with a window manager, runs the program there as a person would and writes
-# main_window.png, about.png and preferences.png to build/dev/screenshots/.
+# Starts Xvfb with a window manager at three screen sizes (1280x720 with long shot codes among
+# them), runs the program there as a person would and writes the screenshots to
+# build/dev/screenshots/ (see scripts/screenshot.sh).
 screenshot: deps build/dev/build.ninja
 ifeq ($(UNAME),Linux)
 	@./scripts/install-deps.sh screenshot

@@ -30,6 +30,7 @@ constexpr const char* help_menu_title = "Help";
 constexpr const char* documentation_text = "Documentation...";
 constexpr const char* install_scripts_text = "Install Resolve Scripts...";
 constexpr const char* bug_report_text = "Report a Bug";
+constexpr const char* help_text = "Platewise Help";
 
 QAction* add_entry(QMenu& menu,
                    const QString& text,
@@ -159,18 +160,44 @@ QString with_mnemonic(const char* text, char letter)
     return result;
 }
 
-void build_other_menus(QMenuBar& bar, const MenuCommands& commands)
+void build_other_menus(QMainWindow& window, QMenuBar& bar, const MenuCommands& commands)
 {
-    // No keyboard shortcuts on these platforms, and the About text does not follow the title.
+    // The About text does not follow the title here.
     QMenu* app_menu = bar.addMenu(with_mnemonic(app_menu_title, 'P'));
     add_entry(*app_menu, with_mnemonic(fixed_about_text, 'A'), commands.show_about);
     app_menu->addSeparator();
-    add_entry(*app_menu, with_mnemonic(preferences_text, 'P'), commands.show_preferences);
+    QAction* preferences =
+        add_entry(*app_menu, with_mnemonic(preferences_text, 'P'), commands.show_preferences);
     app_menu->addSeparator();
-    add_entry(*app_menu, with_mnemonic(exit_text, 'x'), commands.quit);
+    QAction* quit = add_entry(*app_menu, with_mnemonic(exit_text, 'x'), commands.quit);
+
+    // The same commands as the macOS File menu, so that every shortcut below is also listed
+    // where a person looks for it.
+    QMenu* file_menu = bar.addMenu(with_mnemonic(file_menu_title, 'F'));
+    QAction* import_source =
+        add_entry(*file_menu, with_mnemonic(import_source_text, 'E'), commands.select_source_file);
+    QAction* import_tracking =
+        add_entry(*file_menu, with_mnemonic(import_tracking_text, 'T'), commands.select_excel_file);
+    add_entry(*file_menu, with_mnemonic(compare_text, 'C'), commands.compare_with_earlier_cut);
+    file_menu->addSeparator();
+    QAction* export_files =
+        add_entry(*file_menu, with_mnemonic(export_text, 'x'), commands.process_source);
 
     QMenu* help_menu = bar.addMenu(with_mnemonic(help_menu_title, 'H'));
+    QAction* help =
+        add_entry(*help_menu, with_mnemonic(help_text, 'H'), commands.open_documentation);
     add_entry(*help_menu, with_mnemonic(bug_report_text, 'R'), commands.open_bug_report);
+
+    // The desktop's usual keys: Ctrl where macOS has Command, F1 for the manual.
+    bind(*quit, {QKeySequence(Qt::CTRL | Qt::Key_Q)}, Qt::ApplicationShortcut);
+    bind(*preferences, {QKeySequence(Qt::CTRL | Qt::Key_Comma)}, Qt::ApplicationShortcut);
+    bind(*export_files, {QKeySequence(Qt::CTRL | Qt::Key_E)}, Qt::ApplicationShortcut);
+    bind(*help, {QKeySequence(Qt::Key_F1)}, Qt::ApplicationShortcut);
+    bind(*import_source, {QKeySequence(Qt::CTRL | Qt::Key_1)}, Qt::WindowShortcut);
+    bind(*import_tracking, {QKeySequence(Qt::CTRL | Qt::Key_2)}, Qt::WindowShortcut);
+
+    auto* shared = new SharedShortcuts(window, {quit, preferences, export_files, help});
+    qApp->installEventFilter(shared); // removed again when the main window deletes it
 }
 
 } // namespace
@@ -188,7 +215,7 @@ void setup_menu_bar(QMainWindow& window, MenuPlatform platform, const MenuComman
     if (platform == MenuPlatform::mac) {
         build_mac_menus(window, *bar, commands);
     } else {
-        build_other_menus(*bar, commands);
+        build_other_menus(window, *bar, commands);
     }
     window.setMenuBar(bar);
 }

@@ -1,6 +1,7 @@
 // app/menu_bar.h: the main window's menu bar and the application's keyboard shortcuts.
-// Two layouts: macOS (application menu, File and Help menus, Command-key shortcuts) and a
-// reduced one everywhere else (no File menu, no shortcuts). The layout is passed in, so tests
+// Two layouts: macOS (application menu, File and Help menus, Command-key shortcuts) and the one
+// of every other desktop ("Platewise", "File" and "Help" menus with mnemonics, Ctrl-key
+// shortcuts and F1 for the manual). The layout is passed in, so tests
 // build both on any machine. The menus hold no state: every entry runs one of the commands.
 #pragma once
 #include <functional>
@@ -37,7 +38,8 @@ struct MenuCommands
 // About entry shows it). On macOS, Command+Q, Command+comma and Command+E act in every
 // window of the application (also in a modal Preferences or About window), Command+1/Meta+1
 // and Command+2/Meta+2 only while the main window has the focus; each key press runs its
-// command once.
+// command once. Elsewhere Ctrl+Q, Ctrl+comma, Ctrl+E and F1 act in every window, Ctrl+1 and
+// Ctrl+2 in the main window.
 void setup_menu_bar(QMainWindow& window, MenuPlatform platform, const MenuCommands& commands);
 
 } // namespace platewise::app

@@ -3,10 +3,12 @@
 #include "app/changes_tab.h"
 #include "edit/timeline_rate.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -18,13 +20,31 @@
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
+#include <optional>
 #include <string>
-#include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 namespace platewise::app {
+
+void RowsWithNotes::show_only_rows_with_notes(bool on)
+{
+    if (on != only_with_notes_) {
+        only_with_notes_ = on;
+        invalidateFilter();
+    }
+}
+
+bool RowsWithNotes::filterAcceptsRow(int source_row, const QModelIndex& source_parent) const
+{
+    if (!only_with_notes_) {
+        return true;
+    }
+    const QAbstractItemModel* rows = sourceModel();
+    return !rows->data(rows->index(source_row, rows->columnCount() - 1, source_parent))
+                .toString()
+                .isEmpty();
+}
 
 PairingTab::PairingTab(session::AppModel& model, QWidget* parent)
     : QWidget(parent)
@@ -35,14 +55,24 @@ PairingTab::PairingTab(session::AppModel& model, QWidget* parent)
     layout->setContentsMargins(5, 5, 5, 5);
 
     auto* rate_row = new QHBoxLayout();
-    rate_row->addWidget(new QLabel("Timeline rate:", this));
+    auto* rate_label = new QLabel("Timeline &rate:", this);
+    rate_row->addWidget(rate_label);
     rate_dropdown_ = new QComboBox(this);
+    rate_label->setBuddy(rate_dropdown_);
     rate_dropdown_->setObjectName("timeline_rate");
     rate_dropdown_->addItem(edit::auto_rate_label);
     for (const edit::TimelineRate& rate : edit::timeline_rates) {
         rate_dropdown_->addItem(rate.label);
     }
+    // As wide as its longest text ever is: the Auto entry grows to "Auto (29.97 DF)" when a
+    // source is read, after the first sizing.
+    rate_dropdown_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     rate_row->addWidget(rate_dropdown_);
+    rate_note_ = new QLabel(this);
+    rate_note_->setObjectName("rate_note");
+    rate_note_->setStyleSheet(QStringLiteral("color: #b00000;"));
+    rate_note_->hide();
+    rate_row->addWidget(rate_note_);
     rate_row->addSpacing(12);
     rate_row->addWidget(new QLabel("Pair by:", this));
     pair_by_dropdown_ = new QComboBox(this);
@@ -57,11 +87,24 @@ PairingTab::PairingTab(session::AppModel& model, QWidget* parent)
         "pairs by code when at least half of the list's shots are found as codes.");
     rate_row->addWidget(pair_by_dropdown_);
     rate_row->addStretch(1);
+    // The drop-downs keep their whole texts however narrow the window: a cut rate label
+    // ("Auto (29.97 DI") reads as another rate.
+    rate_dropdown_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    pair_by_dropdown_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    layout->addLayout(rate_row);
+
+    // The view's own controls on a row of their own, so the rate row fits the window's least
+    // width with its texts whole.
+    auto* view_row = new QHBoxLayout();
+    only_notes_ = new QCheckBox("Show only rows with &notes", this);
+    only_notes_->setObjectName("only_notes");
+    view_row->addWidget(only_notes_);
+    view_row->addStretch(1);
     compare_button_ = new QPushButton(QString::fromUtf8(compare_button_text), this);
     compare_button_->setObjectName("compare_button");
     connect(compare_button_, &QPushButton::clicked, this, &PairingTab::compare_requested);
-    rate_row->addWidget(compare_button_);
-    layout->addLayout(rate_row);
+    view_row->addWidget(compare_button_);
+    layout->addLayout(view_row);
 
     summary_label_ = new QLabel(this);
     summary_label_->setObjectName("pairing_summary");
@@ -79,9 +122,11 @@ PairingTab::PairingTab(session::AppModel& model, QWidget* parent)
     layout->addWidget(slip_label_);
 
     list_model_ = new PairingModel(model_.state().pairing, this);
+    filter_ = new RowsWithNotes(this);
+    filter_->setSourceModel(list_model_);
     table_ = new QTableView(this);
     table_->setObjectName("pairing_list");
-    table_->setModel(list_model_);
+    table_->setModel(filter_);
     table_->verticalHeader()->hide();
     // Fixed row heights: the view never measures 100,000 rows.
     table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -91,18 +136,37 @@ PairingTab::PairingTab(session::AppModel& model, QWidget* parent)
     // stretches with the list by itself, so its resizes say nothing about the user.
     connect(table_->horizontalHeader(), &QHeaderView::sectionResized, this,
             [this](int column, int, int) {
-                if (!sizing_columns_ && column != PairingModel::notes_column) {
+                if (!sizing_columns_ && column != list_model_->columnCount() - 1) {
                     widths_chosen_ = true;
+                    stretch_notes();
                 }
             });
     table_->viewport()->installEventFilter(this);
-    table_->horizontalHeader()->setStretchLastSection(true);
+    // The last column is stretched by stretch_notes: the header's own stretch keeps it at
+    // least as wide as it first was, and the list would scroll sideways.
+    // The notes take whatever width is left, however little (their tip shows them whole),
+    // rather than pushing the list into sideways scrolling.
+    // (The stretched column keeps at least the default size too.)
+    {
+        const QScopedValueRollback sizing(sizing_columns_, true);
+        const int least_section = table_->fontMetrics().horizontalAdvance("00");
+        table_->horizontalHeader()->setMinimumSectionSize(least_section);
+        table_->horizontalHeader()->setDefaultSectionSize(least_section);
+    }
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setWordWrap(false);
+    // Tab leaves the list for the next control, as in the Plates list; the arrow keys move
+    // inside it. Stepping cell by cell through hundreds of rows would leave Export Files out
+    // of the keyboard's reach.
+    table_->setTabKeyNavigation(false);
     layout->addWidget(table_, 1);
 
     connect(rate_dropdown_, &QComboBox::activated, this, [this](int index) { rate_picked(index); });
+    connect(only_notes_, &QCheckBox::toggled, this, [this](bool on) {
+        filter_->show_only_rows_with_notes(on);
+        table_->scrollToTop();
+    });
     connect(pair_by_dropdown_, &QComboBox::activated, this,
             [this](int index) { pair_by_picked(index); });
     refresh();
@@ -177,12 +241,20 @@ void PairingTab::refresh()
         }
     }
     summary_label_->setText(QString::fromStdString(state.summary));
+    const std::optional<std::string> note = session::rate_note(state.pairing);
+    rate_note_->setText(note ? QString::fromStdString(*note) : QString());
+    rate_note_->setVisible(note.has_value() && state.shows_list);
     summary_label_->setToolTip(QString::fromStdString(left_over_tip(state.pairing)));
     show_slip(state.shows_list ? state.pairing.slip : std::nullopt);
     const std::uint64_t shown = list_model_->shown_revision();
-    list_model_->refresh();
+    {
+        // A reset of the rows may resize sections; that is not the user choosing widths.
+        const QScopedValueRollback sizing(sizing_columns_, true);
+        list_model_->refresh();
+    }
     if (list_model_->shown_revision() != shown) {
         size_columns();
+        stretch_notes();
     }
     table_->setHidden(!state.shows_list);
 }
@@ -221,6 +293,7 @@ bool PairingTab::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == table_->viewport() && event->type() == QEvent::Resize) {
         size_columns();
+        stretch_notes();
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -230,74 +303,114 @@ void PairingTab::size_columns()
     if (widths_chosen_) {
         return;
     }
-    // Sized from the font and a bounded sample of the rows (names of one list are alike, and the
-    // handle suffix, when on, is on every cue), never by measuring 100,000 rows: the numbers
-    // and timecodes narrow, the marker its swatch and the longest colour on show, the notes at
-    // least "overlaps previous", and the shot the whole cue when that fits beside them, else at
-    // least the whole name (the cue's suffix then ends in "...", and its tip shows it whole).
+    // Every column but the last from its heading and a bounded sample of its texts (the first
+    // 100 rows and the last: one list's rows are alike), never by measuring 100,000 rows; the
+    // last column, the notes, stretches over what is left and its tip shows its whole text.
+    // The shot column holds the longest name of all rows whole, whatever the window's width:
+    // the digits at a name's end tell shots apart. Only the handle suffix after it may end in
+    // "...", when the whole cue does not fit beside the other columns.
     const QFontMetrics metrics = table_->fontMetrics();
+    const QFontMetrics heading = table_->horizontalHeader()->fontMetrics();
     const int padding = 12;
-    const std::vector<session::PairingRow>& rows = model_.state().pairing.pairing.rows;
-    // Measuring text shapes it, a few microseconds a string: 100 rows, each text measured once.
-    const std::size_t sample = std::min<std::size_t>(rows.size(), 100);
-    std::unordered_map<std::string_view, int> measured;
-    auto width_of = [&](const std::string& text) {
-        const auto [at, added] = measured.try_emplace(text, 0);
-        if (added) {
-            at->second = metrics.horizontalAdvance(QString::fromStdString(text));
+    const int columns = list_model_->columnCount();
+    const int rows = list_model_->rowCount();
+    if (columns < 2) {
+        return;
+    }
+    const int last = columns - 1;
+    std::vector<int> sample_rows;
+    for (int row = 0; row < std::min(rows, 100); ++row) {
+        sample_rows.push_back(row);
+    }
+    if (rows > 100) {
+        sample_rows.push_back(rows - 1);
+    }
+    // Measuring text shapes it, a few microseconds a string: each text measured once.
+    QHash<QString, int> measured;
+    auto width_of = [&](const QString& text) {
+        auto at = measured.find(text);
+        if (at == measured.end()) {
+            at = measured.insert(text, metrics.horizontalAdvance(text));
         }
-        return at->second;
+        return at.value();
     };
-    int widest_cue = metrics.horizontalAdvance("ABC_000_0000");
-    int widest_name = widest_cue;
-    int widest_colour = 0;
-    for (std::size_t i = 0; i < sample; ++i) {
-        const session::PairingRow& row = rows[i];
-        widest_cue = std::max(widest_cue, width_of(row.cue_text));
-        if (row.shot) {
-            widest_name = std::max(widest_name, width_of(*row.shot));
+    const int swatch = table_->iconSize().isValid() ? table_->iconSize().width() : metrics.height();
+    std::vector<int> widths(static_cast<std::size_t>(columns), 0);
+    for (int column = 0; column < last; ++column) {
+        int widest =
+            heading.horizontalAdvance(list_model_->headerData(column, Qt::Horizontal).toString());
+        if (column == PairingModel::shot_column) {
+            widths[static_cast<std::size_t>(column)] = widest + padding;
+            continue; // from all its rows, below
         }
-        if (row.marker_color) {
-            widest_colour = std::max(widest_colour, width_of(*row.marker_color));
+        for (const int row : sample_rows) {
+            const QModelIndex index = list_model_->index(row, column);
+            const QString text = index.data(Qt::DisplayRole).toString();
+            int width = text.isEmpty() ? 0 : width_of(text);
+            if (index.data(Qt::DecorationRole).isValid()) {
+                width += swatch + padding;
+            }
+            widest = std::max(widest, width);
+        }
+        widths[static_cast<std::size_t>(column)] = widest + padding;
+    }
+    // A row whose length the list contradicts shows both ("49 / list 51"); the sample may hold
+    // none of them, so leave room for one wherever the pairing has any.
+    if (model_.state().pairing.pairing.length_differs > 0) {
+        int& frames = widths[static_cast<std::size_t>(PairingModel::frames_column)];
+        frames = std::max(frames, width_of(QStringLiteral("00000 / list 00000")) + padding);
+    }
+
+    // The shot column: the longest name and the longest cue of all rows, found by their length
+    // in bytes (no shaping) and measured once each.
+    const std::vector<session::PairingRow>& pairing_rows = model_.state().pairing.pairing.rows;
+    const std::string* longest_name = nullptr;
+    const std::string* longest_cue = nullptr;
+    for (const session::PairingRow& row : pairing_rows) {
+        if (row.shot && (longest_name == nullptr || row.shot->size() > longest_name->size())) {
+            longest_name = &*row.shot;
+        }
+        if (longest_cue == nullptr || row.cue_text.size() > longest_cue->size()) {
+            longest_cue = &row.cue_text;
         }
     }
-    const QFontMetrics heading = table_->horizontalHeader()->fontMetrics();
-    auto at_least_heading = [&](int width, const char* text) {
-        return std::max(width, heading.horizontalAdvance(text) + padding);
+    auto measure = [&](const std::string* text) {
+        return text != nullptr ? width_of(QString::fromStdString(*text)) + padding : 0;
     };
-    const int digits =
-        static_cast<int>(std::to_string(std::max<std::size_t>(rows.size(), 100)).size());
-    const int swatch = table_->iconSize().isValid() ? table_->iconSize().width() : metrics.height();
-    const int number =
-        at_least_heading(metrics.horizontalAdvance(QString(digits, '0')) + padding, "#");
-    const int timecode =
-        at_least_heading(metrics.horizontalAdvance("00:00:00:00") + padding, "Out");
-    // Room for the list's length beside the edit's wherever the list contradicts one.
-    const char* widest_frames =
-        model_.state().pairing.pairing.length_differs > 0 ? "00000 / list 00000" : "000000";
-    const int frames =
-        at_least_heading(metrics.horizontalAdvance(widest_frames) + padding, "Frames");
-    const int marker =
-        at_least_heading(widest_colour > 0 ? swatch + widest_colour + 2 * padding : 0, "Marker");
-    // The code's source is one of a few short words; the column stays narrow in list order.
-    const bool by_code = model_.state().pairing.pairing.paired_by == session::PairBy::code;
-    const int code =
-        by_code ? at_least_heading(metrics.horizontalAdvance("clip name") + padding, "Code from")
-                : at_least_heading(0, "Code from");
-    const int notes = metrics.horizontalAdvance("overlaps previous") + padding;
-    const int room =
-        table_->viewport()->width() - number - 2 * timecode - frames - code - marker - notes;
-    const int shot = std::max(widest_name + padding, std::min(widest_cue + padding, room));
+    const auto shot = static_cast<std::size_t>(PairingModel::shot_column);
+    // A cue cut short ends in an ellipsis after the last whole character: the name needs room
+    // for the ellipsis after it too, or its last digit goes.
+    const int ellipsis = metrics.horizontalAdvance(QStringLiteral(" \u2026"));
+    const int whole_name = std::max(widths[shot], measure(longest_name) + ellipsis);
+    const int whole_cue = std::max(whole_name, measure(longest_cue));
+    int others = 0;
+    for (int column = 0; column < last; ++column) {
+        if (static_cast<std::size_t>(column) != shot) {
+            others += widths[static_cast<std::size_t>(column)];
+        }
+    }
+    const int notes_least = metrics.horizontalAdvance("overlaps previous") + padding;
+    const int room = table_->viewport()->width() - others - notes_least;
+    widths[shot] = std::max(whole_name, std::min(whole_cue, room));
 
     const QScopedValueRollback sizing(sizing_columns_, true);
-    const std::pair<int, int> widths[] = {
-        {PairingModel::number_column, number}, {PairingModel::in_column, timecode},
-        {PairingModel::out_column, timecode},  {PairingModel::frames_column, frames},
-        {PairingModel::shot_column, shot},     {PairingModel::code_column, code},
-        {PairingModel::marker_column, marker},
-    };
-    for (const auto& [column, width] : widths) {
-        table_->setColumnWidth(column, width);
+    for (int column = 0; column < last; ++column) {
+        table_->setColumnWidth(column, widths[static_cast<std::size_t>(column)]);
+    }
+    stretch_notes();
+}
+
+void PairingTab::stretch_notes()
+{
+    const int last = list_model_->columnCount() - 1;
+    if (last < 1) {
+        return;
+    }
+    QHeaderView* header = table_->horizontalHeader();
+    const int before = header->sectionPosition(last);
+    const int width = std::max(header->minimumSectionSize(), table_->viewport()->width() - before);
+    if (header->sectionSize(last) != width) {
+        table_->setColumnWidth(last, width);
     }
 }
 

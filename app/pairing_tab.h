@@ -1,21 +1,39 @@
 // app/pairing_tab.h: the Analysis section's "Pairing" tab: the timeline-rate and "Pair by"
-// drop-downs and the summary line above the list of events with the shot each receives. It
-// shows the application model's PairingState and hands the choices back to the model.
+// drop-downs, the rate's note, a switch that shows only the rows with notes, and the summary line
+// above the list of events with the shot each receives. It shows the application model's
+// PairingState and hands the choices back to the model.
 #pragma once
 #include "app/pairing_model.h"
 #include "session/app_model.h"
 
+#include <QSortFilterProxyModel>
 #include <QWidget>
 
 #include <cstddef>
 #include <optional>
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
 class QTableView;
 
 namespace platewise::app {
+
+// The rows of a long list that need a look: with the filter on, only those whose last column
+// (the notes) says something.
+class RowsWithNotes : public QSortFilterProxyModel
+{
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+    void show_only_rows_with_notes(bool on);
+
+protected:
+    bool filterAcceptsRow(int source_row, const QModelIndex& source_parent) const override;
+
+private:
+    bool only_with_notes_ = false;
+};
 
 class PairingTab : public QWidget
 {
@@ -38,6 +56,8 @@ public:
     // event's row. Hidden when nothing slipped.
     QLabel* slip_label() const { return slip_label_; }
     QTableView* table() const { return table_; }
+    QCheckBox* only_notes_check() const { return only_notes_; }
+    QLabel* rate_note() const { return rate_note_; }
     PairingModel* list_model() const { return list_model_; }
 
 signals:
@@ -48,8 +68,11 @@ private:
     void pair_by_picked(int index);
     void show_slip(const std::optional<session::ListSlip>& slip);
     void select_slip_event();
-    // Fits the columns to the rows on show and the list's width, unless the user has sized them.
+    // Fits the columns to the rows on show and the list's width, unless the user has sized them:
+    // any set of columns, the last one (the notes) taking what is left.
     void size_columns();
+    // Gives the last column (the notes) the width the list has left after the others.
+    void stretch_notes();
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     session::AppModel& model_;
@@ -59,6 +82,9 @@ private:
     QLabel* summary_label_ = nullptr;
     QLabel* slip_label_ = nullptr;
     std::size_t slip_event_ = 0; // from 1; 0: no slip shown
+    QLabel* rate_note_ = nullptr;
+    QCheckBox* only_notes_ = nullptr;
+    RowsWithNotes* filter_ = nullptr;
     QTableView* table_ = nullptr;
     PairingModel* list_model_ = nullptr;
     bool widths_chosen_ = false;  // the user dragged a column's edge

@@ -3,6 +3,7 @@
 #include "app/changes_tab.h"
 #include "app/pairing_tab.h"
 #include "app/qt_prompts.h"
+#include "app/window_place.h"
 #include "core/home_folder.h"
 #include "core/palette.h"
 #include "export/avid_markers.h"
@@ -29,14 +30,19 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSignalBlocker>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTimer>
+#include <QTreeView>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include <iostream>
+#include <utility>
 
 namespace platewise::app {
 
@@ -49,6 +55,8 @@ constexpr const char* frame_background = "#f0f0f0";
 constexpr const char* geometry_key = "window/geometry";
 constexpr const char* open_folder_failed_title = "Error";
 constexpr const char* open_folder_failed_text = "Could not open the folder: ";
+constexpr const char* choose_list_first =
+    "Choose a tracking list first (Tracking List: Browse...); its plates are listed here.";
 
 QString q(const std::string& text)
 {
@@ -150,6 +158,19 @@ void show_text(QLineEdit* field, const std::string& text)
     }
 }
 
+// The window's controls inside its scroll area. The area sizes a widget that reports a height
+// for its width by that height, which for this layout is the comfortable one, not the least:
+// the window would scroll long before anything is cut. Reporting none makes the area keep
+// to the least height the controls need (the wrapped handle line keeps its own, see
+// fit_handle_label), so the lists take whatever room the screen leaves.
+class WindowContent : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    bool hasHeightForWidth() const override { return false; }
+    int heightForWidth(int) const override { return -1; }
+};
+
 // The wait cursor for as long as a tracking list is read, a source is read or an export runs;
 // QtPrompts shows the arrow again while it waits for an answer.
 class WaitCursor
@@ -241,12 +262,7 @@ PlatewiseApp::PlatewiseApp(QMainWindow& root, PlatewiseAppOptions options)
 {
     root_.setWindowTitle(window_title);
     root_.resize(window_width, window_height);
-    // Whole-number division and no clamping: on a screen lower than the window it starts
-    // partly above the top edge.
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const QSize screen_size = screen != nullptr ? screen->geometry().size() : QSize();
-    root_.move(screen_size.width() / 2 - window_width / 2,
-               screen_size.height() / 2 - window_height / 2);
+    screen_area_ = options.screen_area;
 
     // After the title (the About entry shows it) and before the state and the layout; no
     // command can run before the event loop starts, so the state need not exist yet.
@@ -268,11 +284,16 @@ PlatewiseApp::PlatewiseApp(QMainWindow& root, PlatewiseAppOptions options)
             ? std::make_unique<QSettings>(QString::fromStdString(options.settings_file->string()),
                                           QSettings::IniFormat)
             : std::make_unique<QSettings>(QStringLiteral("Platewise"), QStringLiteral("Platewise"));
-    // Where the window was when the program last ended, instead of the centre of the screen.
+    // Where the window was when the program last ended, instead of the centre of the screen;
+    // either way wholly on the screen, frame included (a smaller screen than last time, a
+    // laptop's 1280x720).
     const QByteArray geometry = settings_->value(geometry_key).toByteArray();
-    if (!geometry.isEmpty()) {
-        root_.restoreGeometry(geometry);
+    placed_by_default_ = geometry.isEmpty() || !root_.restoreGeometry(geometry);
+    if (placed_by_default_) {
+        root_.setGeometry(
+            centred_on_screen(QSize(window_width, window_height), assumed_frame, available_area()));
     }
+    place_on_screen(assumed_frame);
     Prompts* asking = options.prompts;
     if (asking == nullptr) {
         own_prompts_ = std::make_unique<QtPrompts>(&root_);
@@ -323,20 +344,27 @@ PlatewiseApp::~PlatewiseApp()
 
 void PlatewiseApp::setup_ui()
 {
-    auto* outer = new QWidget(&root_);
+    // Everything inside one scroll area: on a screen too low for the controls at their least
+    // height (1280x720 with a menu bar and a title bar), they scroll instead of running past
+    // the window's bottom edge with Export Files out of reach.
+    auto* scroll = new QScrollArea(&root_);
+    scroll->setObjectName("window_scroll");
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto* outer = new WindowContent(scroll);
     outer->setObjectName("outer_frame");
     outer->setAutoFillBackground(true);
     QPalette palette = outer->palette();
     palette.setColor(QPalette::Window, QColor(frame_background));
     outer->setPalette(palette);
-    root_.setCentralWidget(outer);
     root_.setAcceptDrops(true);
     root_.installEventFilter(this);
 
-    // 10 pixels of frame margin plus 5 above and below every section.
+    // Tight enough that the whole window, frame included, fits a 1280x720 screen with room for
+    // the lists.
     auto* layout = new QVBoxLayout(outer);
-    layout->setContentsMargins(10, 15, 10, 10);
-    layout->setSpacing(10);
+    layout->setContentsMargins(10, 6, 10, 6);
+    layout->setSpacing(4);
     layout->addWidget(build_import_section(outer));
     layout->addWidget(build_handle_section(outer));
     layout->addWidget(build_pull_section(outer));
@@ -350,9 +378,9 @@ void PlatewiseApp::setup_ui()
     auto* buttons = new QHBoxLayout();
     buttons->setSpacing(5);
     buttons->addStretch(1);
-    auto* export_button = make_button("Export Files", outer);
+    auto* export_button = make_button("&Export Files", outer);
     export_button->setObjectName("export_button");
-    auto* exit_button = make_button("Exit", outer);
+    auto* exit_button = make_button("E&xit", outer);
     exit_button->setObjectName("exit_button");
     buttons->addWidget(export_button);
     buttons->addWidget(exit_button);
@@ -367,6 +395,12 @@ void PlatewiseApp::setup_ui()
     status_label_->setMargin(2);
     bottom->addWidget(status_label_);
     layout->addLayout(bottom);
+    scroll->setWidget(outer);
+    // Only up and down: the window keeps the least width its rows need, as before.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setMinimumWidth(outer->minimumSizeHint().width() +
+                            scroll->verticalScrollBar()->sizeHint().width());
+    root_.setCentralWidget(scroll);
 
     // Files dropped anywhere on the window reach it, not a text field that would paste their
     // addresses as text.
@@ -382,7 +416,7 @@ QWidget* PlatewiseApp::build_import_section(QWidget* parent)
 {
     QGroupBox* section = make_section("Import Files", parent);
     auto* grid = new QGridLayout(section);
-    grid->setContentsMargins(10, 10, 10, 10);
+    grid->setContentsMargins(10, 4, 10, 4);
     grid->setHorizontalSpacing(5);
     grid->setVerticalSpacing(2);
     grid->setColumnStretch(1, 1);
@@ -391,17 +425,34 @@ QWidget* PlatewiseApp::build_import_section(QWidget* parent)
     source_entry_->setObjectName("source_entry");
     excel_entry_ = new QLineEdit(section);
     excel_entry_->setObjectName("excel_entry");
-    auto* source_button = make_button("Browse...", section);
+    // Alt and the underlined letter: S and T the path fields, B and W their choosers.
+    auto* source_button = make_button("&Browse...", section);
     source_button->setObjectName("source_browse");
-    auto* excel_button = make_button("Browse...", section);
+    auto* excel_button = make_button("Bro&wse...", section);
     excel_button->setObjectName("excel_browse");
 
-    grid->addWidget(make_label("EDL/AAF/SubCap:", section), 0, 0);
+    QLabel* source_label = make_label("EDL/AAF/&SubCap:", section);
+    source_label->setBuddy(source_entry_);
+    QLabel* excel_label = make_label("&Tracking List:", section);
+    excel_label->setBuddy(excel_entry_);
+    // Under each field, why a typed path was not taken; hidden while there is nothing to say.
+    auto make_note = [section](const char* name) {
+        QLabel* note = make_label(QString(), section);
+        note->setObjectName(name);
+        note->setStyleSheet(QStringLiteral("color: #b00000;"));
+        note->hide();
+        return note;
+    };
+    source_note_ = make_note("source_note");
+    excel_note_ = make_note("excel_note");
+    grid->addWidget(source_label, 0, 0);
     grid->addWidget(source_entry_, 0, 1);
     grid->addWidget(source_button, 0, 2);
-    grid->addWidget(make_label("Tracking List:", section), 1, 0);
-    grid->addWidget(excel_entry_, 1, 1);
-    grid->addWidget(excel_button, 1, 2);
+    grid->addWidget(source_note_, 1, 1, 1, 2);
+    grid->addWidget(excel_label, 2, 0);
+    grid->addWidget(excel_entry_, 2, 1);
+    grid->addWidget(excel_button, 2, 2);
+    grid->addWidget(excel_note_, 3, 1, 1, 2);
 
     // Tab runs along the rows: each path field, then its own "Browse..." button.
     QWidget::setTabOrder(source_entry_, source_button);
@@ -433,7 +484,7 @@ QWidget* PlatewiseApp::build_pull_section(QWidget* parent)
 {
     QGroupBox* section = make_section("Pull Parameters", parent);
     auto* grid = new QGridLayout(section);
-    grid->setContentsMargins(10, 10, 10, 10);
+    grid->setContentsMargins(10, 4, 10, 4);
     grid->setHorizontalSpacing(5);
     grid->setVerticalSpacing(2);
     grid->setColumnStretch(3, 1);
@@ -442,11 +493,13 @@ QWidget* PlatewiseApp::build_pull_section(QWidget* parent)
     prefix_entry_->setObjectName("prefix_entry");
     prefix_entry_->setFixedWidth(width_in_chars(prefix_entry_, 11));
     prefix_entry_->installEventFilter(this);
-    grid->addWidget(make_label("VFX Pull Prefix:", section), 0, 0);
+    QLabel* prefix_label = make_label("&VFX Pull Prefix:", section);
+    prefix_label->setBuddy(prefix_entry_);
+    grid->addWidget(prefix_label, 0, 0);
     grid->addWidget(prefix_entry_, 0, 1);
     grid->addWidget(make_label("(e.g. 'abc' in abc_001_0010)", section), 0, 2);
 
-    date_check_ = new QCheckBox("Filter by date:", section);
+    date_check_ = new QCheckBox("Filter by &date:", section);
     date_check_->setObjectName("date_check");
     date_dropdown_ = make_choose_only_dropdown("date_dropdown", 10, section);
     grid->addWidget(date_check_, 1, 0);
@@ -459,7 +512,7 @@ QGroupBox* PlatewiseApp::_create_analysis_frame(QWidget* parent)
     QGroupBox* section = make_section("Analysis", parent);
     section->setObjectName("analysis_section");
     auto* layout = new QVBoxLayout(section);
-    layout->setContentsMargins(10, 10, 10, 10);
+    layout->setContentsMargins(6, 4, 6, 4);
     analysis_tabs_ = new QTabWidget(section);
     analysis_tabs_->setObjectName("analysis_tabs");
     analysis_view_ = tracking::ui::_create_analysis_frame(
@@ -468,15 +521,17 @@ QGroupBox* PlatewiseApp::_create_analysis_frame(QWidget* parent)
     // The tab names it; the section around the tabs carries the caption.
     analysis_view_->setTitle(QString());
     analysis_view_->setFlat(true);
-    analysis_tabs_->addTab(analysis_view_, "Plates");
+    analysis_view_->layout()->setContentsMargins(5, 5, 5, 5); // the tab's page is its frame
+    // Alt+L and Alt+G switch the tabs (Alt+P opens the Platewise menu).
+    analysis_tabs_->addTab(analysis_view_, "P&lates");
     pairing_tab_ = new PairingTab(*model_, analysis_tabs_);
-    analysis_tabs_->addTab(pairing_tab_, "Pairing");
+    analysis_tabs_->addTab(pairing_tab_, "Pairin&g");
     connect(pairing_tab_, &PairingTab::compare_requested, this,
             [this] { compare_with_earlier_cut(); });
     changes_tab_ = new ChangesTab(
         *model_, [this] { compare_with_earlier_cut(); }, [this] { save_change_list(); },
         analysis_tabs_);
-    analysis_tabs_->addTab(changes_tab_, "Changes");
+    analysis_tabs_->addTab(changes_tab_, "&Changes");
     layout->addWidget(analysis_tabs_);
     return section;
 }
@@ -485,7 +540,7 @@ QWidget* PlatewiseApp::build_export_section(QWidget* parent)
 {
     QGroupBox* section = make_section("Export Files", parent);
     auto* layout = new QVBoxLayout(section);
-    layout->setContentsMargins(10, 10, 10, 10);
+    layout->setContentsMargins(10, 4, 10, 4);
     layout->setSpacing(2);
 
     handle_suffix_check_ = new QCheckBox("Add handle length as SubCap suffix", section);
@@ -498,7 +553,7 @@ QWidget* PlatewiseApp::build_export_section(QWidget* parent)
 
     auto* marker_row = new QHBoxLayout();
     marker_row->setSpacing(0);
-    resolve_check_ = new QCheckBox("Export Resolve Marker EDL", section);
+    resolve_check_ = new QCheckBox("Export Resolve &Marker EDL", section);
     resolve_check_->setObjectName("resolve_check");
     color_label_ = make_label("Marker Color:", section);
     color_label_->setObjectName("color_label");
@@ -579,6 +634,20 @@ void PlatewiseApp::connect_widgets()
             [&model](const QString& text) { model.source_field_edited(text.toStdString()); });
     connect(excel_entry_, &QLineEdit::textEdited, this,
             [&model](const QString& text) { model.excel_field_edited(text.toStdString()); });
+    // Enter, or leaving the field, chooses the typed path as Browse would.
+    connect(source_entry_, &QLineEdit::editingFinished, this, [this] {
+        if (const auto path = model_->source_path_typed(source_entry_->text().toStdString())) {
+            remembering_->remember(session::source_chooser_title, *path);
+        }
+        refresh_widgets();
+    });
+    connect(excel_entry_, &QLineEdit::editingFinished, this, [this] {
+        const WaitCursor wait;
+        if (const auto path = model_->excel_path_typed(excel_entry_->text().toStdString())) {
+            remembering_->remember(session::tracking_chooser_title, *path);
+        }
+        refresh_widgets();
+    });
     connect(prefix_entry_, &QLineEdit::textChanged, this,
             [&model](const QString& text) { model.prefix_edited(text.toStdString()); });
     connect(date_check_, &QCheckBox::clicked, this, [this](bool on) {
@@ -688,6 +757,28 @@ bool PlatewiseApp::eventFilter(QObject* watched, QEvent* event)
         }
         return true;
     }
+    const bool placing_event = event->type() == QEvent::Show || event->type() == QEvent::Move ||
+                               event->type() == QEvent::Resize;
+    if (watched == &root_ && placing_event && !placed_with_frame_ && root_.isVisible()) {
+        // The window manager tells the frame's size only after the window is shown, a moment
+        // later (none at all without a window manager): placed again once, with the real frame,
+        // usually thinner than the one assumed.
+        const QRect inside = root_.geometry();
+        const QRect outer = root_.frameGeometry();
+        const QMargins frame(inside.left() - outer.left(), inside.top() - outer.top(),
+                             outer.right() - inside.right(), outer.bottom() - inside.bottom());
+        if (!frame.isNull()) {
+            placed_with_frame_ = true;
+            QTimer::singleShot(0, this, [this, frame] {
+                if (placed_by_default_) {
+                    root_.setGeometry(centred_on_screen(QSize(window_width, window_height), frame,
+                                                        available_area()));
+                } else {
+                    place_on_screen(frame);
+                }
+            });
+        }
+    }
     if (watched == handle_label_ && event->type() == QEvent::Resize) {
         fit_handle_label();
     }
@@ -695,6 +786,27 @@ bool PlatewiseApp::eventFilter(QObject* watched, QEvent* event)
         model_->prefix_key_released();
     }
     return QObject::eventFilter(watched, event);
+}
+
+QRect PlatewiseApp::available_area() const
+{
+    if (screen_area_) {
+        return *screen_area_;
+    }
+    const QScreen* screen = QGuiApplication::screenAt(root_.geometry().center());
+    if (screen == nullptr) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    return screen != nullptr ? screen->availableGeometry()
+                             : QRect(0, 0, window_width, window_height);
+}
+
+void PlatewiseApp::place_on_screen(const QMargins& frame)
+{
+    const QRect fitted = fit_on_screen(root_.geometry(), frame, available_area());
+    if (fitted != root_.geometry()) {
+        root_.setGeometry(fitted);
+    }
 }
 
 void PlatewiseApp::fit_handle_label()
@@ -736,6 +848,11 @@ void PlatewiseApp::refresh_widgets()
 
     show_text(source_entry_, state.source_entry);
     show_text(excel_entry_, state.excel_entry);
+    for (const auto& [note, text] :
+         {std::pair{source_note_, &state.source_note}, std::pair{excel_note_, &state.excel_note}}) {
+        note->setText(q(*text));
+        note->setVisible(!text->empty());
+    }
     show_text(prefix_entry_, state.prefix_entry);
     handle_label_->setText(breakable(q(state.handle_info)));
     fit_handle_label();
@@ -751,8 +868,19 @@ void PlatewiseApp::refresh_widgets()
     group_handles_check_->setChecked(state.group_handle_colors);
     generate_log_check_->setChecked(state.generate_handle_log);
     status_label_->setText(q(state.status_var));
+    analysis_view_->set_hint(state.excel_file.empty() ? q(choose_list_first) : QString());
     analysis_view_->refresh();
     pairing_tab_->refresh();
+    // A new list or source starts at its first row, not where the last one was scrolled to.
+    if (state.excel_file != shown_excel_file_) {
+        shown_excel_file_ = state.excel_file;
+        analysis_view_->tree()->scrollToTop();
+        pairing_tab_->table()->scrollToTop();
+    }
+    if (state.source_file != shown_source_file_) {
+        shown_source_file_ = state.source_file;
+        pairing_tab_->table()->scrollToTop();
+    }
     changes_tab_->refresh();
 
     const session::ControlStates& enabled = state.enabled;
@@ -860,7 +988,7 @@ void PlatewiseApp::install_resolve_scripts()
 
 void PlatewiseApp::open_bug_report()
 {
-    help::open_bug_report(*opener_);
+    help::open_bug_report(*opener_, *prompts_);
 }
 
 } // namespace platewise::app

@@ -14,10 +14,12 @@
 #include "session/app_model.h"
 
 #include <QObject>
+#include <QRect>
 
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 class QCheckBox;
@@ -61,6 +63,8 @@ struct PlatewiseAppOptions
     // Keeps the last-used folders and the window's size and position in this file instead of
     // the user's settings (tests).
     std::optional<std::filesystem::path> settings_file;
+    // The free area of the screen the window is placed on, instead of the screen's own (tests).
+    std::optional<QRect> screen_area;
 };
 
 // Where a dropped file goes: workbooks are tracking lists, everything else is a source.
@@ -147,6 +151,10 @@ private:
     void remember_edit_system_options();
     // Gives the handle line the height its wrapped text needs at its present width.
     void fit_handle_label();
+    // The free area of the screen the window is on (or the one the options name).
+    QRect available_area() const;
+    // Moves and shrinks the window so that it, with this frame around it, lies on that area.
+    void place_on_screen(const QMargins& frame);
 
     QMainWindow& root_;
     std::unique_ptr<QSettings> settings_;
@@ -165,6 +173,10 @@ private:
 
     QLineEdit* source_entry_ = nullptr;
     QLineEdit* excel_entry_ = nullptr;
+    QLabel* source_note_ = nullptr;
+    QLabel* excel_note_ = nullptr;
+    std::string shown_excel_file_; // the files the lists were last scrolled to the top for
+    std::string shown_source_file_;
     QLabel* handle_label_ = nullptr;
     QLineEdit* prefix_entry_ = nullptr;
     QCheckBox* date_check_ = nullptr;
@@ -183,6 +195,9 @@ private:
     QLineEdit* srt_start_entry_ = nullptr;
     QLabel* status_label_ = nullptr;
     QGroupBox* analysis_frame_ = nullptr;
+    std::optional<QRect> screen_area_;
+    bool placed_with_frame_ = false; // placed again once the real frame was known
+    bool placed_by_default_ = false; // centred, not where it was last time
     QTabWidget* analysis_tabs_ = nullptr;
     tracking::ui::AnalysisFrame* analysis_view_ = nullptr; // the "Plates" tab
     PairingTab* pairing_tab_ = nullptr;

@@ -160,6 +160,22 @@ bool QtPrompts::show_info_with_action(const std::string& title,
     return action != nullptr && box.clickedButton() == action;
 }
 
+bool QtPrompts::ask_to_proceed(const std::string& title,
+                               const std::string& text,
+                               const std::string& proceed_text)
+{
+    const NormalCursor arrow;
+    QMessageBox box(QMessageBox::Warning, q(title), q(text), QMessageBox::NoButton, parent_);
+    // Alt and the first letter press it; Return and Escape keep to Cancel, the safe answer.
+    QPushButton* proceed =
+        box.addButton(QStringLiteral("&") + q(proceed_text), QMessageBox::AcceptRole);
+    QPushButton* cancel = box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.exec();
+    return box.clickedButton() == proceed;
+}
+
 bool QtPrompts::ask_yes_no(const std::string& title, const std::string& text)
 {
     const NormalCursor arrow;

@@ -36,6 +36,9 @@ public:
                                const std::string& text,
                                const std::string& informative_text,
                                const std::string& action_text) override;
+    bool ask_to_proceed(const std::string& title,
+                        const std::string& text,
+                        const std::string& proceed_text) override;
     bool ask_yes_no(const std::string& title, const std::string& text) override;
     bool ask_ok_cancel(const std::string& title, const std::string& text) override;
 

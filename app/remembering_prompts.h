@@ -64,6 +64,12 @@ public:
     {
         return inner_.show_info_with_action(title, text, informative_text, action_text);
     }
+    bool ask_to_proceed(const std::string& title,
+                        const std::string& text,
+                        const std::string& proceed_text) override
+    {
+        return inner_.ask_to_proceed(title, text, proceed_text);
+    }
     bool ask_yes_no(const std::string& title, const std::string& text) override
     {
         return inner_.ask_yes_no(title, text);

@@ -74,6 +74,17 @@ public:
         return false;
     }
 
+    // An OK/Cancel question whose OK button says what it does ("Export Anyway"): true when
+    // that button closed the box. Prompts that cannot name the button ask ask_ok_cancel, as
+    // this default does.
+    virtual bool ask_to_proceed(const std::string& title,
+                                const std::string& text,
+                                const std::string& proceed_text)
+    {
+        (void)proceed_text;
+        return ask_ok_cancel(title, text);
+    }
+
     // Questions: true for Yes / OK, false for No / Cancel (and for closing the box).
     virtual bool ask_yes_no(const std::string& title, const std::string& text) = 0;
     virtual bool ask_ok_cancel(const std::string& title, const std::string& text) = 0;

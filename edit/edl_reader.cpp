@@ -574,6 +574,7 @@ struct EventScan
     // With texts: the events' texts and the marker lines, in line order.
     std::vector<PendingText> texts;
     std::vector<PendingLoc> locs;
+    std::size_t sound_events = 0; // event lines on sound tracks only
 };
 
 // The clip name a comment line gives ("* FROM CLIP NAME:  A001C003" or "* TO CLIP NAME: ..."),
@@ -675,6 +676,7 @@ EventScan scan_events(std::string_view text,
                                  is_drop_frame_timecode(event->record_out);
         after_picture = event->picture;
         if (!event->picture) {
+            ++scan.sound_events;
             owner.reset(); // what follows a sound-only line belongs to no event
             return;        // sound-only lines and every other line leave a run open
         }
@@ -1227,6 +1229,12 @@ SourceEvents extract_edl_clips(std::string_view bytes,
     SourceEvents result;
     EventScan scan = scan_events(text, true, ranges);
     result.drop_frame = scan.drop_frame_record || has_drop_frame_mark(text);
+    if (scan.clips.empty() && scan.sound_events > 0) {
+        // The sound EDL of a turnover sits beside the picture one and is easily chosen
+        // instead: say which file it is and what to choose.
+        throw_parse_error("\"" + std::filesystem::path(display_name).filename().string() + "\"" +
+                          std::string(sound_only_message));
+    }
     if (scan.clips.empty()) {
         throw_parse_error(no_valid_clips_message);
     }

@@ -26,6 +26,9 @@ namespace platewise::edit {
 
 inline constexpr std::string_view edl_error_prefix = "Error parsing EDL file: ";
 inline constexpr std::string_view no_valid_clips_message = "No valid clips found in EDL file";
+// After the quoted file name, for an EDL whose events are all on sound tracks.
+inline constexpr std::string_view sound_only_message =
+    " holds only sound events: choose the picture EDL";
 
 // No real edit list comes near this; a bigger file is refused before it is read, so a wrong
 // choice of file cannot take the memory of the machine.

@@ -146,9 +146,16 @@ void install_resolve_scripts(const fs::path& resource_folder,
     }
 }
 
-void open_bug_report(DesktopOpener& opener)
+void open_bug_report(DesktopOpener& opener, Prompts& prompts)
 {
-    opener.open_web_address(std::string(bug_report_url()));
+    // The one catch of this user action.
+    try {
+        opener.open_web_address(std::string(bug_report_url()));
+    } catch (const std::exception& e) {
+        prompts.show_error(bug_report_failed_title, std::string(bug_report_failed_text) +
+                                                        std::string(bug_report_url()) + "\n\n" +
+                                                        e.what());
+    }
 }
 
 } // namespace platewise::help

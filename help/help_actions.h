@@ -21,7 +21,8 @@ public:
     // Opens the file with the user's default application. Throws platewise::Error when no
     // application could be started; what the application then does is not examined.
     virtual void open_document(const std::filesystem::path& file) = 0;
-    // Opens the address in the default web browser. Never throws; the outcome is not examined.
+    // Opens the address in the default web browser. Throws platewise::Error when no browser
+    // could be started; what the browser then does is not examined.
     virtual void open_web_address(const std::string& address) = 0;
 };
 
@@ -45,7 +46,12 @@ void install_resolve_scripts(const std::filesystem::path& resource_folder,
                              const std::filesystem::path& home,
                              Prompts& prompts);
 
-// Opens the bug-report form in the browser; tells the user nothing.
-void open_bug_report(DesktopOpener& opener);
+inline constexpr const char* bug_report_failed_title = "Report a Bug";
+inline constexpr const char* bug_report_failed_text =
+    "No web browser could be opened. The bug-report form is at:\n";
+
+// Opens the bug-report form in the browser; when no browser starts, says so with the address,
+// which the user can then open by hand.
+void open_bug_report(DesktopOpener& opener, Prompts& prompts);
 
 } // namespace platewise::help

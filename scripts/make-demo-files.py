@@ -4,6 +4,11 @@ trying the program out:
 
     scripts/make-demo-files.py FOLDER    ->  FOLDER/Demo Tracking List.xlsx, FOLDER/Reel1.edl
                                              and FOLDER/Reel1_v1.edl, an earlier cut of it
+    scripts/make-demo-files.py --long FOLDER  ->  FOLDER/KTR Tracking List.xlsx, FOLDER/KTR_R1.edl
+
+The --long set is a real turnover's size and look: 220 plates with long shot codes
+(KTR_K1228_OPN_0010) of two pulls, and an EDL of 240 events with one overlap, so the window
+shows its whole names, its warnings and its question before writing.
 
 The workbook is the least an .xlsx reader accepts: one sheet, inline strings, real dates
 (a number in a date style). Nothing but Python's standard library is needed.
@@ -76,10 +81,21 @@ def date_cell(ref, date):
     return '<c r="%s" s="1"><v>%d</v></c>' % (ref, serial)
 
 
-def sheet_xml():
+def long_plates():
+    plates = []
+    for number in range(1, 221):
+        scene = ("OPN", "CHS", "RNF", "END")[(number - 1) // 60]
+        name = "KTR_K12%02d_%s_%04d" % (28 + (number - 1) // 60, scene, number * 10)
+        date = datetime.date(2026, 3, 2) if number <= 120 else datetime.date(2026, 3, 9)
+        handles = ("8+8", "12+12", "16+16")[number % 3]
+        plates.append((name, date, handles))
+    return plates
+
+
+def sheet_xml(plates):
     rows = ['<row r="1">%s%s%s</row>' % (text_cell("A1", "Shot"), text_cell("B1", "Pull Date"),
                                          text_cell("C1", "Handles"))]
-    for number, (shot, date, handles) in enumerate(PLATES, start=2):
+    for number, (shot, date, handles) in enumerate(plates, start=2):
         rows.append('<row r="%d">%s%s%s</row>' % (
             number, text_cell("A%d" % number, shot), date_cell("B%d" % number, date),
             text_cell("C%d" % number, handles)))
@@ -93,16 +109,17 @@ def timecode(frames, rate=25):
                                     frames // rate % 60, frames % rate)
 
 
-def edl_text():
-    lines = ["TITLE: Reel1", "FCM: NON-DROP FRAME", ""]
+def edl_text(title, events, overlap_at=None):
+    lines = ["TITLE: " + title, "FCM: NON-DROP FRAME", ""]
     record = 3600 * 25
-    for number in range(1, len(PLATES) + 1):
+    for number in range(1, events + 1):
         length = 50 + 25 * (number % 3)
         source = 3600 * 25 * 10 + number * 1000
+        start = record - 10 if number == overlap_at else record
         lines.append("%03d  A%03d     V     C        %s %s %s %s" % (
-            number, number, timecode(source), timecode(source + length), timecode(record),
-            timecode(record + length)))
-        lines.append("* FROM CLIP NAME:  A%03dC%03d" % (number, number))
+            number, number % 1000, timecode(source), timecode(source + length),
+            timecode(start), timecode(record + length)))
+        lines.append("* FROM CLIP NAME:  A%03dC%03d" % (number % 1000, number % 1000))
         lines.append("")
         record += length
     return "\n".join(lines)
@@ -131,24 +148,37 @@ def earlier_edl_text():
     return "\n".join(lines)
 
 
-def main():
-    if len(sys.argv) != 2:
-        sys.stderr.write("usage: make-demo-files.py FOLDER\n")
-        return 2
-    folder = sys.argv[1]
-    os.makedirs(folder, exist_ok=True)
-    with zipfile.ZipFile(os.path.join(folder, "Demo Tracking List.xlsx"), "w",
-                         zipfile.ZIP_DEFLATED) as workbook:
+def write_set(folder, list_name, plates, edl_name, edl):
+    with zipfile.ZipFile(os.path.join(folder, list_name), "w", zipfile.ZIP_DEFLATED) as workbook:
         workbook.writestr("[Content_Types].xml", CONTENT_TYPES)
         workbook.writestr("_rels/.rels", ROOT_RELS)
         workbook.writestr("xl/workbook.xml", WORKBOOK)
         workbook.writestr("xl/_rels/workbook.xml.rels", WORKBOOK_RELS)
         workbook.writestr("xl/styles.xml", STYLES)
-        workbook.writestr("xl/worksheets/sheet1.xml", sheet_xml())
-    with open(os.path.join(folder, "Reel1.edl"), "w", encoding="utf-8", newline="\n") as edl:
-        edl.write(edl_text() + "\n")
-    with open(os.path.join(folder, "Reel1_v1.edl"), "w", encoding="utf-8", newline="\n") as edl:
-        edl.write(earlier_edl_text() + "\n")
+        workbook.writestr("xl/worksheets/sheet1.xml", sheet_xml(plates))
+    with open(os.path.join(folder, edl_name), "w", encoding="utf-8", newline="\n") as out:
+        out.write(edl + "\n")
+
+
+def main():
+    arguments = sys.argv[1:]
+    long_set = arguments[:1] == ["--long"]
+    if long_set:
+        arguments = arguments[1:]
+    if len(arguments) != 1:
+        sys.stderr.write("usage: make-demo-files.py [--long] FOLDER\n")
+        return 2
+    folder = arguments[0]
+    os.makedirs(folder, exist_ok=True)
+    if long_set:
+        write_set(folder, "KTR Tracking List.xlsx", long_plates(), "KTR_R1.edl",
+                  edl_text("KTR_R1", 240, overlap_at=57))
+    else:
+        write_set(folder, "Demo Tracking List.xlsx", PLATES, "Reel1.edl",
+                  edl_text("Reel1", len(PLATES)))
+        with open(os.path.join(folder, "Reel1_v1.edl"), "w", encoding="utf-8",
+                  newline="\n") as out:
+            out.write(earlier_edl_text() + "\n")
     return 0
 
 

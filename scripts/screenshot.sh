@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
 # Runs Platewise in a real X server (Xvfb with the openbox window manager), uses it from the
-# keyboard as a person would and writes these screenshots a person can open:
-#   main_window.png   the main window after a made-up tracking list and EDL were chosen
-#                     (window.png: the window alone, the picture in docs/images/)
-#   pairing.png       the Pairing tab with the marker check box ticked
-#   changes.png       the Changes tab after comparing with the earlier demo cut
-#                     (changes_window.png: the window alone, docs/images/changes_tab.png)
-#   about.png         the About window over it
-#   preferences.png   the Preferences window over it
-#   success.png       the message at the end of an export into a temporary folder
-# then runs the check that no label's text is cut on that same X server. Each step waits for the
-# window it needs and stops the run with a message when that window does not come within
+# keyboard as a person would and writes these screenshots a person can open, in three runs:
+#   1280x1024, the small demo files:
+#     main_window.png   the main window after a made-up tracking list and EDL were chosen
+#                       (window.png: the window alone, the picture in docs/images/)
+#     pairing.png       its Pairing tab with the marker check box ticked
+#     changes.png       the Changes tab after comparing with the earlier demo cut
+#                       (changes_window.png: the window alone, docs/images/changes_tab.png)
+#     about.png         the About window over it
+#     preferences.png   the Preferences window over it
+#     success.png       the message at the end of an export into a temporary folder
+#   1920x1080 and 1280x720 (a laptop), the long demo files (shot codes such as
+#   KTR_K1228_OPN_0010, 240 events with one overlap): main_window_WxH.png, pairing_WxH.png,
+#   warnings_WxH.png (the question before writing) and success_WxH.png
+# then runs the check that no label's text is cut on the last of these X servers. Each step waits
+# for the window it needs and stops the run with a message when that window does not come within
 # SCREENSHOT_TIMEOUT seconds (default 20).
 # Usage: scripts/screenshot.sh [build-dir] [output-dir]   (defaults build/dev, build/dev/screenshots)
 # Needs xvfb, openbox, imagemagick, xdotool and x11-utils (`scripts/install-deps.sh screenshot`).
@@ -30,24 +34,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Xvfb picks a free display number itself and writes it to the file descriptor given.
-exec {display_fd}<> <(:)
-Xvfb -displayfd "$display_fd" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-read -r -t 10 number <&"$display_fd" || { echo "screenshot: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$number"
-openbox >"$work/openbox.log" 2>&1 &
-pids+=($!)
-sleep 1
-
-# A fresh home and settings folder: the screenshots never see, nor change, a real user's files.
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" QT_QPA_PLATFORM=xcb
-mkdir -p "$HOME"
 python3 scripts/make-demo-files.py "$work/demo"
-
-"$build/app/platewise" >"$work/platewise.log" 2>&1 &
-app=$!
-pids+=("$app")
+python3 scripts/make-demo-files.py --long "$work/demo"
 
 # Every step waits for the window it acts on, so a slow, busy machine only makes the run slower:
 # a key press never reaches a window that is not there yet and no picture is taken of a window
@@ -152,28 +140,107 @@ menu_entry() {
     xdotool key "$1"
 }
 
-main="$(wait_for_window "the main window" NORMAL Platewise)"
-focus "$main"
+# Starts an X server of the given size (WxH) with openbox and the program in a fresh home and
+# settings folder (the screenshots never see, nor change, a real user's files), and waits for
+# the main window.
+start_session() {
+    local size="$1" display_fd number
+    exec {display_fd}<> <(:)
+    # Xvfb picks a free display number itself and writes it to the file descriptor given.
+    Xvfb -displayfd "$display_fd" -screen 0 "${size}x24" -nolisten tcp >"$work/xvfb-$size.log" 2>&1 &
+    xvfb=$!
+    pids+=("$xvfb")
+    read -r -t 10 number <&"$display_fd" || { echo "screenshot: Xvfb did not start" >&2; exit 1; }
+    export DISPLAY=":$number"
+    openbox >"$work/openbox-$size.log" 2>&1 &
+    wm=$!
+    pids+=("$wm")
+    sleep 1
+    export HOME="$work/home-$size" XDG_CONFIG_HOME="$work/home-$size/.config" QT_QPA_PLATFORM=xcb
+    mkdir -p "$HOME"
+    "$build/app/platewise" >"$work/platewise-$size.log" 2>&1 &
+    app=$!
+    pids+=("$app")
+    main="$(wait_for_window "the main window" NORMAL Platewise)"
+    focus "$main"
+}
 
-# Tab along the Import Files rows to the tracking list's "Browse..." and type the path into
-# the chooser. Prefix detection finds "DMO", so no message follows.
-xdotool key --window "$main" Tab Tab Tab space
-choose_in "Select Tracking List File" "$work/demo/Demo Tracking List.xlsx"
-focus "$main"
-# Back along the rows to the edit's "Browse..." and choose the made-up EDL the same way.
-xdotool key --window "$main" shift+Tab shift+Tab space
-choose_in "Select Source File" "$work/demo/Reel1.edl"
-focus "$main"
+stop_session() {
+    kill "$app" "$wm" "$xvfb" 2>/dev/null || true
+    wait "$app" "$wm" "$xvfb" 2>/dev/null || true
+}
+
+# Chooses the tracking list (Ctrl+2) and the edit (Ctrl+1) by typing their paths into the
+# choosers. Prefix detection finds the prefix, so no message follows.
+choose_demo_files() {
+    focus "$main"
+    xdotool key ctrl+2
+    choose_in "Select Tracking List File" "$1"
+    focus "$main"
+    xdotool key ctrl+1
+    choose_in "Select Source File" "$2"
+    focus "$main"
+}
+
+# The Pairing tab (Alt+G) with the marker check box ticked (Alt+M), so the Marker column shows
+# its swatches; then both back as they were.
+shoot_pairing() {
+    focus "$main"
+    xdotool key alt+g alt+m
+    shoot "$1"
+    xdotool key alt+m alt+l
+}
+
+# An export from the keyboard (Ctrl+E): OK to the count question, a picture of the question
+# about the pairing's warnings (when a name is given) before "Export Anyway" (Alt+E), the folder
+# typed into the folder chooser, and a picture of the Success box.
+export_demo() {
+    local warnings_shot="$1" success_shot="$2" question
+    mkdir -p "$work/out"
+    rm -f "$work/out/"*
+    focus "$main"
+    xdotool key ctrl+e
+    question="$(wait_for_window "the count question before the export" DIALOG Warning)"
+    focus "$question"
+    xdotool key Return
+    wait_until_closed "the count question before the export" "$question"
+    question="$(wait_for_window "the warnings question" DIALOG "Check Before Export")"
+    focus "$question"
+    [[ -n "$warnings_shot" ]] && shoot "$warnings_shot"
+    xdotool key alt+e
+    wait_until_closed "the warnings question" "$question"
+    choose_in "Select Output Directory" "$work/out"
+    success="$(wait_for_window "the Success box" DIALOG Success)"
+    shoot "$success_shot"
+    focus "$success"
+    xdotool key Return
+    wait_until_closed "the Success box" "$success"
+}
+
+start_session 1280x1024
+choose_demo_files "$work/demo/Demo Tracking List.xlsx" "$work/demo/Reel1.edl"
 shoot "$out/main_window.png"
 # The window alone, without the window manager's frame, as the manual shows it.
 import -window "$main" "$out/window.png"
-# The Pairing tab beside the plates (clicked where the fixed layout puts the tab) with the
-# marker check box ticked, so the Marker column shows its swatches; then both back as they were.
-xdotool mousemove --window "$main" 116 346 click 1
-xdotool mousemove --window "$main" 30 698 click 1
-shoot "$out/pairing.png"
-xdotool mousemove --window "$main" 30 698 click 1
-xdotool mousemove --window "$main" 53 346 click 1
+shoot_pairing "$out/pairing.png"
+
+# The Changes tab: File > Compare with Earlier Cut (Alt+F, C), the earlier cut typed into its
+# chooser; the Changes tab comes to the front by itself. The window is then widened so the
+# sources fit beside each other, as an editor would for this list, and set back afterwards.
+focus "$main"
+xdotool key --window "$main" alt+f
+wait_for_window "the File menu" popup '*' >/dev/null
+xdotool key c
+choose_in "Select Earlier Cut" "$work/demo/Reel1_v1.edl"
+focus "$main"
+read -r main_w main_h < <(xdotool getwindowgeometry "$main" | awk '/Geometry/{split($2, a, "x"); print a[1], a[2]}')
+xdotool windowsize --sync "$main" 1180 820 >/dev/null 2>&1 || xdotool windowsize "$main" 1180 820
+shoot "$out/changes.png"
+import -window "$main" "$out/changes_window.png"
+xdotool windowsize --sync "$main" "$main_w" "$main_h" >/dev/null 2>&1 ||
+    xdotool windowsize "$main" "$main_w" "$main_h"
+focus "$main"
+xdotool key alt+l
 
 # The About window has a blank title.
 menu_entry a
@@ -192,39 +259,36 @@ focus "$preferences"
 xdotool key Escape
 wait_until_closed "the Preferences window" "$preferences"
 
-# An export: "Export Files" (clicked where the window's fixed layout puts it), the count question
-# answered, the folder typed into the folder chooser, and the Success box with its folder and
-# "Show in Folder".
-mkdir -p "$work/out"
-focus "$main"
-xdotool mousemove --window "$main" 283 768 click 1
-# The made-up list's latest pull has 4 plates for the EDL's 8 events: OK to the question.
-question="$(wait_for_window "the question before the export" DIALOG Warning)"
-focus "$question"
-xdotool key Return
-wait_until_closed "the question before the export" "$question"
-choose_in "Select Output Directory" "$work/out"
-success="$(wait_for_window "the Success box" DIALOG Success)"
-shoot "$out/success.png"
-focus "$success"
-xdotool key Return
-wait_until_closed "the Success box" "$success"
+# The made-up list's latest pull has 4 plates for the EDL's 8 events: the count question, then
+# the question about the 4 events without a shot.
+export_demo "" "$out/success.png"
 [[ -f "$work/out/Reel1_SubCap.txt" ]] || { echo "screenshot: the export wrote nothing" >&2; exit 1; }
+stop_session
 
-# The Changes tab: "Compare with Earlier Cut…" at the right of the Pairing tab's rate row, the
-# earlier cut typed into its chooser; the Changes tab comes to the front by itself. The window is
-# then widened so the sources fit beside each other, as an editor would for this list.
-focus "$main"
-xdotool mousemove --window "$main" 116 346 click 1
-xdotool mousemove --window "$main" 534 375 click 1
-choose_in "Select Earlier Cut" "$work/demo/Reel1_v1.edl"
-focus "$main"
-xdotool windowsize --sync "$main" 1180 820 >/dev/null 2>&1 || xdotool windowsize "$main" 1180 820
-shoot "$out/changes.png"
-import -window "$main" "$out/changes_window.png"
+# A large monitor and a laptop, with a real turnover's long shot codes and length.
+for size in 1920x1080 1280x720; do
+    start_session "$size"
+    choose_demo_files "$work/demo/KTR Tracking List.xlsx" "$work/demo/KTR_R1.edl"
+    shoot "$out/main_window_$size.png"
+    shoot_pairing "$out/pairing_$size.png"
+    export_demo "$out/warnings_$size.png" "$out/success_$size.png"
+    [[ -f "$work/out/KTR_R1_SubCap.txt" ]] || { echo "screenshot: the export wrote nothing" >&2; exit 1; }
+    # The window with its frame lies on the screen.
+    read -r x y w h < <(xwininfo -id "$main" |
+        awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} /Width:/{w=$NF} /Height:/{h=$NF} END{print x, y, w, h}')
+    read -r left right top bottom < <(xprop -id "$main" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+    screen_w=${size%x*}
+    screen_h=${size#*x}
+    if ((x - left < 0 || y - top < 0 || x + w + right > screen_w || y + h + bottom > screen_h)); then
+        echo "screenshot: at $size the window with its frame reaches past the screen" \
+            "($((x - left)),$((y - top)) $((w + left + right))x$((h + top + bottom)))" >&2
+        exit 1
+    fi
+    [[ $size == 1280x720 ]] || stop_session
+done
 
 # The labels checked on this X server, with its fonts.
 "$build/tests/app/pw_app_tests" --gtest_filter='WindowTextTest.*' --gtest_brief=1
 
-echo "Screenshots: $out/main_window.png $out/pairing.png $out/changes.png $out/about.png" \
-    "$out/preferences.png $out/success.png"
+echo "Screenshots in $out: main_window.png window.png pairing.png changes.png about.png preferences.png" \
+    "success.png, and main_window, pairing, warnings and success at 1920x1080 and 1280x720"

@@ -26,6 +26,37 @@ constexpr const char* error_text_start = "An error occurred:\n";
 constexpr const char* subcap_suffix = "_SubCap.txt";
 constexpr const char* change_list_suffix = "_changes.csv";
 
+constexpr const char* choose_list_hint =
+    "Choose a tracking list to see which shot each event receives.";
+constexpr const char* unreadable_list_title = "Tracking List";
+constexpr const char* path_missing_note = "There is no file at this path.";
+constexpr const char* path_folder_note = "This is a folder: type the path of a file.";
+constexpr const char* warnings_title = "Check Before Export";
+constexpr const char* export_anyway_text = "Export Anyway";
+
+// Removes one warning from every row and from the counts.
+void clear_warning(Pairing& pairing, PairingWarning warning)
+{
+    for (PairingRow& row : pairing.rows) {
+        row.warnings &= static_cast<std::uint16_t>(~static_cast<std::uint16_t>(warning));
+    }
+    if (warning == PairingWarning::no_shot) {
+        pairing.without_shot = 0;
+    }
+}
+
+// Why a source that could be read gives no event to pair.
+std::string empty_source_text(const std::filesystem::path& file, edit::SourceKind reader)
+{
+    const std::string name = "\"" + file.filename().string() + "\"";
+    if (reader == edit::SourceKind::aaf) {
+        return name + " holds no picture events: its composition has no video track with clips "
+                      "(a sound-only export, or no sequence at its top level). Export the "
+                      "sequence with its video track.";
+    }
+    return name + " holds no events.";
+}
+
 // Clears `flag` again when the export ends, however it ends.
 class ExportGuard
 {
@@ -138,6 +169,7 @@ void AppModel::source_file_chosen(const std::filesystem::path& path)
 {
     state_.source_file = path.string();
     state_.source_entry = state_.source_file;
+    state_.source_note.clear();
     // Read now so the Pairing tab can show it; the export reads the file again.
     clear_comparison(); // it compared another cut
     PairingState& pairing = state_.pairing;
@@ -305,6 +337,16 @@ void AppModel::update_pairing()
                   &selection, &codes);
         view.summary = pairing_summary(view.pairing);
         view.shows_list = true;
+        if (view.pairing.rows.empty()) {
+            view.summary =
+                empty_source_text(std::filesystem::path(state_.source_file), view.source->reader);
+            view.shows_list = false;
+        } else if (state_.excel_file.empty()) {
+            // Before a list is chosen no event can have a shot: that is the next step, not a
+            // warning on every row.
+            clear_warning(view.pairing, PairingWarning::no_shot);
+            view.summary = pairing_summary(view.pairing) + "\n" + choose_list_hint;
+        }
         update_changes(selection, handles, groups);
     } catch (const std::exception& e) {
         // The tracking list cannot be read (the analysis line reports it too): no list.
@@ -448,6 +490,7 @@ void AppModel::excel_file_chosen(const std::filesystem::path& path)
     clear_comparison(); // its shots came from another list
     state_.excel_file = path.string();
     state_.excel_entry = state_.excel_file;
+    state_.excel_note.clear();
     state_.pairing.pair_by = PairBy::automatic; // a new list starts from the automatic choice
     process_excel_file_selection();
 }
@@ -462,6 +505,55 @@ void AppModel::excel_field_edited(const std::string& text)
     state_.excel_entry = text;
 }
 
+std::optional<std::filesystem::path> AppModel::typed_path(const std::string& text,
+                                                          const std::string& chosen,
+                                                          std::string& note)
+{
+    const std::string trimmed = text::trim(text);
+    if (trimmed.empty() || trimmed == chosen) {
+        note.clear();
+        return std::nullopt;
+    }
+    const std::filesystem::path path(trimmed);
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (std::filesystem::is_directory(status)) {
+        note = path_folder_note;
+        return std::nullopt;
+    }
+    if (!std::filesystem::exists(status)) {
+        note = path_missing_note;
+        if (!chosen.empty()) {
+            note += " Still in use: " + std::filesystem::path(chosen).filename().string() + ".";
+        }
+        return std::nullopt;
+    }
+    note.clear();
+    return path;
+}
+
+std::optional<std::filesystem::path> AppModel::source_path_typed(const std::string& text)
+{
+    state_.source_entry = text;
+    const std::optional<std::filesystem::path> path =
+        typed_path(text, state_.source_file, state_.source_note);
+    if (path) {
+        files_chosen(*path, std::nullopt);
+    }
+    return path;
+}
+
+std::optional<std::filesystem::path> AppModel::excel_path_typed(const std::string& text)
+{
+    state_.excel_entry = text;
+    const std::optional<std::filesystem::path> path =
+        typed_path(text, state_.excel_file, state_.excel_note);
+    if (path) {
+        files_chosen(std::nullopt, *path);
+    }
+    return path;
+}
+
 void AppModel::process_excel_file_selection()
 {
     const std::filesystem::path file(state_.excel_file);
@@ -470,13 +562,21 @@ void AppModel::process_excel_file_selection()
     // Best effort by design: this read only tells whether the list can be read at all (the
     // steps below report their own failures); the chosen list answers the steps' own reads.
     bool readable = true;
+    std::string failure;
     try {
         load_table_(file, std::nullopt);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         readable = false;
+        failure = e.what();
+    }
+    if (!readable) {
+        // One message that says what is wrong in the user's words, with the reader's own
+        // detail after it; the prefix question that would follow could only mislead.
+        host_.state_changed();
+        prompts_.show_error(unreadable_list_title, unreadable_list_text(file, failure));
     }
     // Each step reads what the earlier ones stored: keep this order.
-    if (state_.auto_detect_prefix) {
+    if (state_.auto_detect_prefix && readable) {
         read_prefix();
     } else {
         state_.prefix_column.reset();
@@ -803,6 +903,15 @@ ExportOutcome AppModel::run_export()
         return ExportOutcome::cancelled;
     }
 
+    // What the rows' warnings mean for the import, asked once before anything is chosen or
+    // written: an overlap stops the caption import at that cue, and nothing else says so.
+    if (const auto warnings = warnings_question(decided)) {
+        if (!prompts_.ask_to_proceed(warnings_title, *warnings, export_anyway_text)) {
+            set_status(status_ready);
+            return ExportOutcome::cancelled;
+        }
+    }
+
     const std::filesystem::path output_dir = choose_output_folder();
     if (output_dir.empty()) {
         set_status(status_ready);
@@ -845,9 +954,13 @@ ExportOutcome AppModel::run_export()
                                       run.written.push_back(written.filename().string());
                                   });
 
-    const std::string message = "Export completed!\n\n- SubCap" +
-                                exporting::marker_success_lines(run.flags, log_written) +
-                                edit_system_lines;
+    std::string message = "Export completed!\n\n- SubCap" +
+                          exporting::marker_success_lines(run.flags, log_written) +
+                          edit_system_lines;
+    const std::string warnings = warnings_counts(pairing);
+    if (!warnings.empty()) {
+        message += "\n\nWith warnings: " + warnings + ".";
+    }
     const bool show_folder = prompts_.show_info_with_action(
         success_title, message, output_dir.string(), show_in_folder_text);
     set_status(status_ready);

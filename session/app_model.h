@@ -140,9 +140,15 @@ public:
     // Runs the tracking-list sequence, in its fixed order: prefix, handles, marker check box,
     // the marker enabling rules, pull dates, analysis rebuild.
     void excel_file_chosen(const std::filesystem::path& path);
-    // The path fields' texts are shown only; nothing reads them back as paths.
+    // A keystroke in a path field: its text only; the path counts once it is confirmed.
     void source_field_edited(const std::string& text);
     void excel_field_edited(const std::string& text);
+    // A path typed into its field and confirmed (Enter, or leaving the field): a file that
+    // exists is chosen as its chooser would choose it, and is returned; a path that does not
+    // name one says so in the field's note and loads nothing. The chosen path itself, or an
+    // empty text, changes nothing.
+    std::optional<std::filesystem::path> source_path_typed(const std::string& text);
+    std::optional<std::filesystem::path> excel_path_typed(const std::string& text);
 
     // The prefix field's text changed; the analysis follows on the key release.
     void prefix_edited(const std::string& text);
@@ -204,6 +210,11 @@ public:
     const ExportRun& last_export() const { return last_export_; }
 
 private:
+    // The path a confirmed field text names, when it names a file other than `chosen`; the
+    // note says why not otherwise.
+    static std::optional<std::filesystem::path> typed_path(const std::string& text,
+                                                           const std::string& chosen,
+                                                           std::string& note);
     void process_excel_file_selection();
     void prompt_secondary_import();
     void read_prefix();

@@ -133,8 +133,10 @@ struct AppState
     std::string srt_start_entry; // the Start field; empty: automatic
 
     // Texts and values of the window's controls.
-    std::string source_entry; // path field texts; shown only, never read back
+    std::string source_entry; // path field texts; a confirmed text is chosen as a path
     std::string excel_entry;
+    std::string source_note; // the line under a path field: why a typed path was not taken
+    std::string excel_note;
     std::string prefix_entry; // the prefix field
     bool date_filter_var = false;
     std::vector<std::string> date_choices; // the date drop-down's list, DD-MM-YYYY

@@ -1,6 +1,9 @@
 #include "session/export_steps.h"
 
 #include <algorithm>
+#include <cctype>
+#include <iterator>
+#include <system_error>
 #include <unordered_set>
 
 namespace platewise::session {
@@ -80,6 +83,123 @@ std::optional<std::string> count_question(std::size_t n, std::size_t m)
                "\n\nExtra source clips will have empty names.\n\nDo you want to continue?";
     }
     return std::nullopt;
+}
+
+std::string unreadable_list_text(const std::filesystem::path& file, const std::string& detail)
+{
+    std::error_code error;
+    const bool exists = std::filesystem::exists(file, error);
+    std::string extension = file.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const char* cause = !exists ? "the file is not there any more (moved, renamed or deleted)"
+                        : extension == ".xlsx" || extension == ".xls"
+                            ? "the file is damaged or is not an Excel workbook"
+                            : "the file is damaged or is not a tracking list Platewise reads";
+    return "Platewise cannot read the tracking list \"" + file.filename().string() +
+           "\": " + cause + ".\n\n" + detail;
+}
+
+namespace {
+
+// What one kind of warning means for the files and their import. A kind without an entry (one
+// added later) is still listed, under its own name.
+struct WarningMeaning
+{
+    PairingWarning warning;
+    const char* one;  // after the count: "cue overlaps the one before"
+    const char* many; // "cues overlap the one before"
+    const char* meaning;
+};
+
+constexpr WarningMeaning warning_meanings[] = {
+    {PairingWarning::zero_length, "event has zero length", "events have zero length",
+     "their cues start and end on the same frame; caption imports skip or refuse them"},
+    // Media Composer's caption import stops reading at the first cue that starts before the
+    // previous one ends: every later cue is lost.
+    {PairingWarning::overlaps_previous, "cue overlaps the one before",
+     "cues overlap the one before", "Media Composer stops importing captions at the first overlap"},
+    {PairingWarning::no_shot, "event has no shot", "events have no shot",
+     "their cues are written empty (more events than shot names)"},
+    {PairingWarning::unknown_timecode, "event has an unknown timecode",
+     "events have an unknown timecode",
+     "their cues carry that text as written and the import refuses them; no marker is "
+     "written for them"},
+    {PairingWarning::repeated_shot, "event shares its shot with another",
+     "events share their shot with another", "the same shot name marks more than one event"},
+    {PairingWarning::no_shot_code, "event names no shot code", "events name no shot code",
+     "they receive no shot"},
+    {PairingWarning::two_shot_codes, "event names two shot codes", "events name two shot codes",
+     "check that each received the right shot"},
+    {PairingWarning::length_differs, "event differs in length from its shot in the list",
+     "events differ in length from their shots in the list",
+     "the list and the cut may no longer match: check the pairing"},
+    {PairingWarning::frame_beyond_rate, "event has a frame beyond the rate",
+     "events have frames beyond the rate",
+     "the timeline rate in use is not the edit's: every length and marker is off; choose the "
+     "edit's rate on the Pairing tab"},
+};
+
+struct WarningCount
+{
+    std::size_t count = 0;
+    std::string counted; // "3 cues overlap the one before"
+    std::string meaning;
+};
+
+std::vector<WarningCount> count_warnings(const Pairing& pairing)
+{
+    std::vector<WarningCount> counts;
+    for (const PairingWarning warning : pairing_warnings) {
+        std::size_t count = 0;
+        for (const PairingRow& row : pairing.rows) {
+            count += row.has(warning) ? 1 : 0;
+        }
+        if (count == 0) {
+            continue;
+        }
+        WarningCount entry{count, std::to_string(count) + " ", {}};
+        const auto known =
+            std::find_if(std::begin(warning_meanings), std::end(warning_meanings),
+                         [&](const WarningMeaning& meaning) { return meaning.warning == warning; });
+        if (known != std::end(warning_meanings)) {
+            entry.counted += count == 1 ? known->one : known->many;
+            entry.meaning = known->meaning;
+        } else {
+            entry.counted += std::string(count == 1 ? "event: " : "events: ") + to_string(warning);
+        }
+        counts.push_back(std::move(entry));
+    }
+    return counts;
+}
+
+} // namespace
+
+std::optional<std::string> warnings_question(const Pairing& pairing)
+{
+    const std::vector<WarningCount> counts = count_warnings(pairing);
+    if (counts.empty()) {
+        return std::nullopt;
+    }
+    std::string text(warnings_question_start);
+    for (const WarningCount& entry : counts) {
+        text += "\u2022 " + entry.counted;
+        if (!entry.meaning.empty()) {
+            text += ": " + entry.meaning;
+        }
+        text += "\n";
+    }
+    text += "\nThe Pairing tab shows these rows tinted, with their notes.\n\nExport anyway?";
+    return text;
+}
+
+std::string warnings_counts(const Pairing& pairing)
+{
+    std::string text;
+    for (const WarningCount& entry : count_warnings(pairing)) {
+        text += (text.empty() ? "" : ", ") + entry.counted;
+    }
+    return text;
 }
 
 std::optional<std::string> code_question(std::size_t without_code,

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -65,6 +66,20 @@ std::optional<std::string> code_question(std::size_t without_code,
 
 // The overwrite question listing existing file names.
 std::string overwrite_question(const std::vector<std::string>& existing_names);
+
+// The message for a tracking list that cannot be read: the file, the cause in the user's words,
+// then the reader's own detail.
+std::string unreadable_list_text(const std::filesystem::path& file, const std::string& detail);
+
+// The question before writing when rows carry warnings: each kind present with its count and
+// what it means for the import, in the order of pairing_warnings; none without warnings.
+std::optional<std::string> warnings_question(const Pairing& pairing);
+
+// The warnings' counts for the Success box ("3 cues overlap the one before, 1 event has no
+// shot"); empty without warnings.
+std::string warnings_counts(const Pairing& pairing);
+
+inline constexpr std::string_view warnings_question_start = "Some events have warnings:\n\n";
 
 inline constexpr std::string_view overwrite_question_start =
     "The following files already exist and will be overwritten:\n\n";

@@ -1,9 +1,11 @@
 #include "session/pairing.h"
 
 #include "edit/timecode.h"
+#include "edit/timeline_rate.h"
 #include "session/length_check.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string_view>
 #include <unordered_map>
 
@@ -24,6 +26,24 @@ std::optional<long long> frames_of(const std::string& timecode, double frame_rat
 void mark(PairingRow& row, PairingWarning warning)
 {
     row.warnings |= static_cast<std::uint16_t>(warning);
+}
+
+// The frame field of a timecode text (the digits after its last separator), or -1 when it has
+// none.
+int frame_field(std::string_view timecode)
+{
+    const std::size_t separator = timecode.find_last_of(":;.,");
+    if (separator == std::string_view::npos || separator + 1 >= timecode.size()) {
+        return -1;
+    }
+    int value = 0;
+    for (const char c : timecode.substr(separator + 1)) {
+        if (c < '0' || c > '9' || value > 100000) {
+            return -1;
+        }
+        value = value * 10 + (c - '0');
+    }
+    return value;
 }
 
 std::string counted(std::size_t count, const char* one, const char* many)
@@ -267,6 +287,13 @@ void make_pairing(const PairingInputs& inputs, Pairing& pairing)
         } else {
             mark(row, PairingWarning::unknown_timecode);
         }
+        // Frame 26 at 25 fps is read as if it existed, one second on: the rate in use is not
+        // the edit's, and every length and marker is off.
+        const int highest_field = std::max(frame_field(clip.in_tc), frame_field(clip.out_tc));
+        pairing.highest_frame_field = std::max(pairing.highest_frame_field, highest_field);
+        if (highest_field >= nominal_frames(rate)) {
+            mark(row, PairingWarning::frame_beyond_rate);
+        }
         if (in && previous_out && *in < *previous_out) {
             mark(row, PairingWarning::overlaps_previous);
         }
@@ -352,6 +379,7 @@ void make_pairing(const PairingInputs& inputs, Pairing& pairing)
         pairing.zero_length += row.has(PairingWarning::zero_length) ? 1 : 0;
         pairing.unknown_timecodes += row.has(PairingWarning::unknown_timecode) ? 1 : 0;
         pairing.repeated_shots += row.has(PairingWarning::repeated_shot) ? 1 : 0;
+        pairing.frames_beyond_rate += row.has(PairingWarning::frame_beyond_rate) ? 1 : 0;
         pairing.without_code += row.has(PairingWarning::no_shot_code) ? 1 : 0;
         pairing.two_codes += row.has(PairingWarning::two_shot_codes) ? 1 : 0;
     }
@@ -416,6 +444,7 @@ std::string pairing_summary(const Pairing& pairing)
     add(pairing.unknown_timecodes, "unknown timecode", "unknown timecodes");
     add(pairing.repeated_shots, "repeated shot", "repeated shots");
     add(pairing.length_differs, "length differs", "lengths differ");
+    add(pairing.frames_beyond_rate, "frame beyond the rate", "frames beyond the rate");
     if (by_code) {
         add(pairing.unpaired_shots.size(), "not in the edit", "not in the edit");
     } else {
@@ -434,6 +463,21 @@ std::string slip_sentence(const ListSlip& slip)
     return "From " + slip_event_words(slip) + " the lengths match the list shifted by " +
            (slip.places == 1 ? "one" : "two") +
            ": an event may be extra (or missing) just before it.";
+}
+
+int nominal_frames(double frame_rate)
+{
+    return static_cast<int>(std::lround(frame_rate));
+}
+
+std::optional<std::string> rate_note(const Pairing& pairing)
+{
+    const double rate = pairing.frame_rate.value_or(edit::default_frame_rate);
+    if (pairing.highest_frame_field < nominal_frames(rate)) {
+        return std::nullopt;
+    }
+    return "frames reach " + std::to_string(pairing.highest_frame_field) + ": not " +
+           edit::rate_label(rate, pairing.drop_frame) + " fps";
 }
 
 std::vector<exporting::Cue> subcap_cues(const Pairing& pairing)

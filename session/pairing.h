@@ -147,6 +147,8 @@ struct Pairing
     std::size_t two_codes = 0;      // rows whose texts name two shots (by code)
     std::size_t length_differs = 0; // rows whose length the list contradicts
     std::optional<ListSlip> slip;   // in list order only
+    std::size_t frames_beyond_rate = 0;
+    int highest_frame_field = -1; // the largest frame field of any in or out; -1: none
 
     bool operator==(const Pairing&) const = default;
 };
@@ -191,6 +193,14 @@ void make_pairing(const PairingInputs& inputs, Pairing& pairing);
 // list order (no shot codes in the edit) · 42 events · 40 paired · 2 without a shot ·
 // 1 overlap"; parts that are zero are left out, except the event count.
 std::string pairing_summary(const Pairing& pairing);
+
+// The frame count of one second at this rate as the labels count it: 24 at 23.976, 30 at 29.97.
+// A frame field at or above it cannot belong to this rate.
+int nominal_frames(double frame_rate);
+
+// The rate drop-down's note when some frame field is beyond the rate in use ("frames reach 29:
+// not 25 fps"); none otherwise.
+std::optional<std::string> rate_note(const Pairing& pairing);
 
 // The summary's first part alone: "Paired by shot code (57 of 59 list shots found in the
 // edit)", "Paired in list order (only 3 of 59 list shots found as codes)", "Paired in list

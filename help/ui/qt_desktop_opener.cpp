@@ -16,8 +16,9 @@ void QtDesktopOpener::open_document(const std::filesystem::path& file)
 
 void QtDesktopOpener::open_web_address(const std::string& address)
 {
-    // The outcome is not examined: nothing is shown when no browser starts.
-    QDesktopServices::openUrl(QUrl(QString::fromStdString(address)));
+    if (!QDesktopServices::openUrl(QUrl(QString::fromStdString(address)))) {
+        throw Error("no web browser could be started for " + address);
+    }
 }
 
 } // namespace platewise::help

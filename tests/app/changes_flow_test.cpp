@@ -121,7 +121,7 @@ protected:
 TEST_F(ChangesFlowTest, ComparesWithTheEarlierCutAndShowsEachShot)
 {
     ChangesTab* tab = app.changes_tab();
-    EXPECT_EQ(app.analysis_tabs()->tabText(2), "Changes");
+    EXPECT_EQ(app.analysis_tabs()->tabText(2).remove('&'), "Changes");
     EXPECT_TRUE(tab->table()->isHidden());
     EXPECT_FALSE(tab->save_button()->isEnabled());
 

@@ -233,7 +233,7 @@ TEST_F(DesktopHabitsTest, ChoosersOpenInTheLastFolderOfTheirKindAfterARestart)
 
 TEST_F(DesktopHabitsTest, WindowKeepsItsSizeAndPlaceAcrossRestarts)
 {
-    root->resize(900, 700);
+    root->resize(700, 500); // within the test screen, so nothing moves it back
     const QSize size = root->size();
     start();
     EXPECT_EQ(root->size(), size);
@@ -264,9 +264,16 @@ TEST_F(DesktopHabitsTest, UnreadableListLeavesNothingOfThePreviousOneOnShow)
     ASSERT_EQ(app->model().state().prefix_entry, "abc");
     ASSERT_EQ(root->findChild<QLabel*>("analysis_info")->text(), "Total plates: 2");
 
+    // One message naming the file and the cause, not the prefix question.
     prompts.expect_open_file(lists() / "broken.xlsx");
-    prompts.expect_message(PromptKind::info); // "No prefix detected. Please enter manually."
+    prompts.expect_message(PromptKind::error);
     app->select_excel_file();
+    ASSERT_EQ(prompts.records().size(), 3u);
+    EXPECT_EQ(prompts.records()[2].title, "Tracking List");
+    EXPECT_EQ(prompts.records()[2].text,
+              "Platewise cannot read the tracking list \"broken.xlsx\": the file is damaged or is "
+              "not an Excel workbook.\n\nCannot read the workbook \"broken.xlsx\": it is neither "
+              "an .xlsx nor an .xls workbook");
     EXPECT_EQ(root->findChild<QLineEdit*>("prefix_entry")->text(), "");
     EXPECT_EQ(root->findChild<QLabel*>("analysis_info")->text(), "No data loaded");
     EXPECT_TRUE(root->findChild<QLabel*>("handle_label")->text().startsWith("Error detecting"));

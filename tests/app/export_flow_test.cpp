@@ -218,14 +218,19 @@ protected:
         EXPECT_FALSE(log->isChecked());
     }
 
-    // Clicks "Export Files" and answers the folder chooser; checks where the chooser opened.
+    // Clicks "Export Files" and answers the questions and the folder chooser; checks where the
+    // chooser opened. The warnings question, when asked, is answered "Export Anyway".
     void export_files(const std::filesystem::path& source,
                       std::optional<bool> count_answer,
+                      bool warnings_question,
                       std::optional<bool> overwrite_answer,
                       std::optional<PromptKind> closing)
     {
         if (count_answer) {
             prompts.expect_question(PromptKind::ok_cancel, *count_answer);
+        }
+        if (warnings_question) {
+            prompts.expect_question(PromptKind::ok_cancel, true);
         }
         prompts.expect_folder(out());
         if (overwrite_answer) {
@@ -237,7 +242,7 @@ protected:
         const std::size_t before = prompts.records().size();
         click("export_button");
         EXPECT_EQ(prompts.pending_answers(), 0u);
-        const std::size_t folder_at = before + (count_answer ? 1 : 0);
+        const std::size_t folder_at = before + (count_answer ? 1 : 0) + (warnings_question ? 1 : 0);
         ASSERT_GT(prompts.records().size(), folder_at);
         const PromptRecord& folder = prompts.records()[folder_at];
         EXPECT_EQ(folder.kind, PromptKind::folder);
@@ -261,7 +266,8 @@ TEST_F(ExportFlowTest, GroupedExportWritesTheSubcapTheMarkersAndTheLog)
     click("generate_log_check");
     EXPECT_TRUE(widget<QCheckBox>("generate_log_check")->isChecked());
 
-    ASSERT_NO_FATAL_FAILURE(export_files(source, std::nullopt, std::nullopt, PromptKind::info));
+    ASSERT_NO_FATAL_FAILURE(
+        export_files(source, std::nullopt, false, std::nullopt, PromptKind::info));
 
     EXPECT_EQ(record().title, "Success");
     EXPECT_EQ(record().text, "Export completed!\n\n- SubCap\n- Resolve Markers EDL "
@@ -295,7 +301,7 @@ TEST_F(ExportFlowTest, GroupedExportWritesTheSubcapTheMarkersAndTheLog)
               "Blue: 12+12\nCyan: 8+8\n");
 
     // Again, into the same folder: the overwrite question names all three, Cancel keeps them.
-    ASSERT_NO_FATAL_FAILURE(export_files(source, std::nullopt, false, std::nullopt));
+    ASSERT_NO_FATAL_FAILURE(export_files(source, std::nullopt, false, false, std::nullopt));
     ASSERT_EQ(record().kind, PromptKind::ok_cancel);
     EXPECT_EQ(record().title, "Warning");
     EXPECT_EQ(record().text, "The following files already exist and will be overwritten:\n\n"
@@ -325,7 +331,7 @@ TEST_F(ExportFlowTest, SingleColourExportOfADropFrameCut)
     colours->setCurrentIndex(green);
     emit colours->activated(green);
 
-    ASSERT_NO_FATAL_FAILURE(export_files(source, true, std::nullopt, PromptKind::info));
+    ASSERT_NO_FATAL_FAILURE(export_files(source, true, false, std::nullopt, PromptKind::info));
     const PromptRecord& count = record(2);
     EXPECT_EQ(count.title, "Warning");
     EXPECT_EQ(count.text, "More VFX entries (3) than source clips (2).\n\n"
@@ -385,11 +391,19 @@ TEST_F(ExportFlowTest, OneHandleListWithATypedPrefixMarksASubcapSourceInOneColou
     EXPECT_TRUE(widget<QComboBox>("color_dropdown")->isEnabled());
     EXPECT_EQ(widget<QComboBox>("color_dropdown")->currentText(), "Blue");
 
-    ASSERT_NO_FATAL_FAILURE(export_files(source, true, std::nullopt, PromptKind::info));
-    EXPECT_EQ(record(2).text,
+    ASSERT_NO_FATAL_FAILURE(export_files(source, true, true, std::nullopt, PromptKind::info));
+    EXPECT_EQ(record(3).text,
               "Fewer VFX entries (2) than source clips (3).\n\n"
               "Extra source clips will have empty names.\n\nDo you want to continue?");
-    EXPECT_EQ(record().text, "Export completed!\n\n- SubCap\n- Resolve Markers EDL (color: Blue)");
+    EXPECT_EQ(record(2).title, "Check Before Export");
+    EXPECT_EQ(record(2).action_text, "Export Anyway");
+    EXPECT_EQ(record(2).text, "Some events have warnings:\n\n"
+                              "\u2022 1 event has no shot: their cues are written empty (more "
+                              "events than shot names)\n\n"
+                              "The Pairing tab shows these rows tinted, with their notes.\n\n"
+                              "Export anyway?");
+    EXPECT_EQ(record().text, "Export completed!\n\n- SubCap\n- Resolve Markers EDL (color: "
+                             "Blue)\n\nWith warnings: 1 event has no shot.");
     EXPECT_EQ(status(), "Ready");
 
     const std::map<std::string, std::string> files = folder_contents(out());
@@ -471,9 +485,9 @@ TEST_F(ExportFlowTest, PairingTabShowsWhatTheExportWrites)
 
     QTabWidget* tabs = widget<QTabWidget>("analysis_tabs");
     ASSERT_EQ(tabs->count(), 3);
-    EXPECT_EQ(tabs->tabText(0), "Plates");
-    EXPECT_EQ(tabs->tabText(1), "Pairing");
-    EXPECT_EQ(tabs->tabText(2), "Changes");
+    EXPECT_EQ(tabs->tabText(0).remove('&'), "Plates");
+    EXPECT_EQ(tabs->tabText(1).remove('&'), "Pairing");
+    EXPECT_EQ(tabs->tabText(2).remove('&'), "Changes");
     tabs->setCurrentIndex(1);
 
     QComboBox* rate = widget<QComboBox>("timeline_rate");
@@ -553,7 +567,7 @@ TEST_F(ExportFlowTest, PairingTabShowsWhatTheExportWrites)
     EXPECT_EQ(cell(0, PairingModel::shot_column).toString(), "abc_010_0010");
 
     const ListedFiles listed = files_from_list(list);
-    ASSERT_NO_FATAL_FAILURE(export_files(source, true, std::nullopt, PromptKind::info));
+    ASSERT_NO_FATAL_FAILURE(export_files(source, true, true, std::nullopt, PromptKind::info));
     EXPECT_EQ(record().title, "Success");
     const std::map<std::string, std::string> files = folder_contents(out());
     EXPECT_EQ(files.at("reel1_SubCap.txt"), listed.subcap);
@@ -629,9 +643,14 @@ TEST_F(ExportFlowTest, PairingTabPairsByTheShotCodesOfTheEdit)
     // holds what the tab shows.
     pair_by->setCurrentIndex(2);
     emit pair_by->activated(2);
-    ASSERT_NO_FATAL_FAILURE(export_files(source, true, std::nullopt, PromptKind::info));
-    EXPECT_EQ(record(2).text, "1 of 3 events carry no shot code of the list, and 1 list shot is "
+    ASSERT_NO_FATAL_FAILURE(export_files(source, true, true, std::nullopt, PromptKind::info));
+    EXPECT_EQ(record(3).text, "1 of 3 events carry no shot code of the list, and 1 list shot is "
                               "not in the edit (abc_010_0020).\n\nExport anyway?");
+    // Then the rows' warnings, as for every export.
+    EXPECT_EQ(record(2).text.rfind("Some events have warnings:\n\n\u2022 1 event names no shot "
+                                   "code: they receive no shot\n",
+                                   0),
+              0u);
     EXPECT_EQ(read_all(out() / "vfx_SubCap.txt"),
               subcap_header + "01:00:00:00 01:00:05:00\nabc_010_0030 (handles: 8+8)\n\n"
                               "01:00:05:00 01:00:06:24\nabc_010_0010 (handles: 8+8)\n\n"
@@ -671,7 +690,8 @@ TEST_F(ExportFlowTest, AvidListAndCaptionsAreWrittenWithTheRest)
     ASSERT_TRUE(start->isEnabled());
     QTest::keyClicks(start, "00:59:59:00");
 
-    ASSERT_NO_FATAL_FAILURE(export_files(source, std::nullopt, std::nullopt, PromptKind::info));
+    ASSERT_NO_FATAL_FAILURE(
+        export_files(source, std::nullopt, false, std::nullopt, PromptKind::info));
     EXPECT_EQ(record().text, "Export completed!\n\n- SubCap\n- Resolve Markers EDL "
                              "(color-grouped)\n- Avid marker list (color-grouped)\n- SRT captions "
                              "(start 00:59:59:00)");

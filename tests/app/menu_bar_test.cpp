@@ -194,18 +194,33 @@ TEST_F(MenuBarTest, MacAboutEntryShowsTheWindowTitle)
     EXPECT_EQ(menus().front().entries.front(), "About Platewise Beta");
 }
 
-TEST_F(MenuBarTest, OtherLayoutIsReducedAndHasNoShortcuts)
+TEST_F(MenuBarTest, OtherLayoutHasTheDesktopsMenusAndShortcuts)
 {
     window.setWindowTitle("Platewise Beta"); // the About text stays fixed here
     build(MenuPlatform::other);
     const std::vector<Menu> expected = {
         {"Platewise", {"About Platewise", separator, "Preferences...", separator, "Exit"}},
-        {"Help", {"Report a Bug"}},
+        {"File",
+         {"Import EDL/AAF/SubCap...", "Import Tracking List...", "Compare with Earlier Cut\u2026",
+          separator, "Export Files..."}},
+        {"Help", {"Platewise Help", "Report a Bug"}},
     };
     EXPECT_EQ(menus(), expected);
+    // The menus show the keys, so a person finds them there.
+    const std::map<std::string, std::string> shown_keys = {
+        {"Preferences...", "Ctrl+,"},           {"Exit", "Ctrl+Q"},
+        {"Import EDL/AAF/SubCap...", "Ctrl+1"}, {"Import Tracking List...", "Ctrl+2"},
+        {"Export Files...", "Ctrl+E"},          {"Platewise Help", "F1"},
+    };
     for (QAction* top : window.menuBar()->actions()) {
         for (QAction* action : top->menu()->actions()) {
-            EXPECT_TRUE(action->shortcuts().isEmpty()) << action->text().toStdString();
+            if (action->isSeparator()) {
+                continue;
+            }
+            const auto at = shown_keys.find(shown(action->text()));
+            EXPECT_EQ(action->shortcut().toString().toStdString(),
+                      at == shown_keys.end() ? "" : at->second)
+                << shown(action->text());
         }
     }
 }
@@ -224,8 +239,18 @@ TEST_F(MenuBarTest, OtherLayoutHasMnemonicsOnEveryMenuAndEntry)
             }
         }
     }
-    const std::vector<std::string> expected = {
-        "&Platewise", "&About Platewise", "&Preferences...", "E&xit", "&Help", "&Report a Bug"};
+    const std::vector<std::string> expected = {"&Platewise",
+                                               "&About Platewise",
+                                               "&Preferences...",
+                                               "E&xit",
+                                               "&File",
+                                               "Import &EDL/AAF/SubCap...",
+                                               "Import &Tracking List...",
+                                               "&Compare with Earlier Cut\u2026",
+                                               "E&xport Files...",
+                                               "&Help",
+                                               "Platewise &Help",
+                                               "&Report a Bug"};
     EXPECT_EQ(texts, expected);
 
     build(MenuPlatform::mac);
@@ -256,6 +281,11 @@ TEST_F(MenuBarTest, EveryEntryRunsItsCommandOnce)
         {MenuPlatform::other, "About Platewise", "show_about"},
         {MenuPlatform::other, "Preferences...", "show_preferences"},
         {MenuPlatform::other, "Exit", "quit"},
+        {MenuPlatform::other, "Import EDL/AAF/SubCap...", "select_source_file"},
+        {MenuPlatform::other, "Import Tracking List...", "select_excel_file"},
+        {MenuPlatform::other, "Compare with Earlier Cut\u2026", "compare_with_earlier_cut"},
+        {MenuPlatform::other, "Export Files...", "process_source"},
+        {MenuPlatform::other, "Platewise Help", "open_documentation"},
         {MenuPlatform::other, "Report a Bug", "open_bug_report"},
     };
     for (const Case& c : cases) {
@@ -304,15 +334,49 @@ TEST_F(MenuBarTest, MacKeysInAnotherWindowRunOnlyApplicationWideCommands)
     }
 }
 
-TEST_F(MenuBarTest, OtherLayoutKeysRunNothing)
+// Linux and Windows keys: Ctrl where macOS has Command, F1 for the manual; the Meta keys of
+// macOS run nothing here.
+TEST_F(MenuBarTest, OtherLayoutKeysRunTheirCommandOnceWhereTheyAct)
 {
+    const struct
+    {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* command; // nullptr: nothing
+        bool application_wide;
+    } cases[] = {
+        {"Ctrl+Q", Qt::Key_Q, Qt::ControlModifier, "quit", true},
+        {"Ctrl+comma", Qt::Key_Comma, Qt::ControlModifier, "show_preferences", true},
+        {"Ctrl+E", Qt::Key_E, Qt::ControlModifier, "process_source", true},
+        {"F1", Qt::Key_F1, Qt::NoModifier, "open_documentation", true},
+        {"Ctrl+1", Qt::Key_1, Qt::ControlModifier, "select_source_file", false},
+        {"Ctrl+2", Qt::Key_2, Qt::ControlModifier, "select_excel_file", false},
+        {"Meta+1", Qt::Key_1, Qt::MetaModifier, nullptr, false},
+    };
     build(MenuPlatform::other);
     show_main_window();
-    for (const KeyCase& c : key_cases) {
+    QWidget other(&window, Qt::Window);
+    other.setWindowModality(Qt::ApplicationModal);
+    other.resize(520, 340);
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        other.hide();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        runs.clear();
         QTest::keyClick(&window, c.key, c.modifiers);
+        const std::map<std::string, int> nothing;
+        const std::map<std::string, int> once =
+            c.command != nullptr ? std::map<std::string, int>{{c.command, 1}} : nothing;
+        EXPECT_EQ(runs, once);
+
+        other.show(); // like the Preferences window
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+        runs.clear();
+        QTest::keyClick(&other, c.key, c.modifiers);
+        EXPECT_EQ(runs, c.application_wide ? once : nothing);
     }
-    EXPECT_TRUE(runs.empty());
 }
 
 } // namespace

@@ -63,13 +63,11 @@ protected:
     PlatewiseApp app;
 };
 
-TEST_F(MainWindowTest, WindowIsPlacedByWholeNumberDivision)
+TEST_F(MainWindowTest, WindowIsTitledAndResizable)
 {
     EXPECT_EQ(root.windowTitle(), "Platewise");
-    EXPECT_EQ(root.size(), QSize(650, 820));
-    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
-    EXPECT_EQ(root.pos(), QPoint(screen.width() / 2 - 325, screen.height() / 2 - 410));
-    EXPECT_NE(root.maximumWidth(), root.minimumWidth()); // resizable
+    EXPECT_NE(root.maximumWidth(), root.minimumWidth());
+    EXPECT_NE(root.maximumHeight(), root.minimumHeight());
 }
 
 TEST_F(MainWindowTest, SectionsAndTextsInOrder)
@@ -84,24 +82,26 @@ TEST_F(MainWindowTest, SectionsAndTextsInOrder)
     EXPECT_EQ(captions, (QStringList{"Import Files", "Handle Detection", "Pull Parameters",
                                      "Analysis", "Export Files"}));
 
+    // Texts as shown: without the "&" before a keyboard mnemonic.
+    auto shown = [](QString text) { return text.remove(QLatin1Char('&')); };
     QStringList labels;
     for (const QLabel* label : root.findChildren<QLabel*>()) {
-        labels << label->text();
+        labels << shown(label->text());
     }
     for (const char* text :
          {"EDL/AAF/SubCap:", "Tracking List:", "VFX Pull Prefix:", "(e.g. 'abc' in abc_001_0010)",
           "Marker Color:", "No tracking list selected.", "Ready"}) {
         EXPECT_TRUE(labels.contains(text)) << text;
     }
-    EXPECT_EQ(widget<QCheckBox>("date_check")->text(), "Filter by date:");
+    EXPECT_EQ(shown(widget<QCheckBox>("date_check")->text()), "Filter by date:");
     EXPECT_EQ(widget<QCheckBox>("handle_suffix_check")->text(),
               "Add handle length as SubCap suffix");
-    EXPECT_EQ(widget<QCheckBox>("resolve_check")->text(), "Export Resolve Marker EDL");
+    EXPECT_EQ(shown(widget<QCheckBox>("resolve_check")->text()), "Export Resolve Marker EDL");
     EXPECT_EQ(widget<QCheckBox>("group_handles_check")->text(),
               "Group multiple handle lengths as marker colors");
     EXPECT_EQ(widget<QCheckBox>("generate_log_check")->text(), "Generate overview log");
-    EXPECT_EQ(widget<QPushButton>("export_button")->text(), "Export Files");
-    EXPECT_EQ(widget<QPushButton>("exit_button")->text(), "Exit");
+    EXPECT_EQ(shown(widget<QPushButton>("export_button")->text()), "Export Files");
+    EXPECT_EQ(shown(widget<QPushButton>("exit_button")->text()), "Exit");
 
     QComboBox* colours = widget<QComboBox>("color_dropdown");
     ASSERT_EQ(colours->count(), 16);
@@ -154,9 +154,13 @@ TEST_F(MainWindowTest, ChoosersFillThePathFields)
 TEST_F(MainWindowTest, TrackingListEnablesTheMarkerOptions)
 {
     prompts.expect_open_file(home.path() / "tracking.xlsx");
-    prompts.expect_message(PromptKind::info); // no prefix detected
+    prompts.expect_message(PromptKind::error); // the list is not there
     click("excel_browse");
-    EXPECT_EQ(prompts.records().back().title, "Prefix Detection");
+    EXPECT_EQ(prompts.records().back().title, "Tracking List");
+    EXPECT_EQ(prompts.records().back().text,
+              "Platewise cannot read the tracking list \"tracking.xlsx\": the file is not there "
+              "any more (moved, renamed or deleted).\n\nCannot read the workbook "
+              "\"tracking.xlsx\": the file does not exist");
     QCheckBox* markers = widget<QCheckBox>("resolve_check");
     EXPECT_TRUE(markers->isEnabled());
     EXPECT_FALSE(widget<QComboBox>("color_dropdown")->isEnabled());

@@ -35,11 +35,14 @@ using platewise::testing::ScriptedPrompts;
 using platewise::testing::TempDir;
 
 // The part of `rect` (in `widget`'s coordinates) left visible: clipped by every parent up to
-// the window, and empty when a later sibling (drawn over it) overlaps it on the way up.
+// the window, and empty when a later sibling (drawn over it) overlaps it on the way up. Inside a
+// scroll area the scrolled content counts as the window: what lies beyond its viewport is
+// reached by scrolling, not cut (a window taller than the screen scrolls).
 QRect shown_part(const QWidget& widget, QRect rect)
 {
     const QWidget* child = &widget;
-    while (!child->isWindow()) {
+    while (!child->isWindow() &&
+           child->parentWidget()->objectName() != QLatin1String("qt_scrollarea_viewport")) {
         const QWidget* parent = child->parentWidget();
         rect.translate(child->pos());
         const QObjectList& siblings = parent->children();
@@ -81,8 +84,9 @@ std::vector<std::string> cut_texts(QWidget& window)
             needed = label->pixmap().deviceIndependentSize().toSize();
         } else if (!label->text().isEmpty()) {
             // Measured from the top: vertical centring in the tall measuring box would round.
+            // A mnemonic's "&" is not drawn.
             const int flags = int(label->alignment() & Qt::AlignHorizontal_Mask) |
-                              (label->wordWrap() ? Qt::TextWordWrap : 0);
+                              (label->wordWrap() ? Qt::TextWordWrap : 0) | Qt::TextShowMnemonic;
             needed = label->fontMetrics()
                          .boundingRect(QRect(0, 0, label->contentsRect().width(), 100000), flags,
                                        label->text())

@@ -121,9 +121,14 @@ TEST_F(AnalyseCommand, UnreadableWorkbookShowsInTheResult)
     std::ostringstream err;
     ASSERT_EQ(run_cli({"analyse", missing.string(), "--json"}, out, err), exit_success);
     const Json result = Json::parse(out.str());
+    // One message that names the file and the cause, not the prefix question.
     ASSERT_EQ(result["messages"].size(), 1u);
-    EXPECT_EQ(result["messages"][0]["title"], "Prefix Detection");
-    EXPECT_EQ(result["messages"][0]["text"], "No prefix detected. Please enter manually.");
+    EXPECT_EQ(result["messages"][0]["kind"], "error");
+    EXPECT_EQ(result["messages"][0]["title"], "Tracking List");
+    EXPECT_EQ(result["messages"][0]["text"],
+              "Platewise cannot read the tracking list \"missing.xlsx\": the file is not there any "
+              "more (moved, renamed or deleted).\n\nCannot read the workbook \"missing.xlsx\": the "
+              "file does not exist");
     EXPECT_EQ(result["handle_info"].get<std::string>().rfind("Error detecting handles: ", 0), 0u);
     ASSERT_EQ(result["console"].size(), 1u); // no handle data, so no colour recompute
     EXPECT_EQ(result["console"][0].get<std::string>().rfind("Error populating analysis tree: ", 0),

@@ -202,8 +202,19 @@ TEST_F(EventsCommand, EverySharedSamplePrintsItsRecordedReading)
         const CliRun outcome = run({sample.source.string(), "--json"});
         if (expected.contains("exit_status")) {
             EXPECT_EQ(outcome.status, expected.at("exit_status").get<int>());
-            EXPECT_EQ(outcome.last_err_line(), expected.at("stderr_last_line").get<std::string>());
             EXPECT_EQ(outcome.out, "");
+            // The recorded readings predate the sound-only message: an EDL of sound events only
+            // now names itself and says what to choose instead of finding "no valid clips".
+            const std::string recorded = expected.at("stderr_last_line").get<std::string>();
+            const std::string sound_only = "An error occurred: Error parsing EDL file: \"" +
+                                           sample.source.filename().string() +
+                                           "\" holds only sound events: choose the picture EDL";
+            if (recorded ==
+                    "An error occurred: Error parsing EDL file: No valid clips found in EDL file" &&
+                outcome.last_err_line() == sound_only) {
+                continue;
+            }
+            EXPECT_EQ(outcome.last_err_line(), recorded);
             continue;
         }
         ASSERT_EQ(outcome.status, exit_success) << outcome.err;

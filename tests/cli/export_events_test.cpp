@@ -128,7 +128,9 @@ TEST(ExportCommand, FailedInputCheckKeepsTheStatus)
     EXPECT_EQ(result.last_err_line(), "Please enter a VFX prefix");
     const Json document = Json::parse(result.out);
     EXPECT_EQ(document["status"], "Ready");
-    EXPECT_EQ(document["messages"].size(), 1u);
+    // The missing list's own message when it is chosen, then the input check's.
+    ASSERT_EQ(document["messages"].size(), 2u);
+    EXPECT_EQ(document["messages"][0]["title"], "Tracking List");
 }
 
 } // namespace

@@ -146,7 +146,7 @@ TEST_F(ExportWorkbook, WritesTheAvidListAndCaptionsAndListsThemInWritten)
               "want to continue?");
 }
 
-TEST_F(ExportWorkbook, CountQuestionIsPrintedAndAnsweredOk)
+TEST_F(ExportWorkbook, CountAndWarningsQuestionsArePrintedAndAnsweredOk)
 {
     const CliRun result = export_with("five.txt", 5);
     ASSERT_EQ(result.status, 0) << result.err;
@@ -154,6 +154,17 @@ TEST_F(ExportWorkbook, CountQuestionIsPrintedAndAnsweredOk)
                               "will have empty names.  Do you want to continue?\n"),
               std::string::npos)
         << result.err;
+    // The warnings question the same way, after it, and the counts again in the success text.
+    EXPECT_NE(result.err.find("Fewer VFX entries (3) than source clips (5).  Extra source clips "
+                              "will have empty names.  Do you want to continue?\n"
+                              "Some events have warnings:  \u2022 2 events have no shot: their "
+                              "cues are written empty (more events than shot names)  The "
+                              "Pairing tab shows these rows tinted, with their notes.  Export "
+                              "anyway?\n"),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(result.out, "Export completed!\n\n- SubCap\n\nWith warnings: 2 events have no "
+                          "shot.\n");
     EXPECT_TRUE(std::filesystem::exists(out_dir() / "five_SubCap.txt"));
 }
 

@@ -412,13 +412,27 @@ TEST(EdlEventScan, FailsWithoutEventLines)
         // An EDL written wholly with commas before the frame field.
         "TITLE: DF\n001  AX  V  C  00:00:00,00 00:00:05,00 01:00:00,00 01:00:05,00\n",
         std::string(1000, '\n'),
-        // Sound only.
-        "001  AX  AA  C  00:00:00:00 00:00:05:00 01:00:00:00 01:00:05:00\n"
-        "002  AX  A2  C  00:00:00:00 00:00:05:00 01:00:05:00 01:00:07:00\n",
     };
     for (const std::string& text : texts) {
         SCOPED_TRACE(text.substr(0, 40));
         EXPECT_EQ(failure_of(text), no_clips_failure);
+    }
+}
+
+// The sound EDL of a turnover chosen instead of the picture one: the message names the file
+// and what to choose.
+TEST(EdlEventScan, SoundOnlyEdlSaysSoAndNamesTheFile)
+{
+    const std::string sound_only =
+        "TITLE: REEL1 AUDIO\n"
+        "001  AX  AA  C  00:00:00:00 00:00:05:00 01:00:00:00 01:00:05:00\n"
+        "002  AX  A2  C  00:00:00:00 00:00:05:00 01:00:05:00 01:00:07:00\n";
+    try {
+        extract_edl_clips(sound_only, "/turnover/reel1_audio.edl");
+        FAIL() << "no failure";
+    } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()), "Error parsing EDL file: \"reel1_audio.edl\" holds only "
+                                         "sound events: choose the picture EDL");
     }
 }
 
@@ -626,7 +640,16 @@ TEST(EdlFiles, RealEditDecisionListsGiveTheirRecordedReadings)
                 extract_edl_clips(path);
                 ADD_FAILURE() << "no failure";
             } catch (const Error& e) {
-                EXPECT_EQ(e.what(), line.substr(prefix.size()));
+                // The recorded readings predate the sound-only message: a file that has sound
+                // events and no picture event now says so instead of finding "no valid clips".
+                const std::string what = e.what();
+                const std::string sound_only = std::string(edl_error_prefix) + "\"" +
+                                               path.filename().string() + "\"" +
+                                               std::string(sound_only_message);
+                if (line.substr(prefix.size()) == no_clips_failure && what == sound_only) {
+                    continue;
+                }
+                EXPECT_EQ(what, line.substr(prefix.size()));
             }
             continue;
         }

@@ -53,7 +53,13 @@ public:
         }
         documents.push_back(file);
     }
-    void open_web_address(const std::string& address) override { addresses.push_back(address); }
+    void open_web_address(const std::string& address) override
+    {
+        if (fail) {
+            throw Error("no web browser could be started");
+        }
+        addresses.push_back(address);
+    }
 };
 
 // A resource folder with "davinci scripts" and a home folder, both temporary.
@@ -345,10 +351,27 @@ TEST(OpenDocumentation, OpensTheManualOrSaysWhy)
 TEST(OpenBugReport, OpensTheConfiguredAddress)
 {
     RecordingOpener opener;
-    open_bug_report(opener);
+    ScriptedPrompts prompts;
+    open_bug_report(opener, prompts);
     ASSERT_EQ(opener.addresses.size(), 1u);
     EXPECT_EQ(opener.addresses[0], bug_report_url());
     EXPECT_EQ(opener.addresses[0].rfind("http", 0), 0u);
+    EXPECT_TRUE(prompts.records().empty());
+}
+
+// Without a browser the user learns it, and gets the address to open by hand.
+TEST(OpenBugReport, SaysSoWhenNoBrowserStarts)
+{
+    RecordingOpener opener;
+    opener.fail = true;
+    ScriptedPrompts prompts;
+    prompts.expect_message(PromptKind::error);
+    open_bug_report(opener, prompts);
+    ASSERT_EQ(prompts.records().size(), 1u);
+    EXPECT_EQ(prompts.records()[0].title, "Report a Bug");
+    EXPECT_EQ(prompts.records()[0].text,
+              "No web browser could be opened. The bug-report form is at:\n" +
+                  std::string(bug_report_url()) + "\n\nno web browser could be started");
 }
 
 } // namespace

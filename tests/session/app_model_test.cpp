@@ -310,6 +310,7 @@ TEST_F(ModelTest, CountMismatchQuestions)
     // Three names, five events: Fewer; OK writes five cues, the last two empty.
     ready("five.txt", subcap_source(5));
     prompts.expect_question(PromptKind::ok_cancel, true);
+    prompts.expect_question(PromptKind::ok_cancel, true); // the two events without a shot
     prompts.expect_folder(out_dir());
     prompts.expect_message(PromptKind::info);
     model.process_source();
@@ -355,6 +356,7 @@ TEST_F(ModelTest, PairingByCodeAsksItsOwnQuestionAndWritesWhatTheTabShows)
     // Two of the three list shots are found: automatic pairs by code.
     ready("coded.txt", subcap_with_texts({"ABC_010_0030 v2", "abc_010_0010", "temp title"}));
     prompts.expect_question(PromptKind::ok_cancel, true);
+    prompts.expect_question(PromptKind::ok_cancel, true); // the rows' warnings
     prompts.expect_folder(out_dir());
     prompts.expect_message(PromptKind::info);
     EXPECT_EQ(model.process_source(), ExportOutcome::succeeded);
@@ -656,6 +658,42 @@ TEST_F(ModelTest, FlagsIgnoreDisabledCheckBoxesByTheChain)
         EXPECT_EQ(flags.marker_color, c.expected.marker_color);
         EXPECT_EQ(flags.group_handles, c.expected.group_handles);
         EXPECT_EQ(flags.generate_log, c.expected.generate_log);
+    }
+}
+
+} // namespace
+} // namespace platewise::session
+
+namespace platewise::session {
+namespace {
+
+// A source read without error but without events says why on the Pairing tab's line.
+TEST(EmptySource, SaysWhyItsEventListIsEmpty)
+{
+    const struct
+    {
+        const char* file;
+        edit::SourceKind reader;
+        const char* summary;
+    } cases[] = {
+        {"/cuts/sound only.aaf", edit::SourceKind::aaf,
+         "\"sound only.aaf\" holds no picture events: its composition has no video track with "
+         "clips (a sound-only export, or no sequence at its top level). Export the sequence with "
+         "its video track."},
+        {"/cuts/empty.txt", edit::SourceKind::subcap, "\"empty.txt\" holds no events."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        ScriptedPrompts prompts;
+        FakeHost host;
+        AppModel model(prompts, host, StartupPreferences{});
+        model.state().source_file = c.file;
+        edit::SourceRead read;
+        read.reader = c.reader;
+        model.state().pairing.source = read;
+        model.choose_timeline_rate(std::nullopt);
+        EXPECT_EQ(model.state().pairing.summary, c.summary);
+        EXPECT_FALSE(model.state().pairing.shows_list);
     }
 }
 

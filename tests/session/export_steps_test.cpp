@@ -221,3 +221,73 @@ TEST(SourceNames, ExtensionAndBaseName)
 
 } // namespace
 } // namespace platewise::session
+
+namespace platewise::session {
+namespace {
+
+PairingRow row_with(std::initializer_list<PairingWarning> warnings)
+{
+    PairingRow row;
+    for (const PairingWarning warning : warnings) {
+        row.warnings |= static_cast<std::uint16_t>(warning);
+    }
+    return row;
+}
+
+// Every kind of warning on the rows is listed with its count and what it means for the import,
+// in the order the notes list them; a kind without a written meaning still appears by name.
+TEST(WarningsQuestion, ListsEveryKindPresentWithWhatItMeans)
+{
+    Pairing pairing;
+    EXPECT_EQ(warnings_question(pairing), std::nullopt);
+    EXPECT_EQ(warnings_counts(pairing), "");
+    pairing.rows = {row_with({}), row_with({PairingWarning::overlaps_previous}),
+                    row_with({PairingWarning::overlaps_previous, PairingWarning::zero_length}),
+                    row_with({PairingWarning::overlaps_previous}),
+                    row_with({PairingWarning::no_shot})};
+    EXPECT_EQ(warnings_question(pairing),
+              "Some events have warnings:\n\n"
+              "\u2022 1 event has zero length: their cues start and end on the same frame; "
+              "caption imports skip or refuse them\n"
+              "\u2022 3 cues overlap the one before: Media Composer stops importing captions at "
+              "the first overlap\n"
+              "\u2022 1 event has no shot: their cues are written empty (more events than shot "
+              "names)\n\n"
+              "The Pairing tab shows these rows tinted, with their notes.\n\nExport anyway?");
+    EXPECT_EQ(warnings_counts(pairing),
+              "1 event has zero length, 3 cues overlap the one before, 1 event has no shot");
+
+    // Each kind the pairing knows has a line of its own.
+    for (const PairingWarning warning : pairing_warnings) {
+        SCOPED_TRACE(to_string(warning));
+        Pairing one;
+        one.rows = {row_with({warning}), row_with({warning})};
+        const auto question = warnings_question(one);
+        ASSERT_TRUE(question.has_value());
+        EXPECT_NE(question->find("\u2022 2 "), std::string::npos);
+        EXPECT_EQ(warnings_counts(one).rfind("2 ", 0), 0u);
+    }
+}
+
+TEST(UnreadableListText, NamesTheFileAndTheCauseInTheUsersWords)
+{
+    const std::filesystem::path here = std::filesystem::temp_directory_path();
+    const struct
+    {
+        std::filesystem::path file;
+        const char* cause;
+    } cases[] = {
+        {here / "platewise-no-such-list.xlsx", "the file is not there any more (moved, renamed "
+                                               "or deleted)"},
+        {here, "the file is damaged or is not a tracking list Platewise reads"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.string());
+        EXPECT_EQ(unreadable_list_text(c.file, "detail"),
+                  "Platewise cannot read the tracking list \"" + c.file.filename().string() +
+                      "\": " + c.cause + ".\n\ndetail");
+    }
+}
+
+} // namespace
+} // namespace platewise::session

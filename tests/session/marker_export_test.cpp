@@ -68,11 +68,17 @@ protected:
     std::filesystem::path out_dir() const { return dir.path() / "out"; }
 
     // Runs the export with the answers in the order the command asks: the count question (when
-    // the counts differ), the folder, the overwrite question (when files exist), then the
-    // closing message of the given kind.
-    ExportOutcome run_export(bool count_question, bool overwrite_question, PromptKind closing)
+    // the counts differ), the warnings question (when rows have warnings), the folder, the
+    // overwrite question (when files exist), then the closing message of the given kind.
+    ExportOutcome run_export(bool count_question,
+                             bool warnings_question,
+                             bool overwrite_question,
+                             PromptKind closing)
     {
         if (count_question) {
+            prompts.expect_question(PromptKind::ok_cancel, true);
+        }
+        if (warnings_question) {
             prompts.expect_question(PromptKind::ok_cancel, true);
         }
         prompts.expect_folder(out_dir());
@@ -100,11 +106,13 @@ TEST_F(MarkerExport, GroupedExportWritesAllThreeFiles)
     // With the date filter on, only the groups of the exported plates reach the log.
     model.state().date_filter_var = true;
     model.state().date_dropdown_text = "12-01-2024";
-    ASSERT_EQ(run_export(true, false, PromptKind::info), ExportOutcome::succeeded);
+    ASSERT_EQ(run_export(true, true, false, PromptKind::info), ExportOutcome::succeeded);
 
     EXPECT_EQ(prompts.records().back().title, "Success");
+    // The Success box repeats what the warnings question said.
     EXPECT_EQ(closing_text(), "Export completed!\n\n- SubCap\n- Resolve Markers EDL "
-                              "(color-grouped)\n- Overview log");
+                              "(color-grouped)\n- Overview log\n\nWith warnings: 1 event has no "
+                              "shot.");
     EXPECT_EQ(model.last_export().written,
               (std::vector<std::string>{"reel1.v2_SubCap.txt", "reel1.v2_ResolveMarkers+.edl",
                                         "reel1.v2_ResolveMarkers+.log"}));
@@ -134,7 +142,7 @@ TEST_F(MarkerExport, OverwriteCheckNamesTheLogThatIsThenNotWritten)
          {"reel1.v2_ResolveMarkers+.log", "reel1.v2_ResolveMarkers+.edl", "reel1.v2_SubCap.txt"}) {
         write_all(out_dir() / name, "old");
     }
-    ASSERT_EQ(run_export(false, true, PromptKind::info), ExportOutcome::succeeded);
+    ASSERT_EQ(run_export(false, false, true, PromptKind::info), ExportOutcome::succeeded);
 
     EXPECT_EQ(prompts.records()[1].text,
               "The following files already exist and will be overwritten:\n\n"
@@ -152,7 +160,7 @@ TEST_F(MarkerExport, SingleColourExportUsesTheColourTextUnchanged)
 {
     model.state().group_handle_colors = false;
     model.state().marker_color = "Orange ish";
-    ASSERT_EQ(run_export(false, false, PromptKind::info), ExportOutcome::succeeded);
+    ASSERT_EQ(run_export(false, false, false, PromptKind::info), ExportOutcome::succeeded);
 
     EXPECT_EQ(closing_text(),
               "Export completed!\n\n- SubCap\n- Resolve Markers EDL (color: Orange ish)");
@@ -181,7 +189,7 @@ TEST_F(MarkerExport, AnUnreadableEventTimecodeKeepsTheSubcapAndWritesNoMarkerFil
     // them, the middle frame cannot be computed from them.
     write_all(source(), "01:00:00:00 01:00:05:00\n01:00:05:00 01:00:06:00x\n"
                         "01:00:06:00 01:00:06:01\n");
-    ASSERT_EQ(run_export(false, false, PromptKind::error), ExportOutcome::failed);
+    ASSERT_EQ(run_export(false, true, false, PromptKind::error), ExportOutcome::failed);
 
     EXPECT_THAT(closing_text(),
                 StartsWith("An error occurred:\nResolve marker 002 (abc_010_0020): "));
@@ -194,7 +202,7 @@ TEST_F(MarkerExport, AColourThatWouldLeaveTheFolderStopsBeforeAnyWrite)
 {
     model.state().group_handle_colors = false;
     model.state().marker_color = "../../Blue";
-    ASSERT_EQ(run_export(false, false, PromptKind::error), ExportOutcome::failed);
+    ASSERT_EQ(run_export(false, false, false, PromptKind::error), ExportOutcome::failed);
     EXPECT_THAT(closing_text(), HasSubstr("../../Blue"));
     EXPECT_TRUE(folder_entries(out_dir()).empty());
     EXPECT_TRUE(folder_entries(dir.path()) == (std::vector<std::string>{"out", "reel1.v2.txt"}));

@@ -129,6 +129,53 @@ TEST(Pairing, WarnsAboutEachEventThatWillGoWrong)
     }
 }
 
+// A frame field the rate in use cannot hold means that rate is not the edit's: 01:00:06:26 at
+// 25 fps would be read as if frame 26 existed.
+TEST(Pairing, WarnsAboutFramesBeyondTheRateInUse)
+{
+    const struct
+    {
+        const char* what;
+        const char* in;
+        const char* out;
+        double rate;
+        bool beyond;
+    } cases[] = {
+        {"frame 24 at 25: the last one", "01:00:00:00", "01:00:06:24", 25.0, false},
+        {"frame 25 at 25", "01:00:00:00", "01:00:06:25", 25.0, true},
+        {"frame 29 in the in field at 25", "01:00:00:29", "01:00:07:00", 25.0, true},
+        {"frame 29 at 29.97 counts to 30", "01:00:00:00", "01:00:06:29", 29.97, false},
+        {"frame 24 at 23.976 counts to 24", "01:00:00:00", "01:00:06:24", 23.976, true},
+        {"frame 23 at 23.976", "01:00:00:00", "01:00:06:23", 23.976, false},
+        {"drop-frame separator", "01:00:00;00", "01:00:06;29", 25.0, true},
+        {"frame 59 at 59.94", "01:00:00:00", "01:00:06:59", 59.94, false},
+        {"not a timecode: no frame to judge", "Unknown", "01:00:06:00", 25.0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Pairing pairing = pair(edl_source({{c.in, c.out}}, c.rate), {"a_010"});
+        ASSERT_EQ(pairing.rows.size(), 1u);
+        EXPECT_EQ(pairing.rows[0].has(PairingWarning::frame_beyond_rate), c.beyond);
+        EXPECT_EQ(pairing.frames_beyond_rate, c.beyond ? 1u : 0u);
+        EXPECT_EQ(rate_note(pairing).has_value(), c.beyond);
+    }
+}
+
+TEST(Pairing, RateNoteSaysHowFarTheFramesReach)
+{
+    const Pairing at_25 =
+        pair(edl_source({{"01:00:00:00", "01:00:06:26"}, {"01:00:06:26", "01:00:07:29"}}, 25.0),
+             {"a_010", "a_020"});
+    EXPECT_EQ(rate_note(at_25), "frames reach 29: not 25 fps");
+    EXPECT_EQ(pairing_summary(at_25), "Paired in list order (no shot codes in the edit) \u00b7 2 "
+                                      "events \u00b7 2 paired \u00b7 2 frames beyond the rate");
+    const Pairing at_2997 =
+        pair(edl_source({{"01:00:00:00", "01:00:06:29"}}, 29.97, true), {"a_010"});
+    EXPECT_EQ(rate_note(at_2997), std::nullopt);
+    const Pairing at_24 = pair(edl_source({{"01:00:00:00", "01:00:06:24"}}, 24.0), {"a_010"});
+    EXPECT_EQ(rate_note(at_24), "frames reach 24: not 24 fps");
+}
+
 // Ids as the selection hands them in: equal names, equal ids, counted from 0.
 std::vector<std::uint32_t> ids_of(const std::vector<std::string>& names, std::size_t& distinct)
 {

@@ -145,6 +145,15 @@ bool ScriptedPrompts::ask_yes_no(const std::string& title, const std::string& te
     return answer && answer->yes;
 }
 
+bool ScriptedPrompts::ask_to_proceed(const std::string& title,
+                                     const std::string& text,
+                                     const std::string& proceed_text)
+{
+    const auto answer = next_answer(PromptKind::ok_cancel,
+                                    {PromptKind::ok_cancel, title, text, {}, {}, {}, proceed_text});
+    return answer && answer->yes;
+}
+
 bool ScriptedPrompts::ask_ok_cancel(const std::string& title, const std::string& text)
 {
     const auto answer =

@@ -36,7 +36,7 @@ struct PromptRecord
     std::filesystem::path initial_dir; // folder, and open_file when it was given one; the
                                        // suggested path of save_file
     std::string informative_text;      // info with an action only
-    std::string action_text;           // info with an action only
+    std::string action_text;           // info with an action, and the proceed button's text
 };
 
 class ScriptedPrompts : public Prompts
@@ -75,6 +75,10 @@ public:
     void show_info(const std::string& title, const std::string& text) override;
     void show_warning(const std::string& title, const std::string& text) override;
     void show_error(const std::string& title, const std::string& text) override;
+    // Answered like ask_ok_cancel (an ok_cancel answer), with the button's text recorded.
+    bool ask_to_proceed(const std::string& title,
+                        const std::string& text,
+                        const std::string& proceed_text) override;
     bool ask_yes_no(const std::string& title, const std::string& text) override;
     bool ask_ok_cancel(const std::string& title, const std::string& text) override;
 

@@ -1,5 +1,6 @@
 #include "tracking/ui/analysis_frame.h"
 
+#include <QCheckBox>
 #include <QFont>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -16,10 +17,29 @@ namespace {
 
 constexpr int inner_margin = 10;
 constexpr int gap = 5;
-constexpr int visible_rows = 8;
+// Rows the list shows at the least: the window must fit a 1280x720 screen, and the list takes
+// every pixel the window has beyond that.
+constexpr int visible_rows = 3;
 constexpr int column_widths[] = {350, 80, 80};
 
 } // namespace
+
+void ShownPlates::hide_filtered(bool on)
+{
+    if (on != hide_filtered_) {
+        hide_filtered_ = on;
+        invalidateFilter();
+    }
+}
+
+bool ShownPlates::filterAcceptsRow(int source_row, const QModelIndex&) const
+{
+    if (!hide_filtered_) {
+        return true;
+    }
+    const RowStyle* style = static_cast<const AnalysisModel*>(sourceModel())->style_of(source_row);
+    return style == nullptr || style->tag != filtered_out_tag;
+}
 
 AnalysisFrame::AnalysisFrame(const AnalysisList& list, SearchAction search, QWidget* parent)
     : QGroupBox(QStringLiteral("Analysis"), parent)
@@ -43,11 +63,19 @@ AnalysisFrame::AnalysisFrame(const AnalysisList& list, SearchAction search, QWid
     layout->addLayout(search_row);
     layout->addSpacing(gap);
 
+    hint_label_ = new QLabel(this);
+    hint_label_->setObjectName("analysis_hint");
+    hint_label_->setContentsMargins(gap, gap, gap, 0);
+    hint_label_->hide();
+    layout->addWidget(hint_label_);
+
     model_ = new AnalysisModel(this);
     model_->show(list_);
+    shown_rows_ = new ShownPlates(this);
+    shown_rows_->setSourceModel(model_);
     tree_ = new QTreeView(this);
     tree_->setObjectName("analysis_tree");
-    tree_->setModel(model_);
+    tree_->setModel(shown_rows_);
     tree_->setRootIsDecorated(false);
     tree_->setItemsExpandable(false);
     // Every row has one line of text: uniform heights let the view skip measuring 100,000 rows.
@@ -70,12 +98,24 @@ AnalysisFrame::AnalysisFrame(const AnalysisList& list, SearchAction search, QWid
     layout->addLayout(list_row, 1);
 
     layout->addSpacing(gap);
+    auto* info_row = new QHBoxLayout();
+    info_row->setSpacing(gap);
     info_label_ = new QLabel(QString::fromStdString(list_.analysis_info()), this);
     info_label_->setObjectName("analysis_info");
     info_label_->setFont(QFont(QStringLiteral("Arial"), 9));
     info_label_->setStyleSheet(QStringLiteral("color: #666666;"));
     info_label_->setContentsMargins(gap, 0, 0, 0);
-    layout->addWidget(info_label_);
+    info_row->addWidget(info_label_, 1);
+    // With a date filter, the plates of other pulls are listed greyed; in a long list they
+    // bury the ones of the chosen pull.
+    hide_filtered_check_ = new QCheckBox(QStringLiteral("Hide f&iltered plates"), this);
+    hide_filtered_check_->setObjectName("hide_filtered");
+    info_row->addWidget(hide_filtered_check_);
+    layout->addLayout(info_row);
+    connect(hide_filtered_check_, &QCheckBox::toggled, this, [this](bool on) {
+        shown_rows_->hide_filtered(on);
+        tree_->scrollToTop();
+    });
 
     connect(search_field_, &QLineEdit::textChanged, this, &AnalysisFrame::on_search_changed);
     connect(clear_button_, &QPushButton::clicked, this, &AnalysisFrame::clear_search);
@@ -90,6 +130,12 @@ void AnalysisFrame::refresh()
     }
     model_->show(list_);
     update_analysis_info();
+}
+
+void AnalysisFrame::set_hint(const QString& text)
+{
+    hint_label_->setText(text);
+    hint_label_->setVisible(!text.isEmpty());
 }
 
 void AnalysisFrame::set_search_text(const QString& text)

@@ -7,15 +7,32 @@
 #include "tracking/ui/analysis_model.h"
 
 #include <QGroupBox>
+#include <QSortFilterProxyModel>
 
 #include <functional>
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTreeView;
 
 namespace platewise::tracking::ui {
+
+// The rows of the model the list shows: all, or with "Hide filtered plates" on, those not
+// greyed out by the date filter.
+class ShownPlates : public QSortFilterProxyModel
+{
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+    void hide_filtered(bool on);
+
+protected:
+    bool filterAcceptsRow(int source_row, const QModelIndex& source_parent) const override;
+
+private:
+    bool hide_filtered_ = false;
+};
 
 class AnalysisFrame : public QGroupBox
 {
@@ -31,6 +48,9 @@ public:
     // set by the program): the rows, the info line and the search text.
     void refresh();
 
+    // A line above the list saying what to do first; hidden when empty.
+    void set_hint(const QString& text);
+
     // Sets the search text as the program; runs the search like typing does.
     void set_search_text(const QString& text);
     // The "Clear" button's action: an empty search text.
@@ -40,6 +60,8 @@ public:
     QPushButton* clear_button() const { return clear_button_; }
     QTreeView* tree() const { return tree_; }
     QLabel* info_label() const { return info_label_; }
+    QLabel* hint_label() const { return hint_label_; }
+    QCheckBox* hide_filtered_check() const { return hide_filtered_check_; }
     AnalysisModel* model() const { return model_; }
 
 private:
@@ -53,6 +75,9 @@ private:
     QPushButton* clear_button_ = nullptr;
     QTreeView* tree_ = nullptr;
     QLabel* info_label_ = nullptr;
+    QLabel* hint_label_ = nullptr;
+    QCheckBox* hide_filtered_check_ = nullptr;
+    ShownPlates* shown_rows_ = nullptr;
 };
 
 // Builds the section inside `parent` and returns it; the caller places it in its layout as the
