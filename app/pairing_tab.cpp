@@ -252,7 +252,16 @@ void PairingTab::refresh()
         const QScopedValueRollback sizing(sizing_columns_, true);
         list_model_->refresh();
     }
-    if (list_model_->shown_revision() != shown) {
+    // Where each code came from only says something when the events were paired by code; in
+    // list order the column would be empty and take the notes' room.
+    const bool by_code = state.pairing.paired_by == session::PairBy::code;
+    const bool code_column_changed = table_->isColumnHidden(PairingModel::code_column) == by_code;
+    {
+        // Hiding or showing a column resizes its section; that is not the user choosing widths.
+        const QScopedValueRollback sizing(sizing_columns_, true);
+        table_->setColumnHidden(PairingModel::code_column, !by_code);
+    }
+    if (list_model_->shown_revision() != shown || code_column_changed) {
         size_columns();
         stretch_notes();
     }
@@ -337,6 +346,9 @@ void PairingTab::size_columns()
     const int swatch = table_->iconSize().isValid() ? table_->iconSize().width() : metrics.height();
     std::vector<int> widths(static_cast<std::size_t>(columns), 0);
     for (int column = 0; column < last; ++column) {
+        if (table_->isColumnHidden(column)) {
+            continue; // takes no room
+        }
         int widest =
             heading.horizontalAdvance(list_model_->headerData(column, Qt::Horizontal).toString());
         if (column == PairingModel::shot_column) {
@@ -395,7 +407,9 @@ void PairingTab::size_columns()
 
     const QScopedValueRollback sizing(sizing_columns_, true);
     for (int column = 0; column < last; ++column) {
-        table_->setColumnWidth(column, widths[static_cast<std::size_t>(column)]);
+        if (!table_->isColumnHidden(column)) {
+            table_->setColumnWidth(column, widths[static_cast<std::size_t>(column)]);
+        }
     }
     stretch_notes();
 }

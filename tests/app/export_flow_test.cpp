@@ -514,6 +514,8 @@ TEST_F(ExportFlowTest, PairingTabShowsWhatTheExportWrites)
     EXPECT_EQ(headings,
               (QStringList{"#", "In", "Out", "Frames", "Shot", "Code from", "Marker", "Notes"}));
     EXPECT_FALSE(list.data(list.index(0, PairingModel::code_column)).isValid());
+    // In list order the column has nothing to say and leaves its room to the notes.
+    EXPECT_TRUE(table->isColumnHidden(PairingModel::code_column));
     auto cell = [&](int row, int column, int role = Qt::DisplayRole) {
         return list.data(list.index(row, column), role);
     };
@@ -616,7 +618,9 @@ TEST_F(ExportFlowTest, PairingTabPairsByTheShotCodesOfTheEdit)
     // The names left over are listed in the summary's tip.
     EXPECT_EQ(summary->toolTip(), "Not in the edit:\nabc_010_0020");
 
-    const QAbstractItemModel& rows = *widget<QTableView>("pairing_list")->model();
+    QTableView* table = widget<QTableView>("pairing_list");
+    EXPECT_FALSE(table->isColumnHidden(PairingModel::code_column));
+    const QAbstractItemModel& rows = *table->model();
     auto cell = [&](int row, int column, int role = Qt::DisplayRole) {
         return rows.data(rows.index(row, column), role).toString().toStdString();
     };
@@ -637,6 +641,7 @@ TEST_F(ExportFlowTest, PairingTabPairsByTheShotCodesOfTheEdit)
     EXPECT_EQ(summary->text().toStdString().rfind("Paired in list order \u00b7 3 events", 0), 0u);
     EXPECT_EQ(cell(0, PairingModel::shot_column), "abc_010_0010 (handles: 8+8)");
     EXPECT_EQ(cell(0, PairingModel::code_column), "");
+    EXPECT_TRUE(table->isColumnHidden(PairingModel::code_column));
     EXPECT_EQ(pair_by->itemText(0), "Auto (shot codes)");
 
     // Back to codes for the export: one question in place of the count question, and the file
