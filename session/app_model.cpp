@@ -889,9 +889,11 @@ ExportOutcome AppModel::run_export()
         codes = match_shot_codes(source.events.clips, selection.vfx_shotnames);
     }
     const ShotCodes* found_codes = codes ? &*codes : nullptr;
+    // With the selection's per-name facts, so the question also counts the events whose length
+    // the list contradicts; no question has let the event loop run yet, so they are current.
     Pairing decided;
     pair_into(decided, source, selection.vfx_shotnames, OrderedMapIndex(state_.handle_data),
-              state_.filtered_handle_groups, nullptr, found_codes);
+              state_.filtered_handle_groups, &selection, found_codes);
     last_export_.paired_by = decided.paired_by;
     const std::optional<std::string> question =
         decided.paired_by == PairBy::code

@@ -101,6 +101,34 @@ protected:
 
 const std::string event_piece = "  001      V     C        ";
 
+// The question before writing counts the events whose length the list contradicts, as the
+// Pairing tab marks them: the export pairs with the list's lengths too.
+TEST_F(MarkerExport, QuestionBeforeWritingCountsTheLengthsTheListContradicts)
+{
+    tracking::TrackingTable table;
+    table.columns = {"Shot", "Date", "Frames"};
+    table.shot_column = 0;
+    table.date_column = 1;
+    table.length_column = 2;
+    const CellValue jan12 = DateTime{2024, 1, 12, 0, 0, 0};
+    // The events are 125, 25 and 1 frames long; the second shot's 30 is neither 25 nor 25 with
+    // its 10+10 handles.
+    table.rows = {{std::string("abc_010_0010"), jan12, std::int64_t{125}},
+                  {std::string("abc_010_0020"), jan12, std::int64_t{30}},
+                  {std::string("abc_010_0030"), jan12, std::int64_t{1}}};
+    model.set_table_loader([table](const std::filesystem::path&, std::optional<int>) {
+        return std::make_shared<const tracking::TrackingTable>(table);
+    });
+    model.state().generate_resolve_markers = false;
+
+    prompts.expect_question(PromptKind::ok_cancel, false);
+    EXPECT_EQ(model.process_source(), ExportOutcome::cancelled);
+    EXPECT_EQ(prompts.pending_answers(), 0u);
+    EXPECT_THAT(prompts.records().back().text,
+                HasSubstr("1 event differs in length from its shot in the list"));
+    EXPECT_TRUE(folder_entries(out_dir()).empty());
+}
+
 TEST_F(MarkerExport, GroupedExportWritesAllThreeFiles)
 {
     // With the date filter on, only the groups of the exported plates reach the log.
