@@ -43,7 +43,7 @@ using platewise::testing::TempDir;
 // "01:MM:SS:FF" for a count of whole seconds plus frames.
 std::string tc(int seconds, int frames = 0)
 {
-    char text[16];
+    char text[48]; // room for any int, so the compiler sees nothing cut
     std::snprintf(text, sizeof text, "01:%02d:%02d:%02d", seconds / 60, seconds % 60, frames);
     return text;
 }
@@ -53,7 +53,7 @@ std::string edl_of(int count, int last_frame = 0)
 {
     std::string edl = "TITLE: reel1\nFCM: NON-DROP FRAME\n\n";
     for (int i = 0; i < count; ++i) {
-        char number[8];
+        char number[16];
         std::snprintf(number, sizeof number, "%03d", i + 1);
         edl += std::string(number) + "  AX       V     C        00:00:00:00 00:00:02:00 " +
                tc(2 * i) + " " + tc(2 * i + 2, i + 1 == count ? last_frame : 0) + "\n";

@@ -36,11 +36,11 @@ std::string edl_of(int count)
     std::string edl = "TITLE: reel1\nFCM: NON-DROP FRAME\n\n";
     for (int i = 0; i < count; ++i) {
         auto tc = [](int seconds) {
-            char text[16];
+            char text[48]; // room for any int, so the compiler sees nothing cut
             std::snprintf(text, sizeof text, "01:%02d:%02d:00", seconds / 60, seconds % 60);
             return std::string(text);
         };
-        char number[8];
+        char number[16];
         std::snprintf(number, sizeof number, "%03d", i + 1);
         edl += std::string(number) + "  AX       V     C        00:00:00:00 00:00:02:00 " +
                tc(2 * i) + " " + tc(2 * i + 2) + "\n";
