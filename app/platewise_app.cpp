@@ -340,6 +340,9 @@ PlatewiseApp::~PlatewiseApp()
 {
     // However the program ends (Exit, the menu, the close box), the window's place is kept.
     settings_->setValue(geometry_key, root_.saveGeometry());
+    // The lists read the model's state as they lay themselves out, and the window (destroyed
+    // after this object) still lays them out while it closes: they go before the model does.
+    delete root_.takeCentralWidget();
 }
 
 void PlatewiseApp::setup_ui()

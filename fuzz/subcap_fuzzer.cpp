@@ -1,10 +1,12 @@
 // SubCap bytes: encoding detection, strict decoding and the cue parser, as a source is read.
+#include "core/text_encoding.h"
 #include "edit/subcap_reader.h"
 
 #include <exception>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    using namespace platewise;
     using namespace platewise::edit;
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     try {
