@@ -1,9 +1,5 @@
+#include "fixtures/xls_writer.h"
 #include "tests/workbook/workbook_fixture.h"
-
-#include <gsf/gsf-outfile-msole.h>
-#include <gsf/gsf-outfile.h>
-#include <gsf/gsf-output-stdio.h>
-#include <gsf/gsf-utils.h>
 
 #include <cstdint>
 #include <cstring>
@@ -14,24 +10,9 @@ namespace platewise::testing {
 
 namespace {
 
-void put16(std::string& out, std::uint16_t v)
-{
-    out.push_back(static_cast<char>(v & 0xFF));
-    out.push_back(static_cast<char>(v >> 8));
-}
-
-void put32(std::string& out, std::uint32_t v)
-{
-    put16(out, static_cast<std::uint16_t>(v & 0xFFFF));
-    put16(out, static_cast<std::uint16_t>(v >> 16));
-}
-
-void record(std::string& out, std::uint16_t type, const std::string& body)
-{
-    put16(out, type);
-    put16(out, static_cast<std::uint16_t>(body.size()));
-    out += body;
-}
+using fixtures::xls_detail::put16;
+using fixtures::xls_detail::put32;
+using fixtures::xls_detail::record;
 
 std::string bof(std::uint16_t kind)
 {
@@ -258,19 +239,7 @@ void write_small_xls(const std::filesystem::path& path,
     if (stream.size() >= 4096) {
         throw std::runtime_error("the workbook is too large for the mini stream");
     }
-    gsf_init();
-    GsfOutput* sink = gsf_output_stdio_new(path.c_str(), nullptr);
-    if (sink == nullptr) {
-        throw std::runtime_error("libgsf cannot write " + path.string());
-    }
-    GsfOutfile* out = gsf_outfile_msole_new(sink);
-    GsfOutput* book = gsf_outfile_new_child(out, "Workbook", FALSE);
-    gsf_output_write(book, stream.size(), reinterpret_cast<const guint8*>(stream.data()));
-    gsf_output_close(book);
-    g_object_unref(book);
-    gsf_output_close(GSF_OUTPUT(out));
-    g_object_unref(out);
-    g_object_unref(sink);
+    fixtures::write_workbook_stream(path, stream);
 }
 
 } // namespace platewise::testing
