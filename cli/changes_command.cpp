@@ -44,13 +44,7 @@ ChangesArgs parse_changes_args(const std::vector<std::string>& args)
         value_option("--prefix", [&](const std::string& value) { parsed.prefix = value; }),
         flag_option("--no-detect-prefix", [&] { parsed.detect_prefix = false; }),
         flag_option("--no-auto-date-filter", [&] { parsed.auto_date_filter = false; }),
-        value_option("--date",
-                     [&](const std::string& value) {
-                         if (value != "all" && !is_dmy_argument(value)) {
-                             throw UsageError("--date takes DD-MM-YYYY or all, not " + value);
-                         }
-                         parsed.date = value;
-                     }),
+        date_option(parsed.date),
         value_option("--rate",
                      [&](const std::string& value) { parsed.rate = parse_rate_argument(value); }),
         value_option(

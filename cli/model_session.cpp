@@ -50,13 +50,7 @@ ModelledArgs parse_modelled_args(const std::vector<std::string>& args,
         value_option("--prefix", [&](const std::string& value) { parsed.prefix = value; }),
         flag_option("--no-detect-prefix", [&] { parsed.detect_prefix = false; }),
         flag_option("--no-auto-date-filter", [&] { parsed.auto_date_filter = false; }),
-        value_option("--date",
-                     [&](const std::string& value) {
-                         if (value != "all" && !is_dmy_argument(value)) {
-                             throw UsageError("--date takes DD-MM-YYYY or all, not " + value);
-                         }
-                         parsed.date = value;
-                     }),
+        date_option(parsed.date),
         flag_option("--handle-suffix", [&] { set_handle_suffix(parsed, true); }),
         flag_option("--no-handle-suffix", [&] { set_handle_suffix(parsed, false); }),
         flag_option("--json", [&] { parsed.json = true; }),
@@ -158,6 +152,16 @@ void apply_modelled_actions(session::AppModel& model, const ModelledArgs& args)
             model.srt_start_edited(*args.srt_start);
         }
     }
+}
+
+OptionSpec date_option(std::optional<std::string>& date)
+{
+    return value_option("--date", [&date](const std::string& value) {
+        if (value != "all" && !is_dmy_argument(value)) {
+            throw UsageError("--date takes DD-MM-YYYY or all, not " + value);
+        }
+        date = value;
+    });
 }
 
 bool is_dmy_argument(const std::string& text)

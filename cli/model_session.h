@@ -3,6 +3,7 @@
 // the application writes to standard output and runs delayed calls when asked, and the steps
 // and JSON forms the model-driving commands share.
 #pragma once
+#include "cli/arguments.h"
 #include "cli/cli.h"
 #include "core/prompts.h"
 #include "edit/timeline_rate.h"
@@ -171,6 +172,10 @@ session::PairBy parse_pair_by_argument(const std::string& text);
 
 // True for exactly two digits, "-", two digits, "-", four digits.
 bool is_dmy_argument(const std::string& text);
+
+// The --date option of the commands that model the window's date filter: "all" or DD-MM-YYYY
+// into `date`; any other text is a UsageError.
+OptionSpec date_option(std::optional<std::string>& date);
 
 // A check-box value as the JSON reports print it: 1 on, 0 off.
 inline int json_flag(bool on)
