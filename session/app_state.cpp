@@ -56,6 +56,25 @@ StartupPreferences startup_preferences(const prefs::Json& loaded)
     return result;
 }
 
+AppState initial_state(const StartupPreferences& preferences)
+{
+    AppState state;
+    state.auto_prompt_secondary = preferences.auto_prompt_secondary;
+    state.auto_enable_date_filter = preferences.auto_enable_date_filter;
+    state.auto_detect_prefix = preferences.auto_detect_prefix;
+    state.marker_color = preferences.default_marker_color;
+    state.generate_avid_markers = preferences.generate_avid_markers;
+    state.avid_marker_color = preferences.avid_marker_color;
+    state.avid_marker_user = preferences.avid_marker_user;
+    state.avid_marker_track = preferences.avid_marker_track;
+    state.generate_srt = preferences.generate_srt;
+    toggle_resolve_options(state);
+    state.enabled.handle_suffix_check = false;
+    state.enabled.group_handles_check = false;
+    state.enabled.generate_log_check = false;
+    return state;
+}
+
 void toggle_resolve_options(AppState& state)
 {
     ControlStates& enabled = state.enabled;

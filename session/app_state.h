@@ -147,6 +147,10 @@ struct AppState
     ChangeState changes;
 };
 
+// The state at start-up: the preferences' values, then the end of the layout (the marker
+// enabling rules once, with the three check boxes that depend on a list starting disabled).
+AppState initial_state(const StartupPreferences& preferences);
+
 // The marker enabling rules, evaluated after the layout, on a click of the marker check box, in
 // the tracking-list sequence, after an analysis rebuild and after a date pick. Changes only
 // enabled states and group_handle_colors.

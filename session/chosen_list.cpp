@@ -17,6 +17,7 @@ void ChosenList::choose(const std::filesystem::path& path)
     path_ = path;
     workbook_.reset();
     table_.reset();
+    selection_memo_ = SelectionMemo{};
     open_error_.clear();
     ++opens_;
     try {
@@ -55,6 +56,21 @@ std::shared_ptr<const tracking::TrackingTable> ChosenList::table(const std::file
         throw Error(table_->error);
     }
     return table_->table;
+}
+
+std::shared_ptr<const VfxSelection> ChosenList::selection(
+    std::shared_ptr<const tracking::RowHandles> handles,
+    const std::string& prefix,
+    const std::optional<tracking::CalendarDate>& filter_date)
+{
+    SelectionMemo& memo = selection_memo_;
+    if (!memo.selection || memo.handles != handles || memo.prefix != prefix ||
+        memo.filter_date != filter_date) {
+        auto made =
+            std::make_shared<const VfxSelection>(select_vfx_entries(handles, prefix, filter_date));
+        memo = {std::move(handles), prefix, filter_date, std::move(made)};
+    }
+    return memo.selection;
 }
 
 } // namespace platewise::session

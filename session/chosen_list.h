@@ -6,8 +6,11 @@
 // The one invalidation rule: choose() forgets everything and opens the file anew, and so does
 // asking for a table of another file. Choosing the same file again reads it again, which is
 // how an edited list is picked up. A failed open is kept as its message, so each step that
-// asks fails at once with the same text; so is a failed table read.
+// asks fails at once with the same text; so is a failed table read. The selection the Pairing
+// tab shows belongs to the choice as well, and goes with it.
 #pragma once
+#include "session/export_steps.h"
+#include "tracking/table_facts.h"
 #include "tracking/tracking_table.h"
 #include "workbook/workbook.h"
 
@@ -47,6 +50,14 @@ public:
     // How many times a file has been opened (for tests and benchmarks).
     std::uint64_t opens() const { return opens_; }
 
+    // The VFX entries of these row handles with this prefix and filter date (select_vfx_entries).
+    // The last selection is kept while the handles, prefix and filter date are those it was
+    // made from, so a change of an option or of the rate does not select 100,000 names again.
+    std::shared_ptr<const VfxSelection> selection(
+        std::shared_ptr<const tracking::RowHandles> handles,
+        const std::string& prefix,
+        const std::optional<tracking::CalendarDate>& filter_date);
+
 private:
     Opener opener_;
     std::filesystem::path path_;
@@ -61,6 +72,15 @@ private:
         std::string error; // set instead of table when the load failed
     };
     std::optional<TableEntry> table_;
+
+    struct SelectionMemo
+    {
+        std::shared_ptr<const tracking::RowHandles> handles;
+        std::string prefix;
+        std::optional<tracking::CalendarDate> filter_date;
+        std::shared_ptr<const VfxSelection> selection;
+    };
+    SelectionMemo selection_memo_;
 };
 
 } // namespace platewise::session

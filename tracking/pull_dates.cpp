@@ -33,48 +33,4 @@ std::vector<CalendarDate> detect_all_pull_dates(const TableLoader& load_table)
     }
 }
 
-DateControls populate_date_dropdown(const std::vector<CalendarDate>& pull_dates,
-                                    bool auto_enable_date_filter)
-{
-    DateControls controls;
-    for (const CalendarDate& date : pull_dates) {
-        controls.choices.push_back(format_date_dmy(date));
-    }
-    if (pull_dates.size() >= 2) {
-        controls.check_enabled = true;
-        controls.shown_text = controls.choices.front();
-        if (auto_enable_date_filter) {
-            controls.date_filter_var = true;
-            controls.dropdown = DropdownState::read_only;
-            controls.filter_date = pull_dates.front();
-        }
-    } else if (pull_dates.size() == 1) {
-        controls.shown_text = controls.choices.front();
-    }
-    return controls;
-}
-
-DateControls on_date_selected(DateControls controls)
-{
-    controls.filter_date =
-        controls.shown_text.empty() ? std::nullopt : parse_dmy_date(controls.shown_text);
-    return controls;
-}
-
-DateControls toggle_date_fields(DateControls controls)
-{
-    if (controls.date_filter_var) {
-        if (!controls.choices.empty()) {
-            controls.dropdown = DropdownState::read_only;
-            if (!controls.shown_text.empty()) {
-                controls = on_date_selected(std::move(controls));
-            }
-        }
-    } else {
-        controls.dropdown = DropdownState::disabled;
-        controls.filter_date = std::nullopt;
-    }
-    return controls;
-}
-
 } // namespace platewise::tracking

@@ -1,0 +1,33 @@
+// session/path_fields.h: the main window's two path fields and the choosers behind them: the
+// choosers' file filters, and what a path typed into a field counts as. A typed path is taken
+// only when it names a file; otherwise the line under the field says why, and the file in use
+// stays in use.
+#pragma once
+#include "core/prompts.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platewise::session {
+
+inline constexpr const char* source_chooser_title = "Select Source File";
+inline constexpr const char* tracking_chooser_title = "Select Tracking List File";
+
+std::vector<FileFilter> source_file_filters();
+std::vector<FileFilter> tracking_file_filters();
+
+// The note and the path of a confirmed field text.
+struct TypedPath
+{
+    std::optional<std::filesystem::path> path; // a file other than the chosen one
+    std::string note;                          // why not, when the text names none; else empty
+};
+
+// What a confirmed field text names, with `chosen` the path in use: none for an empty text or
+// the chosen path itself (no note), a folder or a missing file (the note says which, and which
+// file stays in use). Never throws.
+TypedPath typed_path(const std::string& text, const std::string& chosen);
+
+} // namespace platewise::session
