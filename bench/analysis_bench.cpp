@@ -95,7 +95,7 @@ void BM_SearchKeystroke(benchmark::State& state)
 {
     const std::filesystem::path& path = tracking_list(static_cast<int>(state.range(0)));
     Session session;
-    session.model.state().auto_enable_date_filter = false; // every plate kept and active
+    session.model.auto_enable_date_filter_switched(false); // every plate kept and active
     session.model.excel_file_chosen(path);
     bool longer = false;
     for (auto _ : state) {

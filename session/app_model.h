@@ -35,7 +35,6 @@ public:
 
     // Read-only: the window, platewise-cli and tests change it only through the actions below.
     const AppState& state() const { return state_; }
-    AppState& state() { return state_; }
 
     // Replaces the tracking-table loader (tests hand in tables built in memory). By default the
     // model loads from the chosen list, opened once per choice.

@@ -25,18 +25,6 @@ void clear_warning(Pairing& pairing, PairingWarning warning)
     }
 }
 
-// Why a source that could be read gives no event to pair.
-std::string empty_source_text(const std::filesystem::path& file, edit::SourceKind reader)
-{
-    const std::string name = "\"" + file.filename().string() + "\"";
-    if (reader == edit::SourceKind::aaf) {
-        return name + " holds no picture events: its composition has no video track with clips "
-                      "(a sound-only export, or no sequence at its top level). Export the "
-                      "sequence with its video track.";
-    }
-    return name + " holds no events.";
-}
-
 // Shows `summary` instead of a change list.
 void show_no_changes(ChangeState& changes, std::string summary)
 {
@@ -52,6 +40,17 @@ void show_no_changes(ChangeState& changes, std::string summary)
 }
 
 } // namespace
+
+std::string empty_source_text(const std::filesystem::path& file, edit::SourceKind reader)
+{
+    const std::string name = "\"" + file.filename().string() + "\"";
+    if (reader == edit::SourceKind::aaf) {
+        return name + " holds no picture events: its composition has no video track with clips "
+                      "(a sound-only export, or no sequence at its top level). Export the "
+                      "sequence with its video track.";
+    }
+    return name + " holds no events.";
+}
 
 std::shared_ptr<const tracking::TrackingTable> load_current_table(const ListTableLoader& load_table,
                                                                   const AppState& state)

@@ -61,6 +61,10 @@ void pair_into(const AppState& state,
                const VfxSelection* selection = nullptr,
                const ShotCodes* codes = nullptr);
 
+// Why a source that could be read gives no event to pair: "\"{file name}\" holds no events.",
+// or for an AAF composition what it lacks and what to export instead.
+std::string empty_source_text(const std::filesystem::path& file, edit::SourceKind reader);
+
 // A new source or tracking list: the comparison no longer holds (the Changes tab starts over).
 void clear_comparison(AppState& state);
 

@@ -37,12 +37,15 @@ QGroupBox* add_frame(QVBoxLayout& outer, const char* caption)
     return frame;
 }
 
-// A left-aligned check box that writes the live value it is bound to on every click.
-QCheckBox* add_check(QGroupBox& frame, const char* text, bool& live_value)
+// A left-aligned check box showing `value`; `toggled` is called on every click.
+QCheckBox* add_check(QGroupBox& frame,
+                     const char* text,
+                     bool value,
+                     const std::function<void(bool)>& toggled)
 {
     auto* check = new QCheckBox(QString::fromUtf8(text));
-    check->setChecked(live_value);
-    QObject::connect(check, &QCheckBox::toggled, [&live_value](bool on) { live_value = on; });
+    check->setChecked(value);
+    QObject::connect(check, &QCheckBox::toggled, toggled);
     auto* row = new QHBoxLayout;
     row->setContentsMargins(5, 2, 5, 2);
     row->addWidget(check);
@@ -60,6 +63,7 @@ QPoint centred_origin(QSize screen, QSize window)
 
 PreferencesWindow::PreferencesWindow(const PreferencesManager& store,
                                      LiveOptions live,
+                                     LiveOptionsChanged changed,
                                      std::string marker_color,
                                      const PromptsFactory& make_prompts,
                                      QWidget* main_window)
@@ -67,7 +71,8 @@ PreferencesWindow::PreferencesWindow(const PreferencesManager& store,
     // above the main window, no task-bar entry of its own) only for dialogs.
     : QWidget(main_window, Qt::Dialog)
     , store_(store)
-    , live_(live)
+    , live_(std::move(live))
+    , changed_(std::move(changed))
     , temp_default_color_(std::move(marker_color))
 {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -85,16 +90,26 @@ PreferencesWindow::PreferencesWindow(const PreferencesManager& store,
     outer->setSpacing(10); // 5 pixels below one frame plus 5 above the next
 
     QGroupBox* import_frame = add_frame(*outer, "Import Files");
+    // Each switch acts at once: the application is told its new value on every click.
+    const auto switch_of = [this](bool LiveOptions::*value) {
+        return [this, value](bool on) {
+            live_.*value = on;
+            if (changed_) {
+                changed_(live_);
+            }
+        };
+    };
     prompt_secondary_check_ = add_check(
         *import_frame, "Open second import window automatically after importing the first item",
-        live_.auto_prompt_secondary);
+        live_.auto_prompt_secondary, switch_of(&LiveOptions::auto_prompt_secondary));
 
     QGroupBox* pull_frame = add_frame(*outer, "Pull Parameters");
     detect_prefix_check_ =
-        add_check(*pull_frame, "Auto-detect VFX pull prefix", live_.auto_detect_prefix);
+        add_check(*pull_frame, "Auto-detect VFX pull prefix", live_.auto_detect_prefix,
+                  switch_of(&LiveOptions::auto_detect_prefix));
     date_filter_check_ =
         add_check(*pull_frame, "Auto-enable date filter when multiple pull dates are detected",
-                  live_.auto_enable_date_filter);
+                  live_.auto_enable_date_filter, switch_of(&LiveOptions::auto_enable_date_filter));
 
     QGroupBox* export_frame = add_frame(*outer, "Export Files");
     auto* color_row = new QHBoxLayout;
@@ -123,7 +138,7 @@ PreferencesWindow::PreferencesWindow(const PreferencesManager& store,
     color_row->addWidget(color_dropdown_);
     color_row->addStretch();
     static_cast<QVBoxLayout*>(export_frame->layout())->addLayout(color_row);
-    if (live_.avid_marker_user != nullptr && live_.avid_marker_track != nullptr) {
+    if (live_.avid_marker_user && live_.avid_marker_track) {
         add_avid_row(*export_frame);
     }
 
@@ -195,8 +210,11 @@ void PreferencesWindow::save_preferences()
     }
     if (store_.save_preferences(preferences)) {
         if (avid_user_entry_ != nullptr) {
-            *live_.avid_marker_user = avid_user;
-            *live_.avid_marker_track = avid_track;
+            live_.avid_marker_user = avid_user;
+            live_.avid_marker_track = avid_track;
+            if (changed_) {
+                changed_(live_);
+            }
         }
         close_preferences();
     } else {
@@ -210,12 +228,14 @@ void PreferencesWindow::close_preferences()
 }
 
 PreferencesController::PreferencesController(const PreferencesManager& store,
-                                             LiveOptions live,
+                                             std::function<LiveOptions()> current_options,
+                                             LiveOptionsChanged changed,
                                              std::function<std::string()> current_marker_color,
                                              PromptsFactory make_prompts,
                                              QWidget* main_window)
     : store_(store)
-    , live_(live)
+    , current_options_(std::move(current_options))
+    , changed_(std::move(changed))
     , current_marker_color_(std::move(current_marker_color))
     , make_prompts_(std::move(make_prompts))
     , main_window_(main_window)
@@ -234,8 +254,8 @@ void PreferencesController::show_preferences()
         open->setFocus(Qt::ActiveWindowFocusReason);
         return;
     }
-    window_ = new PreferencesWindow(store_, live_, current_marker_color_(), make_prompts_,
-                                    main_window_.data());
+    window_ = new PreferencesWindow(store_, current_options_(), changed_, current_marker_color_(),
+                                    make_prompts_, main_window_.data());
     window_->show();
     window_->raise();
     window_->activateWindow();

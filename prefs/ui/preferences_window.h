@@ -1,7 +1,8 @@
 // prefs/ui/preferences_window.h: the Preferences window, and PreferencesController, which opens
 // it with the one-window rule (a second request raises the open window).
-// The window does not own the option values it shows: its check boxes write the application's
-// live values directly, so a click acts at once, whether or not the user saves afterwards.
+// The window does not own the option values it shows: it is given the application's live values
+// when it opens and reports every change through a callback, so a click acts at once, whether or
+// not the user saves afterwards.
 #pragma once
 #include "core/prompts.h"
 #include "prefs/preferences_manager.h"
@@ -13,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QCheckBox;
@@ -29,19 +31,21 @@ inline constexpr const char* window_title = "Preferences";
 inline constexpr const char* save_failed_title = "Error";
 inline constexpr const char* save_failed_text = "Failed to save preferences";
 
-// The application's three live option values, each 1 for on and 0 for off. They must outlive
-// every window that is given them.
+// The application's live option values: the three switches, and the Avid marker list's user and
+// track. When those two are given, the window shows a row for them and "Save and Close" stores
+// them and makes them the values in force; without them the window neither shows nor saves them.
 struct LiveOptions
 {
-    bool& auto_prompt_secondary;
-    bool& auto_enable_date_filter;
-    bool& auto_detect_prefix;
-    // The Avid marker list's user and track. When given, the window shows a row for them and
-    // "Save and Close" stores them and makes them the values in force; without them the window
-    // neither shows nor saves them.
-    std::string* avid_marker_user = nullptr;
-    std::string* avid_marker_track = nullptr;
+    bool auto_prompt_secondary = false;
+    bool auto_enable_date_filter = true;
+    bool auto_detect_prefix = true;
+    std::optional<std::string> avid_marker_user;
+    std::optional<std::string> avid_marker_track;
 };
+
+// Told the live values whenever the window changes them: at once on a click of a switch, and on
+// a successful "Save and Close" for the Avid row.
+using LiveOptionsChanged = std::function<void(const LiveOptions&)>;
 
 // Gives the Prompts (never null) through which a window shows its own messages, parented to
 // that window: the application makes a QtPrompts over `parent`. Prompts that outlive every
@@ -62,6 +66,7 @@ public:
     // transient for it; either way it is application-modal and deletes itself when closed.
     PreferencesWindow(const PreferencesManager& store,
                       LiveOptions live,
+                      LiveOptionsChanged changed,
                       std::string marker_color,
                       const PromptsFactory& make_prompts,
                       QWidget* main_window);
@@ -90,6 +95,7 @@ private:
 
     const PreferencesManager& store_;
     LiveOptions live_;
+    LiveOptionsChanged changed_;
     std::string temp_default_color_;
     std::shared_ptr<Prompts> prompts_;
     QCheckBox* prompt_secondary_check_ = nullptr;
@@ -102,12 +108,13 @@ private:
 };
 
 // Opens the Preferences window on request, never two at a time. Everything it is given must
-// outlive it; `current_marker_color` is asked each time a window opens.
+// outlive it; `current_options` and `current_marker_color` are asked each time a window opens.
 class PreferencesController
 {
 public:
     PreferencesController(const PreferencesManager& store,
-                          LiveOptions live,
+                          std::function<LiveOptions()> current_options,
+                          LiveOptionsChanged changed,
                           std::function<std::string()> current_marker_color,
                           PromptsFactory make_prompts,
                           QWidget* main_window);
@@ -125,7 +132,8 @@ public:
 
 private:
     const PreferencesManager& store_;
-    LiveOptions live_;
+    std::function<LiveOptions()> current_options_;
+    LiveOptionsChanged changed_;
     std::function<std::string()> current_marker_color_;
     PromptsFactory make_prompts_;
     QPointer<QWidget> main_window_;

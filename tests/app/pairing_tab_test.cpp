@@ -59,7 +59,7 @@ protected:
                             cell("12-01-2024"), cell("8+8"), cell(static_cast<int>(lengths[i]))});
         }
         fixtures::write_workbook(dir.path() / "list.xlsx", {{"Pulls", rows}});
-        model.state().auto_enable_date_filter = 0;
+        model.auto_enable_date_filter_switched(false);
     }
 
     void choose(const std::vector<long long>& events)

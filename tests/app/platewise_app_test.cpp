@@ -17,6 +17,7 @@
 #include <QScreen>
 #include <QTest>
 
+#include <cstdint>
 #include <cstdlib>
 
 namespace platewise::app {
@@ -178,7 +179,7 @@ TEST_F(MainWindowTest, TrackingListEnablesTheMarkerOptions)
 
 TEST_F(MainWindowTest, SecondImportPromptOpensAfterADelay)
 {
-    app.model().state().auto_prompt_secondary = true;
+    app.model().auto_prompt_secondary_switched(true);
     prompts.expect_open_file(home.path() / "cut.edl");
     click("source_browse");
     EXPECT_EQ(prompts.records().size(), 1u); // not at once
@@ -198,13 +199,12 @@ TEST_F(MainWindowTest, ExportButtonRunsTheInputCheck)
 
 TEST_F(MainWindowTest, TypedPrefixReachesTheModelAndRebuildsLater)
 {
-    // With no tracking list a rebuild empties the rows: that shows that it ran.
-    app.model().state().analysis.show_rebuild({{"abc_010_0010", "", "", {}, "abc_010_0010"}}, {});
+    // With no tracking list a rebuild only remakes the Pairing tab: that shows that it ran.
+    const std::uint64_t before = app.model().state().pairing.revision;
     QTest::keyClicks(widget<QLineEdit>("prefix_entry"), "abc");
     EXPECT_EQ(app.model().state().prefix_entry, "abc");
-    EXPECT_FALSE(app.model().state().analysis.all_tree_items().empty()); // not at once
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return app.model().state().analysis.all_tree_items().empty(); }));
+    EXPECT_EQ(app.model().state().pairing.revision, before); // not at once
+    EXPECT_TRUE(QTest::qWaitFor([&] { return app.model().state().pairing.revision > before; }));
 }
 
 // Renders the main window for a person to look at: main_window.png beside this test binary

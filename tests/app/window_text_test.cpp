@@ -7,6 +7,7 @@
 #include "app/qt_prompts.h"
 #include "help/ui/about_window.h"
 #include "prefs/ui/preferences_window.h"
+#include "tests/support/files.h"
 #include "tests/support/scripted_prompts.h"
 #include "tests/support/testdata.h"
 
@@ -31,8 +32,10 @@
 namespace platewise::app {
 namespace {
 
+using platewise::testing::PromptKind;
 using platewise::testing::ScriptedPrompts;
 using platewise::testing::TempDir;
+using platewise::testing::write_all;
 
 // The part of `rect` (in `widget`'s coordinates) left visible: clipped by every parent up to
 // the window, and empty when a later sibling (drawn over it) overlaps it on the way up. Inside a
@@ -149,12 +152,15 @@ protected:
 
 TEST_F(WindowTextTest, MainWindowShowsLongHandleLinesWholeAtEveryWidth)
 {
-    // The handle line of an unreadable workbook deep in a project tree: a long path is one
-    // word to the label.
-    app.model().state().handle_info =
-        "Error detecting handles: Cannot read /Volumes/Editorial/PROJECT_2026/03_VFX/"
-        "tracking_lists/received_from_vendor/ABC_VFX_tracking_list_2026-03-14_v012_final.xlsx: "
-        "it is neither an .xlsx nor an .xls workbook";
+    // The handle line of an unreadable workbook with a long name: the name is one word to the
+    // label.
+    const std::filesystem::path list =
+        home.path() /
+        "ABC_VFX_tracking_list_2026-03-14_v012_final_received_from_vendor_PROJECT_2026_03.xlsx";
+    write_all(list, "not a workbook");
+    prompts.expect_message(PromptKind::error); // the list cannot be read
+    app.model().excel_file_chosen(list);
+    ASSERT_EQ(app.model().state().handle_info.rfind("Error detecting handles: ", 0), 0u);
     app.refresh_widgets();
     for (const int width : {500, 650, 1000, 1600}) {
         SCOPED_TRACE("window width " + std::to_string(width));

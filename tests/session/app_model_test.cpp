@@ -1,7 +1,9 @@
 #include "session/app_model.h"
 
 #include "export/subcap.h"
+#include "fixtures/workbook_writer.h"
 #include "tests/support/files.h"
+#include "tests/support/model_situation.h"
 #include "tests/support/scripted_prompts.h"
 #include "tests/support/testdata.h"
 
@@ -10,6 +12,8 @@
 namespace platewise::session {
 namespace {
 
+using fixtures::cell;
+using platewise::testing::ModelSituation;
 using platewise::testing::PromptKind;
 using platewise::testing::PromptRecord;
 using platewise::testing::read_all;
@@ -108,15 +112,25 @@ protected:
 
     std::filesystem::path out_dir() const { return dir.path() / "out"; }
 
-    // Both files chosen, the prefix typed: what the user has done before pressing Export.
-    void ready(const std::string& source_name, const std::string& source_bytes)
+    // Both files chosen, the prefix typed: what the user has done before pressing Export. The
+    // list's table comes from `table`; its handles, when given, from a workbook of these rows.
+    void ready(const std::string& source_name,
+               const std::string& source_bytes,
+               const std::vector<fixtures::WorkbookRow>& handle_rows = {})
     {
         const auto source = dir.path() / source_name;
         write_all(source, source_bytes);
-        model.state().source_file = source.string();
-        model.state().excel_file = (dir.path() / "tracking.xlsx").string();
-        model.state().prefix_entry = "abc";
+        ModelSituation situation(model);
+        situation.quiet_list_choice().source(source);
+        if (handle_rows.empty()) {
+            situation.tracking_list(list());
+        } else {
+            situation.tracking_list(list(), handle_rows);
+        }
+        situation.prefix("abc");
     }
+
+    std::filesystem::path list() const { return dir.path() / "tracking.xlsx"; }
 
     const PromptRecord& last_record() const { return prompts.records().back(); }
 
@@ -174,7 +188,7 @@ TEST_F(ModelTest, ChoosersUseTheirTitlesAndFilters)
 
 TEST_F(ModelTest, TrackingListSequenceAsksForThePrefixAndEnablesMarkers)
 {
-    model.state().prefix_entry = "old";
+    model.prefix_edited("old");
     prompts.expect_open_file(dir.path() / "tracking.xlsx");
     prompts.expect_message(PromptKind::info);
     model.select_excel_file();
@@ -187,15 +201,15 @@ TEST_F(ModelTest, TrackingListSequenceAsksForThePrefixAndEnablesMarkers)
     EXPECT_EQ(host.scheduled.size(), 1u); // the second-import prompt comes after the sequence
 
     // Without prefix detection there is no question at all.
-    model.state().auto_detect_prefix = false;
+    model.auto_detect_prefix_switched(false);
     model.excel_file_chosen(model.state().excel_file);
     EXPECT_EQ(prompts.records().size(), 2u);
 }
 
 TEST_F(ModelTest, SecondImportChainStopsAfterTheSecondFile)
 {
-    model.state().auto_prompt_secondary = true;
-    model.state().auto_detect_prefix = false;
+    model.auto_prompt_secondary_switched(true);
+    model.auto_detect_prefix_switched(false);
     prompts.expect_open_file(dir.path() / "tracking.xlsx");
     model.select_excel_file();
     EXPECT_TRUE(prompts.records().size() == 1 && host.scheduled.size() == 1);
@@ -232,47 +246,71 @@ TEST_F(ModelTest, InputCheckStopsAtTheFirstFailure)
     struct Case
     {
         const char* name;
-        std::function<void(AppState&)> change;
+        bool list;
+        bool source;
+        const char* prefix;
+        const char* date; // the date filter's shown text; nullptr: the filter is off
         const char* message;
     };
     const Case cases[] = {
-        {"no tracking list", [](AppState& s) { s.excel_file.clear(); },
-         "Please select a Tracking List file"},
-        {"no source", [](AppState& s) { s.source_file.clear(); }, "Please select a source file"},
-        {"blank prefix", [](AppState& s) { s.prefix_entry = " \t\u00A0"; },
-         "Please enter a VFX prefix"},
-        {"empty date",
-         [](AppState& s) {
-             s.date_filter_var = true;
-             s.date_dropdown_text = "  ";
-         },
-         "Please enter a date or disable date filtering"},
-        {"bad date",
-         [](AppState& s) {
-             s.date_filter_var = true;
-             s.date_dropdown_text = "2024-01-12";
-         },
-         "Invalid date format. Please use DD-MM-YYYY"},
+        {"no tracking list", false, true, "abc", nullptr, "Please select a Tracking List file"},
+        {"no source", true, false, "abc", nullptr, "Please select a source file"},
+        {"blank prefix", true, true, " \t\u00A0", nullptr, "Please enter a VFX prefix"},
+        {"empty date", true, true, "abc", "  ", "Please enter a date or disable date filtering"},
+        {"bad date", true, true, "abc", "2024-01-12", "Invalid date format. Please use DD-MM-YYYY"},
     };
+    const auto source = dir.path() / "cut.txt";
+    write_all(source, subcap_source(2));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ready("cut.txt", subcap_source(2));
-        model.state().date_filter_var = false;
-        model.state().status_var = "Error"; // left from an earlier failure
-        c.change(model.state());
+        prompts.clear_records();
+        FakeHost fresh_host;
+        AppModel fresh(prompts, fresh_host, StartupPreferences{});
+        fresh_host.model = &fresh;
+        fresh.set_table_loader([this](const std::filesystem::path& path, std::optional<int>) {
+            if (!loader_error.empty()) {
+                throw Error(path.string() + ": " + loader_error);
+            }
+            return std::make_shared<const TrackingTable>(table);
+        });
+        ModelSituation situation(fresh);
+        situation.quiet_list_choice();
+        if (c.source) {
+            situation.source(source);
+        }
+        if (c.list) {
+            situation.tracking_list(list());
+        }
+        if (c.list && c.source) {
+            // An earlier export failed: its status stays on show.
+            situation.prefix("abc");
+            loader_error = "gone";
+            prompts.expect_message(PromptKind::error);
+            ASSERT_EQ(fresh.process_source(), ExportOutcome::failed);
+            loader_error.clear();
+            fresh_host.status_at_pump.clear();
+        }
+        situation.prefix(c.prefix);
+        if (c.date != nullptr) {
+            situation.date_filter(c.date);
+        }
+        const std::string status_before = fresh.state().status_var;
         prompts.expect_message(PromptKind::error);
-        EXPECT_EQ(model.process_source(), ExportOutcome::invalid_input);
+        EXPECT_EQ(fresh.process_source(), ExportOutcome::invalid_input);
         EXPECT_EQ(last_record().title, "Error");
         EXPECT_EQ(last_record().text, c.message);
-        EXPECT_EQ(model.state().status_var, "Error");
-        EXPECT_TRUE(host.status_at_pump.empty());
+        EXPECT_EQ(fresh.state().status_var, status_before);
+        if (c.list && c.source) {
+            EXPECT_EQ(status_before, "Error");
+        }
+        EXPECT_TRUE(fresh_host.status_at_pump.empty());
     }
 }
 
 TEST_F(ModelTest, PlainExportWritesTheSubcapFile)
 {
     ready("cut.txt", subcap_source(3));
-    model.state().prefix_entry = "  abc ";
+    model.prefix_edited("  abc ");
     prompts.expect_folder(out_dir());
     prompts.expect_message(PromptKind::info);
     EXPECT_EQ(model.process_source(), ExportOutcome::succeeded);
@@ -297,7 +335,7 @@ TEST_F(ModelTest, PlainExportWritesTheSubcapFile)
 TEST_F(ModelTest, ShowInFolderOpensTheOutputFolder)
 {
     ready("cut.txt", subcap_source(3));
-    model.state().prefix_entry = "abc";
+    model.prefix_edited("abc");
     prompts.expect_folder(out_dir());
     prompts.expect_info_action(true);
     EXPECT_EQ(model.process_source(), ExportOutcome::succeeded);
@@ -392,8 +430,7 @@ TEST_F(ModelTest, PairByGoesBackToAutomaticWithEveryNewSourceOrList)
     write_all(coded, subcap_with_texts({"abc_010_0030", "abc_010_0010", "abc_010_0020"}));
     const PairingState& view = model.state().pairing;
     EXPECT_EQ(model.auto_pair_by_label(), "Auto");
-    model.state().auto_detect_prefix = false; // the whole list, no questions
-    model.state().auto_enable_date_filter = false;
+    ModelSituation(model).quiet_list_choice(); // the whole list, no questions
     model.source_file_chosen(coded);
     model.excel_file_chosen(dir.path() / "tracking.xlsx");
     model.prefix_entered("abc");
@@ -453,11 +490,14 @@ TEST_F(ModelTest, OverwriteQuestionNamesExistingFiles)
 
 TEST_F(ModelTest, DateFilterSelectsOnePull)
 {
-    ready("cut.txt", subcap_source(2));
-    model.state().date_filter_var = true;
-    model.state().date_dropdown_text = " 12-01-2024 ";
-    model.state().handle_data = {{"abc_010_0010", "8"}, {"abc_010_0020", "10"}};
-    model.state().handle_groups = {{"10", "Blue"}, {"8", "Cyan"}};
+    // The list's handles; 12 is the length of no VFX entry.
+    ready("cut.txt", subcap_source(2),
+          {{cell("Shot"), cell("Date"), cell("Handles")},
+           {cell("abc_010_0010"), fixtures::DateCell{2024, 1, 12}, cell("8")},
+           {cell("abc_010_0020"), fixtures::DateCell{2024, 1, 5}, cell("10")},
+           {cell("xyz_010_0010"), fixtures::DateCell{2024, 1, 12}, cell("12")},
+           {cell("abc_010_0030"), fixtures::DateCell{2024, 1, 12}, cell("")}});
+    ModelSituation(model).date_filter(" 12-01-2024 ");
     prompts.expect_folder(out_dir());
     prompts.expect_message(PromptKind::info);
     EXPECT_EQ(model.process_source(), ExportOutcome::succeeded);
@@ -467,8 +507,7 @@ TEST_F(ModelTest, DateFilterSelectsOnePull)
     EXPECT_EQ(model.state().filtered_handle_groups, (OrderedMap{{"8", "Cyan"}}));
 
     // Without the date filter every group is kept, in order.
-    model.state().date_filter_var = false;
-    model.state().handle_groups.emplace_back("12", "Green"); // a length of no VFX entry
+    ModelSituation(model).no_date_filter();
     prompts.expect_question(PromptKind::ok_cancel, true);
     prompts.expect_folder(out_dir());
     prompts.expect_question(PromptKind::ok_cancel, true);
@@ -482,9 +521,7 @@ TEST_F(ModelTest, MissingDateColumnWarnsAndNamesTheDateWhenNothingMatches)
 {
     table.date_column.reset();
     ready("cut.txt", subcap_source(3));
-    model.state().prefix_entry = "zzz";
-    model.state().date_filter_var = true;
-    model.state().date_dropdown_text = "5-1-2024";
+    ModelSituation(model).prefix("zzz").date_filter("5-1-2024");
     prompts.expect_message(PromptKind::warning);
     prompts.expect_message(PromptKind::warning);
     EXPECT_EQ(model.process_source(), ExportOutcome::no_entries);
@@ -497,7 +534,7 @@ TEST_F(ModelTest, MissingDateColumnWarnsAndNamesTheDateWhenNothingMatches)
     EXPECT_EQ(model.state().status_var, "Ready");
 
     // Without a filter date the text ends after "found".
-    model.state().date_filter_var = false;
+    ModelSituation(model).no_date_filter();
     prompts.expect_message(PromptKind::warning);
     EXPECT_EQ(model.process_source(), ExportOutcome::no_entries);
     EXPECT_EQ(last_record().text, "No matching VFX entries found");
@@ -505,9 +542,13 @@ TEST_F(ModelTest, MissingDateColumnWarnsAndNamesTheDateWhenNothingMatches)
 
 TEST_F(ModelTest, HandleSuffixFollowsTheCheckBox)
 {
-    ready("cut.txt", subcap_source(3));
-    model.state().add_handle_suffix = true;
-    model.state().handle_data = {{"abc_010_0010", "8"}};
+    ready("cut.txt", subcap_source(3),
+          {{cell("Shot"), cell("Handles")},
+           {cell("abc_010_0010"), cell("8")},
+           {cell("abc_010_0020"), cell("")},
+           {cell("xyz_010_0010"), cell("")},
+           {cell("abc_010_0030"), cell("")}});
+    model.handle_suffix_clicked(true);
     prompts.expect_folder(out_dir());
     prompts.expect_message(PromptKind::info);
     model.process_source();
@@ -525,7 +566,7 @@ TEST_F(ModelTest, PairingFollowsEveryChangeWhileTheListStaysLoaded)
         [&](const std::filesystem::path&, std::optional<int>) { return loaded; });
     const auto cut = dir.path() / "cut.txt";
     write_all(cut, subcap_source(3));
-    model.state().excel_file = (dir.path() / "tracking.xlsx").string();
+    ModelSituation(model).quiet_list_choice().tracking_list(list());
     model.source_file_chosen(cut);
     const PairingState& view = model.state().pairing;
     auto cues = [&] {
@@ -540,20 +581,21 @@ TEST_F(ModelTest, PairingFollowsEveryChangeWhileTheListStaysLoaded)
     model.prefix_entered("abc");
     EXPECT_EQ(cues(), (Texts{"abc_010_0010", "abc_010_0020", "abc_010_0030"}));
 
-    // handle_data changed in place, twice, the second time to a value of the same length.
-    model.state().handle_data = {{"abc_010_0020", "10"}};
-    model.handle_suffix_clicked(true);
-    EXPECT_EQ(cues()[1], "abc_010_0020 (handles: 10)");
-    model.state().handle_data = {{"abc_010_0020", "12"}};
-    model.handle_suffix_clicked(true);
-    EXPECT_EQ(cues()[1], "abc_010_0020 (handles: 12)");
+    // The list's handles changed (the list edited and chosen again), twice, the second time to
+    // a value of the same length.
+    for (const char* handles : {"10", "12"}) {
+        SCOPED_TRACE(handles);
+        ModelSituation(model)
+            .tracking_list(list(),
+                           {{cell("Shot"), cell("Handles")}, {cell("abc_010_0020"), cell(handles)}})
+            .prefix("abc");
+        model.handle_suffix_clicked(true);
+        EXPECT_EQ(cues()[1], "abc_010_0020 (handles: " + std::string(handles) + ")");
+    }
 
-    model.state().date_filter_var = true;
-    model.state().date_dropdown_text = "12-01-2024";
-    model.prefix_entered("abc");
+    ModelSituation(model).date_filter("12-01-2024").prefix("abc");
     EXPECT_EQ(cues(), (Texts{"abc_010_0010", "abc_010_0030", ""}));
-    model.state().date_filter_var = false;
-    model.prefix_entered("xyz");
+    ModelSituation(model).no_date_filter().prefix("xyz");
     EXPECT_EQ(cues(), (Texts{"xyz_010_0010", "", ""}));
 
     // A rate chosen for one source is not the reading of the next one at that rate.
@@ -590,8 +632,9 @@ TEST_F(ModelTest, FailuresEndWithAnErrorAndNoFile)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         prompts.clear_records();
-        loader_error = c.loader_error;
+        loader_error.clear();
         ready(c.source_name, c.source_bytes);
+        loader_error = c.loader_error; // the list became unreadable after it was chosen
         prompts.expect_message(PromptKind::error);
         EXPECT_EQ(model.process_source(), ExportOutcome::failed);
         EXPECT_EQ(last_record().title, "Error");
@@ -650,10 +693,11 @@ TEST_F(ModelTest, FlagsIgnoreDisabledCheckBoxesByTheChain)
         {1, 1, 1, {1, "Blue", 1, 1}},
     };
     for (const Case& c : cases) {
-        model.state().generate_resolve_markers = c.markers;
-        model.state().group_handle_colors = c.group;
-        model.state().generate_handle_log = c.log;
-        const ExportFlags flags = compute_export_flags(model.state());
+        AppState state;
+        state.generate_resolve_markers = c.markers;
+        state.group_handle_colors = c.group;
+        state.generate_handle_log = c.log;
+        const ExportFlags flags = compute_export_flags(state);
         EXPECT_EQ(flags.generate_markers, c.expected.generate_markers);
         EXPECT_EQ(flags.marker_color, c.expected.marker_color);
         EXPECT_EQ(flags.group_handles, c.expected.group_handles);
@@ -684,17 +728,19 @@ TEST(EmptySource, SaysWhyItsEventListIsEmpty)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        ScriptedPrompts prompts;
-        FakeHost host;
-        AppModel model(prompts, host, StartupPreferences{});
-        model.state().source_file = c.file;
-        edit::SourceRead read;
-        read.reader = c.reader;
-        model.state().pairing.source = read;
-        model.choose_timeline_rate(std::nullopt);
-        EXPECT_EQ(model.state().pairing.summary, c.summary);
-        EXPECT_FALSE(model.state().pairing.shows_list);
+        EXPECT_EQ(empty_source_text(c.file, c.reader), c.summary);
     }
+
+    // The model shows it when such a source is chosen.
+    TempDir dir;
+    write_all(dir.path() / "empty.txt", "");
+    ScriptedPrompts prompts;
+    FakeHost host;
+    AppModel model(prompts, host, StartupPreferences{});
+    host.model = &model;
+    model.source_file_chosen(dir.path() / "empty.txt");
+    EXPECT_EQ(model.state().pairing.summary, "\"empty.txt\" holds no events.");
+    EXPECT_FALSE(model.state().pairing.shows_list);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "fixtures/quiet_host.h"
 #include "session/app_model.h"
 #include "tests/support/files.h"
+#include "tests/support/model_situation.h"
 #include "tests/support/scripted_prompts.h"
 #include "tests/support/testdata.h"
 
@@ -14,6 +15,7 @@ namespace {
 
 using platewise::fixtures::QuietHost;
 using platewise::testing::folder_entries;
+using platewise::testing::ModelSituation;
 using platewise::testing::PromptKind;
 using platewise::testing::read_all;
 using platewise::testing::ScriptedPrompts;
@@ -43,14 +45,17 @@ protected:
                             "003  A003 V C 00:00:00:00 00:00:00:01 01:00:18:24 01:00:19:00\n");
         std::filesystem::create_directory(out_dir());
 
-        AppState& state = model.state();
-        state.source_file = source().string();
-        state.excel_file = (dir.path() / "tracking.xlsx").string();
-        state.prefix_entry = "abc";
-        state.handle_data = {
-            {"abc_010_0010", "8+8"}, {"abc_010_0020", "10+10"}, {"abc_010_0030", "8+8"}};
-        state.handle_groups = {{"10+10", "Blue"}, {"8+8", "Cyan"}};
-        state.add_handle_suffix = true;
+        // The workbook gives the handles (the table above stands for its sheet).
+        using fixtures::cell;
+        ModelSituation(model)
+            .quiet_list_choice()
+            .source(source())
+            .tracking_list(dir.path() / "tracking.xlsx", {{cell("Shot"), cell("Handles")},
+                                                          {cell("abc_010_0010"), cell("8+8")},
+                                                          {cell("abc_010_0020"), cell("10+10")},
+                                                          {cell("abc_010_0030"), cell("8+8")}})
+            .prefix("abc");
+        model.handle_suffix_clicked(true);
     }
 
     std::filesystem::path source() const { return dir.path() / "reel1.edl"; }
@@ -78,10 +83,7 @@ protected:
 
 TEST_F(EditSystemExport, WritesTheAvidListAndCaptionsAfterTheOtherFiles)
 {
-    AppState& state = model.state();
-    state.generate_resolve_markers = true;
-    state.group_handle_colors = true;
-    state.generate_handle_log = true;
+    ModelSituation(model).markers(true, true);
     model.avid_marker_color_picked("white"); // overruled: the Avid list follows the groups
     model.avid_markers_clicked(true);
     model.srt_clicked(true);
@@ -118,8 +120,7 @@ TEST_F(EditSystemExport, ASingleColourListAndAStartOfItsOwnWithoutTheResolveFile
     model.avid_markers_clicked(true);
     model.srt_clicked(true);
     model.srt_start_edited(" 01:00:17:04 ");
-    model.state().avid_marker_user = "Ed";
-    model.state().avid_marker_track = "V2";
+    model.avid_marker_fields_saved("Ed", "V2");
     ASSERT_EQ(run_export(false, PromptKind::info), ExportOutcome::succeeded);
 
     EXPECT_EQ(closing_text(),

@@ -1,8 +1,9 @@
 // The export command with the marker outputs on: scripted answers, real files in a temporary
-// folder, compared byte for byte.
+// folder, compared byte for byte. The command runs on a state built here, field by field, so a
+// case shows exactly what the export is handed.
 #include "export/resolve_markers.h"
 #include "fixtures/quiet_host.h"
-#include "session/app_model.h"
+#include "session/export_command.h"
 #include "tests/support/files.h"
 #include "tests/support/scripted_prompts.h"
 #include "tests/support/testdata.h"
@@ -41,9 +42,9 @@ protected:
         table.rows = {{std::string("abc_010_0010"), jan12},
                       {std::string("abc_010_0020"), jan05},
                       {std::string("abc_010_0030"), jan12}};
-        model.set_table_loader([table](const std::filesystem::path&, std::optional<int>) {
+        loader = [table](const std::filesystem::path&, std::optional<int>) {
             return std::make_shared<const tracking::TrackingTable>(table);
-        });
+        };
 
         write_all(source(), "@ This file is written with Platewise\n\n<begin subtitles>\n"
                             "01:00:00:00 01:00:05:00\nx\n\n"
@@ -52,7 +53,6 @@ protected:
                             "<end subtitles>\n");
         std::filesystem::create_directory(out_dir());
 
-        AppState& state = model.state();
         state.source_file = source().string();
         state.excel_file = (dir.path() / "tracking.xlsx").string();
         state.prefix_entry = "abc";
@@ -86,7 +86,7 @@ protected:
             prompts.expect_question(PromptKind::ok_cancel, true);
         }
         prompts.expect_message(closing);
-        const ExportOutcome outcome = model.process_source();
+        const ExportOutcome outcome = command.run(state);
         EXPECT_EQ(prompts.pending_answers(), 0u);
         return outcome;
     }
@@ -96,7 +96,9 @@ protected:
     TempDir dir;
     ScriptedPrompts prompts;
     QuietHost host;
-    AppModel model{prompts, host, StartupPreferences{}};
+    AppState state = initial_state(StartupPreferences{});
+    ListTableLoader loader;
+    ExportCommand command{prompts, host, loader};
 };
 
 const std::string event_piece = "  001      V     C        ";
@@ -116,13 +118,13 @@ TEST_F(MarkerExport, QuestionBeforeWritingCountsTheLengthsTheListContradicts)
     table.rows = {{std::string("abc_010_0010"), jan12, std::int64_t{125}},
                   {std::string("abc_010_0020"), jan12, std::int64_t{30}},
                   {std::string("abc_010_0030"), jan12, std::int64_t{1}}};
-    model.set_table_loader([table](const std::filesystem::path&, std::optional<int>) {
+    loader = [table](const std::filesystem::path&, std::optional<int>) {
         return std::make_shared<const tracking::TrackingTable>(table);
-    });
-    model.state().generate_resolve_markers = false;
+    };
+    state.generate_resolve_markers = false;
 
     prompts.expect_question(PromptKind::ok_cancel, false);
-    EXPECT_EQ(model.process_source(), ExportOutcome::cancelled);
+    EXPECT_EQ(command.run(state), ExportOutcome::cancelled);
     EXPECT_EQ(prompts.pending_answers(), 0u);
     EXPECT_THAT(prompts.records().back().text,
                 HasSubstr("1 event differs in length from its shot in the list"));
@@ -132,8 +134,8 @@ TEST_F(MarkerExport, QuestionBeforeWritingCountsTheLengthsTheListContradicts)
 TEST_F(MarkerExport, GroupedExportWritesAllThreeFiles)
 {
     // With the date filter on, only the groups of the exported plates reach the log.
-    model.state().date_filter_var = true;
-    model.state().date_dropdown_text = "12-01-2024";
+    state.date_filter_var = true;
+    state.date_dropdown_text = "12-01-2024";
     ASSERT_EQ(run_export(true, true, false, PromptKind::info), ExportOutcome::succeeded);
 
     EXPECT_EQ(prompts.records().back().title, "Success");
@@ -141,7 +143,7 @@ TEST_F(MarkerExport, GroupedExportWritesAllThreeFiles)
     EXPECT_EQ(closing_text(), "Export completed!\n\n- SubCap\n- Resolve Markers EDL "
                               "(color-grouped)\n- Overview log\n\nWith warnings: 1 event has no "
                               "shot.");
-    EXPECT_EQ(model.last_export().written,
+    EXPECT_EQ(command.last_export().written,
               (std::vector<std::string>{"reel1.v2_SubCap.txt", "reel1.v2_ResolveMarkers+.edl",
                                         "reel1.v2_ResolveMarkers+.log"}));
     EXPECT_EQ(read_all(out_dir() / "reel1.v2_ResolveMarkers+.edl"),
@@ -160,12 +162,12 @@ TEST_F(MarkerExport, GroupedExportWritesAllThreeFiles)
         log, ::testing::EndsWith(" with Platewise\n\n"
                                  "The following marker colors were assigned to the handle groups:\n"
                                  "Cyan: 8+8\n"));
-    EXPECT_EQ(model.state().status_var, "Ready");
+    EXPECT_EQ(state.status_var, "Ready");
 }
 
 TEST_F(MarkerExport, OverwriteCheckNamesTheLogThatIsThenNotWritten)
 {
-    model.state().handle_groups.clear();
+    state.handle_groups.clear();
     for (const char* name :
          {"reel1.v2_ResolveMarkers+.log", "reel1.v2_ResolveMarkers+.edl", "reel1.v2_SubCap.txt"}) {
         write_all(out_dir() / name, "old");
@@ -186,8 +188,8 @@ TEST_F(MarkerExport, OverwriteCheckNamesTheLogThatIsThenNotWritten)
 
 TEST_F(MarkerExport, SingleColourExportUsesTheColourTextUnchanged)
 {
-    model.state().group_handle_colors = false;
-    model.state().marker_color = "Orange ish";
+    state.group_handle_colors = false;
+    state.marker_color = "Orange ish";
     ASSERT_EQ(run_export(false, false, false, PromptKind::info), ExportOutcome::succeeded);
 
     EXPECT_EQ(closing_text(),
@@ -221,15 +223,15 @@ TEST_F(MarkerExport, AnUnreadableEventTimecodeKeepsTheSubcapAndWritesNoMarkerFil
 
     EXPECT_THAT(closing_text(),
                 StartsWith("An error occurred:\nResolve marker 002 (abc_010_0020): "));
-    EXPECT_EQ(model.state().status_var, "Error");
+    EXPECT_EQ(state.status_var, "Error");
     EXPECT_EQ(folder_entries(out_dir()), std::vector<std::string>{"reel1.v2_SubCap.txt"});
-    EXPECT_EQ(model.last_export().written, std::vector<std::string>{"reel1.v2_SubCap.txt"});
+    EXPECT_EQ(command.last_export().written, std::vector<std::string>{"reel1.v2_SubCap.txt"});
 }
 
 TEST_F(MarkerExport, AColourThatWouldLeaveTheFolderStopsBeforeAnyWrite)
 {
-    model.state().group_handle_colors = false;
-    model.state().marker_color = "../../Blue";
+    state.group_handle_colors = false;
+    state.marker_color = "../../Blue";
     ASSERT_EQ(run_export(false, false, false, PromptKind::error), ExportOutcome::failed);
     EXPECT_THAT(closing_text(), HasSubstr("../../Blue"));
     EXPECT_TRUE(folder_entries(out_dir()).empty());

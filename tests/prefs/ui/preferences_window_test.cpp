@@ -68,9 +68,7 @@ protected:
 
     TempDir home;
     PreferencesManager store{default_app_name, home.path()};
-    bool auto_prompt_secondary = false;
-    bool auto_enable_date_filter = true;
-    bool auto_detect_prefix = true;
+    LiveOptions live; // the application's values, as the windows are given them and change them
     std::string marker_color = "Blue";
     QWidget main_window;
 
@@ -78,14 +76,16 @@ protected:
     ScriptedPrompts prompts;
     QWidget* prompts_parent = nullptr;
 
-    PreferencesController controller{
-        store, LiveOptions{auto_prompt_secondary, auto_enable_date_filter, auto_detect_prefix},
-        [this] { return marker_color; },
-        [this](QWidget& parent) {
-            prompts_parent = &parent;
-            return std::shared_ptr<Prompts>(std::shared_ptr<Prompts>(), &prompts);
-        },
-        &main_window};
+    PreferencesController controller{store,
+                                     [this] { return live; },
+                                     [this](const LiveOptions& changed) { live = changed; },
+                                     [this] { return marker_color; },
+                                     [this](QWidget& parent) {
+                                         prompts_parent = &parent;
+                                         return std::shared_ptr<Prompts>(std::shared_ptr<Prompts>(),
+                                                                         &prompts);
+                                     },
+                                     &main_window};
 };
 
 TEST_F(PreferencesWindowTest, OpensOneFixedModalWindowOverTheMainWindow)
@@ -124,8 +124,8 @@ TEST_F(PreferencesWindowTest, OpensOneFixedModalWindowOverTheMainWindow)
 
 TEST_F(PreferencesWindowTest, CheckBoxesShowAndChangeTheLiveValues)
 {
-    auto_prompt_secondary = true;
-    auto_enable_date_filter = false;
+    live.auto_prompt_secondary = true;
+    live.auto_enable_date_filter = false;
     PreferencesWindow* window = open();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->prompt_secondary_check()->isChecked());
@@ -135,9 +135,9 @@ TEST_F(PreferencesWindowTest, CheckBoxesShowAndChangeTheLiveValues)
     QTest::mouseClick(window->prompt_secondary_check(), Qt::LeftButton);
     QTest::mouseClick(window->date_filter_check(), Qt::LeftButton);
     QTest::mouseClick(window->detect_prefix_check(), Qt::LeftButton);
-    EXPECT_FALSE(auto_prompt_secondary);
-    EXPECT_TRUE(auto_enable_date_filter);
-    EXPECT_FALSE(auto_detect_prefix);
+    EXPECT_FALSE(live.auto_prompt_secondary);
+    EXPECT_TRUE(live.auto_enable_date_filter);
+    EXPECT_FALSE(live.auto_detect_prefix);
 }
 
 TEST_F(PreferencesWindowTest, ClosingWithoutSavingKeepsTheLiveValuesButNotTheFile)
@@ -156,7 +156,7 @@ TEST_F(PreferencesWindowTest, ClosingWithoutSavingKeepsTheLiveValuesButNotTheFil
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto_detect_prefix = true;
+        live.auto_detect_prefix = true;
         PreferencesWindow* window = open();
         ASSERT_NE(window, nullptr);
         QTest::mouseClick(window->detect_prefix_check(), Qt::LeftButton);
@@ -164,7 +164,7 @@ TEST_F(PreferencesWindowTest, ClosingWithoutSavingKeepsTheLiveValuesButNotTheFil
         c.close(*window);
         EXPECT_EQ(controller.window(), nullptr);
         EXPECT_TRUE(wait_until_gone(window));
-        EXPECT_FALSE(auto_detect_prefix) << "the switch stays off for the rest of the run";
+        EXPECT_FALSE(live.auto_detect_prefix) << "the switch stays off for the rest of the run";
         EXPECT_EQ(file_text(), before) << "the next start has prefix detection on again";
     }
 
@@ -255,22 +255,22 @@ TEST_F(PreferencesWindowTest, FailedSaveShowsAnErrorOverTheWindowEachTime)
 // after the four keys and put in force only by "Save and Close".
 TEST_F(PreferencesWindowTest, AvidMarkerUserAndTrackAreSavedAndPutInForce)
 {
-    std::string user = "VFX";
-    std::string track = "V1";
-    LiveOptions live{auto_prompt_secondary, auto_enable_date_filter, auto_detect_prefix, &user,
-                     &track};
+    LiveOptions avid = live;
+    avid.avid_marker_user = "VFX";
+    avid.avid_marker_track = "V1";
+    const auto changed = [&avid](const LiveOptions& values) { avid = values; };
     auto lend = [this](QWidget&) {
         return std::shared_ptr<Prompts>(std::shared_ptr<Prompts>(), &prompts);
     };
-    auto* escaped = new PreferencesWindow(store, live, "Blue", lend, &main_window);
+    auto* escaped = new PreferencesWindow(store, avid, changed, "Blue", lend, &main_window);
     escaped->show();
     ASSERT_NE(escaped->avid_user_entry(), nullptr);
     escaped->avid_user_entry()->setText("Ed");
     escaped->close_preferences();
     EXPECT_TRUE(wait_until_gone(escaped));
-    EXPECT_EQ(user, "VFX") << "closing without saving keeps the values in force";
+    EXPECT_EQ(avid.avid_marker_user, "VFX") << "closing without saving keeps the values in force";
 
-    auto* window = new PreferencesWindow(store, live, "Blue", lend, &main_window);
+    auto* window = new PreferencesWindow(store, avid, changed, "Blue", lend, &main_window);
     window->show();
     ASSERT_NE(window->avid_user_entry(), nullptr);
     EXPECT_EQ(window->avid_user_entry()->text(), "VFX");
@@ -284,8 +284,8 @@ TEST_F(PreferencesWindowTest, AvidMarkerUserAndTrackAreSavedAndPutInForce)
 
     QTest::mouseClick(window->save_button(), Qt::LeftButton);
     EXPECT_TRUE(wait_until_gone(window));
-    EXPECT_EQ(user, "Assist");
-    EXPECT_EQ(track, "TC1");
+    EXPECT_EQ(avid.avid_marker_user, "Assist");
+    EXPECT_EQ(avid.avid_marker_track, "TC1");
     const std::string four = preferences_text(false, true, true, "Blue");
     EXPECT_EQ(file_text(), four.substr(0, four.size() - 2) +
                                ",\n  \"avid_marker_user\": \"Assist\",\n"
