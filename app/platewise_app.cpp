@@ -18,6 +18,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QEvent>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -210,6 +211,24 @@ DroppedKind dropped_kind(const std::filesystem::path& file)
                : DroppedKind::source;
 }
 
+namespace {
+
+// An opener lent by its owner (a test) for the life of the application.
+class LentOpener final : public help::DesktopOpener
+{
+public:
+    explicit LentOpener(help::DesktopOpener& owner)
+        : owner_(owner)
+    {}
+    void open_document(const std::filesystem::path& file) override { owner_.open_document(file); }
+    void open_web_address(const std::string& address) override { owner_.open_web_address(address); }
+
+private:
+    help::DesktopOpener& owner_;
+};
+
+} // namespace
+
 // The event loop as the model sees it.
 class PlatewiseApp::Host : public session::AppHost
 {
@@ -221,7 +240,10 @@ public:
     void process_pending_events() override
     {
         app_.refresh_widgets();
-        QCoreApplication::processEvents();
+        // Paints "Processing..." but takes no click or key meanwhile: the user cannot start
+        // another export, or change the inputs of this one, before it has asked its first
+        // question.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
 
     void schedule(std::chrono::milliseconds delay, std::function<void()> call) override
@@ -294,28 +316,23 @@ PlatewiseApp::PlatewiseApp(QMainWindow& root, PlatewiseAppOptions options)
             centred_on_screen(QSize(window_width, window_height), assumed_frame, available_area()));
     }
     place_on_screen(assumed_frame);
-    Prompts* asking = options.prompts;
-    if (asking == nullptr) {
-        own_prompts_ = std::make_unique<QtPrompts>(&root_);
-        asking = own_prompts_.get();
-    }
-    remembering_ = std::make_unique<RememberingPrompts>(*asking, *settings_);
-    prompts_ = remembering_.get();
+    asking_ = options.prompts != nullptr
+                  ? std::unique_ptr<Prompts>(std::make_unique<LentPrompts>(*options.prompts))
+                  : std::make_unique<QtPrompts>(&root_);
+    remembering_ = std::make_unique<RememberingPrompts>(*asking_, *settings_);
     host_ = std::make_unique<Host>(*this);
     prefs_manager_ = std::make_unique<prefs::PreferencesManager>("Platewise", options.home);
     const session::StartupPreferences startup =
         session::startup_preferences(prefs_manager_->load_preferences());
-    model_ = std::make_unique<session::AppModel>(*prompts_, *host_, startup);
+    model_ = std::make_unique<session::AppModel>(*remembering_, *host_, startup);
 
     home_ = options.home.value_or(home_folder());
     resources_ = options.resources.value_or(help::locate_resource_folder(
         std::filesystem::path(QCoreApplication::applicationFilePath().toStdString())));
-    if (options.opener != nullptr) {
-        opener_ = options.opener;
-    } else {
-        own_opener_ = std::make_unique<help::QtDesktopOpener>();
-        opener_ = own_opener_.get();
-    }
+    opener_ =
+        options.opener != nullptr
+            ? std::unique_ptr<help::DesktopOpener>(std::make_unique<LentOpener>(*options.opener))
+            : std::make_unique<help::QtDesktopOpener>();
     Prompts* lent_prompts = options.prompts;
     prefs_controller_ = std::make_unique<prefs::ui::PreferencesController>(
         *prefs_manager_,
@@ -334,12 +351,12 @@ PlatewiseApp::PlatewiseApp(QMainWindow& root, PlatewiseAppOptions options)
             }
         },
         [this] { return model_->state().marker_color; },
-        [lent_prompts](QWidget& window) -> std::shared_ptr<Prompts> {
+        [lent_prompts](QWidget& window) -> std::unique_ptr<Prompts> {
             if (lent_prompts != nullptr) {
-                // Lent by a test for the life of the application: not owned here.
-                return std::shared_ptr<Prompts>(std::shared_ptr<Prompts>(), lent_prompts);
+                // Lent by a test for the life of the application.
+                return std::make_unique<LentPrompts>(*lent_prompts);
             }
-            return std::make_shared<QtPrompts>(&window);
+            return std::make_unique<QtPrompts>(&window);
         },
         &root_);
 
@@ -929,7 +946,7 @@ void PlatewiseApp::open_dropped_files(const std::vector<std::filesystem::path>& 
         std::optional<std::filesystem::path>& slot =
             dropped_kind(file) == DroppedKind::tracking_list ? tracking_list : source;
         if (slot) {
-            prompts_->show_warning(drop_title, drop_too_many_text);
+            remembering_->show_warning(drop_title, drop_too_many_text);
             return;
         }
         slot = file;
@@ -980,7 +997,7 @@ void PlatewiseApp::quit()
 
 void PlatewiseApp::show_about()
 {
-    help::show_about(&root_, resources_, *prompts_);
+    help::show_about(&root_, resources_, *remembering_);
 }
 
 void PlatewiseApp::show_preferences()
@@ -991,17 +1008,17 @@ void PlatewiseApp::show_preferences()
 // The help actions report their own failures through the prompts.
 void PlatewiseApp::open_documentation()
 {
-    help::open_documentation(resources_.folder, *opener_, *prompts_);
+    help::open_documentation(resources_.folder, *opener_, *remembering_);
 }
 
 void PlatewiseApp::install_resolve_scripts()
 {
-    help::install_resolve_scripts(resources_.folder, home_, *prompts_);
+    help::install_resolve_scripts(resources_.folder, home_, *remembering_);
 }
 
 void PlatewiseApp::open_bug_report()
 {
-    help::open_bug_report(*opener_, *prompts_);
+    help::open_bug_report(*opener_, *remembering_);
 }
 
 } // namespace platewise::app

@@ -97,7 +97,7 @@ public:
     QMainWindow& root() { return root_; }
     session::AppModel& model() { return *model_; }
     prefs::PreferencesManager& prefs_manager() { return *prefs_manager_; }
-    Prompts& prompts() { return *prompts_; }
+    Prompts& prompts() { return *remembering_; }
     prefs::ui::PreferencesController& preferences() { return *prefs_controller_; }
     const help::ResourceFolder& resources() const { return resources_; }
 
@@ -158,16 +158,16 @@ private:
 
     QMainWindow& root_;
     std::unique_ptr<QSettings> settings_;
-    std::unique_ptr<Prompts> own_prompts_;
-    std::unique_ptr<RememberingPrompts> remembering_;
-    Prompts* prompts_ = nullptr;
+    // The prompts that really ask: a QtPrompts over the window, or those a test lends.
+    std::unique_ptr<Prompts> asking_;
+    std::unique_ptr<RememberingPrompts> remembering_; // asks through asking_
+
     std::unique_ptr<Host> host_;
     std::unique_ptr<prefs::PreferencesManager> prefs_manager_;
     std::unique_ptr<session::AppModel> model_;
     std::filesystem::path home_;
     help::ResourceFolder resources_;
-    std::unique_ptr<help::DesktopOpener> own_opener_;
-    help::DesktopOpener* opener_ = nullptr;
+    std::unique_ptr<help::DesktopOpener> opener_; // the desktop's, or one a test lends
     // Declared after the store and the model, whose values it refers to.
     std::unique_ptr<prefs::ui::PreferencesController> prefs_controller_;
 

@@ -90,4 +90,76 @@ public:
     virtual bool ask_ok_cancel(const std::string& title, const std::string& text) = 0;
 };
 
+// Prompts lent by their owner for the life of this object: every question goes to them. A
+// holder that owns its prompts (a window making its own) can hold lent ones the same way, so it
+// never has to remember which of the two it holds.
+class LentPrompts final : public Prompts
+{
+public:
+    explicit LentPrompts(Prompts& owner)
+        : owner_(owner)
+    {}
+
+    std::optional<std::filesystem::path> choose_open_file(
+        const std::string& title, const std::vector<FileFilter>& filters) override
+    {
+        return owner_.choose_open_file(title, filters);
+    }
+    std::optional<std::filesystem::path> choose_open_file_in(
+        const std::string& title,
+        const std::vector<FileFilter>& filters,
+        const std::filesystem::path& initial_folder) override
+    {
+        return owner_.choose_open_file_in(title, filters, initial_folder);
+    }
+    std::optional<std::filesystem::path> choose_folder(
+        const std::string& title, const std::filesystem::path& initial_folder) override
+    {
+        return owner_.choose_folder(title, initial_folder);
+    }
+    std::optional<std::filesystem::path> choose_save_file(
+        const std::string& title,
+        const std::vector<FileFilter>& filters,
+        const std::filesystem::path& suggested) override
+    {
+        return owner_.choose_save_file(title, filters, suggested);
+    }
+    void show_info(const std::string& title, const std::string& text) override
+    {
+        owner_.show_info(title, text);
+    }
+    void show_warning(const std::string& title, const std::string& text) override
+    {
+        owner_.show_warning(title, text);
+    }
+    void show_error(const std::string& title, const std::string& text) override
+    {
+        owner_.show_error(title, text);
+    }
+    bool show_info_with_action(const std::string& title,
+                               const std::string& text,
+                               const std::string& informative_text,
+                               const std::string& action_text) override
+    {
+        return owner_.show_info_with_action(title, text, informative_text, action_text);
+    }
+    bool ask_to_proceed(const std::string& title,
+                        const std::string& text,
+                        const std::string& proceed_text) override
+    {
+        return owner_.ask_to_proceed(title, text, proceed_text);
+    }
+    bool ask_yes_no(const std::string& title, const std::string& text) override
+    {
+        return owner_.ask_yes_no(title, text);
+    }
+    bool ask_ok_cancel(const std::string& title, const std::string& text) override
+    {
+        return owner_.ask_ok_cancel(title, text);
+    }
+
+private:
+    Prompts& owner_;
+};
+
 } // namespace platewise

@@ -47,10 +47,10 @@ struct LiveOptions
 // a successful "Save and Close" for the Avid row.
 using LiveOptionsChanged = std::function<void(const LiveOptions&)>;
 
-// Gives the Prompts (never null) through which a window shows its own messages, parented to
-// that window: the application makes a QtPrompts over `parent`. Prompts that outlive every
-// window may be lent instead of owned, by aliasing an empty owner (tests lend theirs so).
-using PromptsFactory = std::function<std::shared_ptr<Prompts>(QWidget& parent)>;
+// Makes the Prompts (never null) through which a window shows its own messages, parented to
+// that window, for the window to own: the application makes a QtPrompts over `parent`. Prompts
+// that outlive every window are handed over as LentPrompts (tests lend theirs so).
+using PromptsFactory = std::function<std::unique_ptr<Prompts>(QWidget& parent)>;
 
 // Top-left corner that centres a window on a screen: (screen div 2) - (window div 2) on each
 // axis, whole-number division. Not clamped: a window larger than the screen starts off it.
@@ -97,7 +97,7 @@ private:
     LiveOptions live_;
     LiveOptionsChanged changed_;
     std::string temp_default_color_;
-    std::shared_ptr<Prompts> prompts_;
+    std::unique_ptr<Prompts> prompts_;
     QCheckBox* prompt_secondary_check_ = nullptr;
     QCheckBox* detect_prefix_check_ = nullptr;
     QCheckBox* date_filter_check_ = nullptr;

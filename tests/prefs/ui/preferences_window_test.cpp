@@ -82,8 +82,8 @@ protected:
                                      [this] { return marker_color; },
                                      [this](QWidget& parent) {
                                          prompts_parent = &parent;
-                                         return std::shared_ptr<Prompts>(std::shared_ptr<Prompts>(),
-                                                                         &prompts);
+                                         return std::unique_ptr<Prompts>(
+                                             std::make_unique<LentPrompts>(prompts));
                                      },
                                      &main_window};
 };
@@ -260,7 +260,7 @@ TEST_F(PreferencesWindowTest, AvidMarkerUserAndTrackAreSavedAndPutInForce)
     avid.avid_marker_track = "V1";
     const auto changed = [&avid](const LiveOptions& values) { avid = values; };
     auto lend = [this](QWidget&) {
-        return std::shared_ptr<Prompts>(std::shared_ptr<Prompts>(), &prompts);
+        return std::unique_ptr<Prompts>(std::make_unique<LentPrompts>(prompts));
     };
     auto* escaped = new PreferencesWindow(store, avid, changed, "Blue", lend, &main_window);
     escaped->show();
