@@ -37,7 +37,7 @@ AppModel::AppModel(Prompts& prompts, AppHost& host, const StartupPreferences& pr
         return chosen_list_.table(path, prefix_column);
     })
     , preview_(chosen_list_, load_table_)
-    , export_(prompts, host, load_table_)
+    , export_(prompts, host, chosen_list_, load_table_)
 {}
 
 void AppModel::select_source_file()

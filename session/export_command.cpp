@@ -40,9 +40,13 @@ private:
 
 } // namespace
 
-ExportCommand::ExportCommand(Prompts& prompts, AppHost& host, const ListTableLoader& load_table)
+ExportCommand::ExportCommand(Prompts& prompts,
+                             AppHost& host,
+                             ChosenList& list,
+                             const ListTableLoader& load_table)
     : prompts_(prompts)
     , host_(host)
+    , list_(list)
     , load_table_(load_table)
 {}
 
@@ -88,9 +92,10 @@ ExportOutcome ExportCommand::run_export(AppState& state)
     }
 
     // The facts of the list the Pairing tab already shows: the same selection, not made again.
-    VfxSelection selection = select_vfx_entries(
+    const std::shared_ptr<const VfxSelection> shared_selection = list_.selection(
         tracking::row_handles(tracking::table_facts(shared_table), state.handle_data), state.prefix,
         state.filter_date);
+    const VfxSelection& selection = *shared_selection;
     last_export_.vfx_shotnames = selection.vfx_shotnames;
     if (selection.vfx_shotnames.empty()) {
         std::string text = "No matching VFX entries found";

@@ -9,6 +9,7 @@
 #include "export/resolve_markers.h"
 #include "session/app_host.h"
 #include "session/app_state.h"
+#include "session/chosen_list.h"
 #include "session/edit_system_outputs.h"
 #include "session/pairing.h"
 #include "session/pairing_preview.h"
@@ -58,8 +59,12 @@ enum class ExportOutcome
 class ExportCommand
 {
 public:
-    // All three must outlive this object; the loader gives the chosen list's table.
-    ExportCommand(Prompts& prompts, AppHost& host, const ListTableLoader& load_table);
+    // All four must outlive this object: the loader gives the chosen list's table, and the
+    // list keeps the selection made from it.
+    ExportCommand(Prompts& prompts,
+                  AppHost& host,
+                  ChosenList& list,
+                  const ListTableLoader& load_table);
 
     // One export from the state as it stands. Never throws; every failure after the input check
     // is shown as "An error occurred:\n{detail}" with the status "Error". Stores the prefix and
@@ -84,6 +89,7 @@ private:
 
     Prompts& prompts_;
     AppHost& host_;
+    ChosenList& list_;
     const ListTableLoader& load_table_;
     ExportRun last_export_;
     // The host's pump may deliver a second export request (a host whose pump lets user input

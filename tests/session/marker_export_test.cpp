@@ -97,8 +97,9 @@ protected:
     ScriptedPrompts prompts;
     QuietHost host;
     AppState state = initial_state(StartupPreferences{});
+    ChosenList list; // keeps the selection; the loader below gives the table
     ListTableLoader loader;
-    ExportCommand command{prompts, host, loader};
+    ExportCommand command{prompts, host, list, loader};
 };
 
 const std::string event_piece = "  001      V     C        ";
