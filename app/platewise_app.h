@@ -1,6 +1,8 @@
 // app/platewise_app.h: the application object with its main window. The state and every
 // operation live in session::AppModel; this class builds the widgets, binds them to the
-// model's values and shows the model again after each operation it runs.
+// model's values, calls the model's actions (the Preferences window's switches included) and
+// shows the model again after each operation it runs. It owns the prompts and the desktop
+// opener it asks through, or holds those a test lends as LentPrompts and a lent opener.
 //
 // Widgets carry their state field's name as objectName ("source_entry", "resolve_check", ...)
 // so tests find them without reaching into this class.

@@ -123,8 +123,8 @@ struct AppState
     bool auto_prompt_secondary = false;
     bool auto_enable_date_filter = true;
     bool auto_detect_prefix = true;
-    // The Avid marker list and SRT captions; user and track are live values the Preferences
-    // window changes.
+    // The Avid marker list and SRT captions; user and track are put in force by the Preferences
+    // window's "Save and Close" (AppModel::avid_marker_fields_saved).
     bool generate_avid_markers = false;
     std::string avid_marker_color = "red";
     std::string avid_marker_user = "VFX";
