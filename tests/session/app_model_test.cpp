@@ -223,7 +223,7 @@ TEST_F(ModelTest, SecondImportChainStopsAfterTheSecondFile)
     EXPECT_TRUE(host.scheduled.empty());
 
     // Source first, then the tracking-list chooser is offered; cancelling it ends the chain.
-    AppModel other(prompts, host, StartupPreferences{1, 1, 0, "Blue"});
+    AppModel other(prompts, host, StartupPreferences{true, true, false, "Blue"});
     prompts.expect_open_file(dir.path() / "cut.edl");
     other.select_source_file();
     prompts.expect_open_file(std::nullopt);
