@@ -50,6 +50,48 @@ TEST(ChosenList, OpensOncePerChoice)
     EXPECT_NE(list.table(path, std::nullopt), first);
 }
 
+// The selection the Pairing tab shows is kept while what it was made from holds, and goes with
+// the choice.
+TEST(ChosenList, KeepsTheSelectionWhileItsInputsHold)
+{
+    testing::TempDir dir;
+    const auto path = write_list(dir.path());
+    ChosenList list;
+    list.choose(path);
+    const auto facts = tracking::table_facts(list.table(path, std::nullopt));
+    const OrderedMap handle_data{{"abc_010_0010", "8"}};
+    const auto handles = tracking::row_handles(facts, handle_data);
+    const auto first = list.selection(handles, "abc_", std::nullopt);
+    EXPECT_EQ(first->vfx_shotnames,
+              (std::vector<std::string>{"abc_010_0010", "abc_010_0020", "abc_010_0030"}));
+    EXPECT_EQ(list.selection(handles, "abc_", std::nullopt), first);
+
+    struct Case
+    {
+        const char* what;
+        std::shared_ptr<const tracking::RowHandles> handles;
+        std::string prefix;
+        std::optional<tracking::CalendarDate> filter_date;
+    };
+    const Case cases[] = {
+        {"other handles", tracking::row_handles(facts, OrderedMap{{"abc_010_0020", "10"}}), "abc_",
+         std::nullopt},
+        {"another prefix", handles, "abc_010_001", std::nullopt},
+        {"a filter date", handles, "abc_", tracking::CalendarDate{2024, 5, 14}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        list.selection(handles, "abc_", std::nullopt); // back to the first inputs
+        EXPECT_NE(list.selection(c.handles, c.prefix, c.filter_date),
+                  list.selection(handles, "abc_", std::nullopt));
+    }
+
+    const auto kept = list.selection(handles, "abc_", std::nullopt);
+    EXPECT_EQ(list.selection(handles, "abc_", std::nullopt), kept);
+    list.choose(path); // the same inputs, but a new choice: made again
+    EXPECT_NE(list.selection(handles, "abc_", std::nullopt), kept);
+}
+
 TEST(ChosenList, AFailedOpenIsKeptAsItsMessage)
 {
     testing::TempDir dir;
