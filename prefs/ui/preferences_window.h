@@ -61,9 +61,11 @@ class PreferencesWindow : public QWidget
     Q_OBJECT
 
 public:
-    // `marker_color` is the main window's current marker colour, shown by the colour
-    // drop-down (also when it is not a palette name). With a `main_window` the window is
-    // transient for it; either way it is application-modal and deletes itself when closed.
+    // `live` are the values in force, shown by the switches (and the Avid row); `changed`
+    // (may be empty) is told each change. `marker_color` is the main window's current marker
+    // colour, shown by the colour drop-down (also when it is not a palette name). With a
+    // `main_window` the window is transient for it; either way it is application-modal and
+    // deletes itself when closed.
     PreferencesWindow(const PreferencesManager& store,
                       LiveOptions live,
                       LiveOptionsChanged changed,
