@@ -3,6 +3,7 @@
 #include "edit/timecode.h"
 #include "edit/timeline_rate.h"
 #include "session/length_check.h"
+#include "session/marker_rules.h"
 
 #include <algorithm>
 #include <cmath>
@@ -236,8 +237,8 @@ void make_pairing(const PairingInputs& inputs, Pairing& pairing)
     pairing = Pairing{};
     pairing.frame_rate = inputs.source.frame_rate;
     pairing.drop_frame = drop;
-    pairing.marker_frame_rate = exporting::markers_frame_rate(clips);
-    pairing.markers = inputs.flags.generate_markers != 0;
+    pairing.marker_frame_rate = markers_frame_rate(clips);
+    pairing.markers = inputs.flags.generate_markers;
     pairing.pair_by = inputs.pair_by;
     if (codes != nullptr) {
         pairing.list_shots = codes->list_shots;
@@ -249,10 +250,10 @@ void make_pairing(const PairingInputs& inputs, Pairing& pairing)
     pairing.paired_by = by_code ? PairBy::code : PairBy::order;
 
     const OrderedMapIndex& handles = inputs.handle_data;
-    const bool markers = inputs.flags.generate_markers != 0;
-    std::optional<exporting::MarkerStyler> styler;
+    const bool markers = inputs.flags.generate_markers;
+    std::optional<MarkerStyler> styler;
     if (inputs.flags.group_handles) {
-        styler.emplace(inputs.handle_data, inputs.filtered_handle_groups);
+        styler.emplace(inputs.filtered_handle_groups);
     } else if (markers) {
         styler.emplace(inputs.flags.marker_color);
     }
@@ -342,7 +343,7 @@ void make_pairing(const PairingInputs& inputs, Pairing& pairing)
             row.cue_text.assign(name);
             // An empty name stays an empty cue.
             if (inputs.add_handle_suffix && handle != nullptr && !name.empty()) {
-                row.cue_text += exporting::handle_suffix(*handle);
+                row.cue_text += handle_suffix(*handle);
             }
             if (styler && in && out) {
                 has_marker = true;
@@ -353,11 +354,10 @@ void make_pairing(const PairingInputs& inputs, Pairing& pairing)
                 row.marker_tc.reset();
                 try {
                     // The event's own rate is usually the file's: its frames are read already.
-                    row.marker_tc =
-                        rate == pairing.marker_frame_rate
-                            ? edit::mid_timecode_of_frames(*in, *out, rate, drop)
-                            : exporting::marker_timecode(clip, pairing.marker_frame_rate, drop,
-                                                         row.number, name);
+                    row.marker_tc = rate == pairing.marker_frame_rate
+                                        ? edit::mid_timecode_of_frames(*in, *out, rate, drop)
+                                        : marker_timecode(clip, pairing.marker_frame_rate, drop,
+                                                          row.number, name);
                 } catch (const edit::TimecodeError&) {
                     // Readable at the event's rate but not at the file's: no marker to show;
                     // the export reports it through pairing_markers.
@@ -503,9 +503,8 @@ std::vector<exporting::Marker> pairing_markers(const Pairing& pairing,
         }
         if (!row.marker_tc) {
             // An event whose timecode cannot be read: the writer's own message names it.
-            exporting::marker_timecode(source.events.clips[row.number - 1],
-                                       pairing.marker_frame_rate, pairing.drop_frame, row.number,
-                                       *row.shot);
+            marker_timecode(source.events.clips[row.number - 1], pairing.marker_frame_rate,
+                            pairing.drop_frame, row.number, *row.shot);
         }
         markers.push_back({row.marker_tc.value_or(std::string()),
                            row.marker_color.value_or(std::string()), row.marker_note, *row.shot});

@@ -9,7 +9,8 @@
 #pragma once
 #include "core/ordered_map.h"
 #include "edit/source_reader.h"
-#include "export/resolve_markers.h"
+#include "export/marker_edl.h"
+#include "export/marker_outputs.h"
 #include "export/subcap.h"
 #include "session/shot_codes.h"
 #include "tracking/list_length.h"

@@ -267,13 +267,14 @@ TEST(Pairing, RowsCarryWhatTheFilesWillHold)
     EXPECT_EQ(pairing.rows[2].marker_tc, std::nullopt);
 
     // The files are made from these rows.
-    const std::string subcap = exporting::subcap_text(subcap_cues(pairing));
-    EXPECT_EQ(subcap, exporting::subcap_text(source.events.clips, {"a_010", "a_020"}, true,
-                                             options.handle_data));
-    EXPECT_EQ(exporting::markers_text("Reel1", false, pairing_markers(pairing, source)),
-              exporting::resolve_markers_grouped_content(source.events.clips, {"a_010", "a_020"},
-                                                         false, "Reel1", options.handle_data,
-                                                         options.groups));
+    EXPECT_EQ(subcap_cues(pairing),
+              (std::vector<exporting::Cue>{{"01:00:00:00", "01:00:05:00", "a_010 (handles: 8+8)"},
+                                           {"01:00:05:00", "01:00:05:01", "a_020 (handles: 10+10)"},
+                                           {"01:00:05:01", "01:00:06:00", ""}}));
+    EXPECT_EQ(
+        pairing_markers(pairing, source),
+        (std::vector<exporting::Marker>{{"01:00:02:12", "Cyan", "Handle Group: 8+8 ", "a_010"},
+                                        {"01:00:05:00", "Blue", "", "a_020"}}));
 
     // Handles handed in as the selection found them, one per name, give the same rows.
     const OrderedMapIndex index(options.handle_data);
