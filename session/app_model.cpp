@@ -947,7 +947,7 @@ ExportOutcome AppModel::run_export()
     run.written.push_back(subcap_name);
 
     const exporting::WrittenMarkerOutputs markers_written =
-        write_markers(run, pairing_markers(pairing, source), edit_system_records.log_appendix);
+        write_markers(run, pairing_markers(pairing), edit_system_records.log_appendix);
     const std::string edit_system_lines =
         write_edit_system_outputs(output_dir, run.base_name, run.edit_system_flags,
                                   edit_system_records, [&](const std::filesystem::path& written) {

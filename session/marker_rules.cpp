@@ -1,7 +1,6 @@
 #include "session/marker_rules.h"
 
 #include "core/text.h"
-#include "edit/timecode.h"
 
 namespace platewise::session {
 
@@ -9,7 +8,7 @@ namespace {
 
 constexpr std::string_view group_note_start = "Handle Group: ";
 
-// The marker's number as the marker file writes it, at least three digits.
+// An event's number as the outputs write it, at least three digits.
 std::string marker_number(std::size_t number)
 {
     std::string text = std::to_string(number);
@@ -39,26 +38,13 @@ double markers_frame_rate(const std::vector<edit::Clip>& clips)
                                                       : edit::default_frame_rate;
 }
 
-std::string marker_timecode_error(std::size_t number,
-                                  std::string_view name,
-                                  std::string_view reason)
+std::string event_timecode_error(std::string_view output,
+                                 std::size_t number,
+                                 std::string_view name,
+                                 std::string_view reason)
 {
-    return "Resolve marker " + marker_number(number) + " (" + std::string(name) +
+    return std::string(output) + " " + marker_number(number) + " (" + std::string(name) +
            "): " + std::string(reason);
-}
-
-std::string marker_timecode(const edit::Clip& clip,
-                            double frame_rate,
-                            bool is_drop_frame,
-                            std::size_t number,
-                            std::string_view name)
-{
-    try {
-        return edit::compute_mid_timecode(clip.in_tc, clip.out_tc, frame_rate, is_drop_frame);
-    } catch (const edit::TimecodeError& error) {
-        // Name the marker so the user can find the event in the source.
-        throw edit::TimecodeError(marker_timecode_error(number, name, error.what()));
-    }
 }
 
 std::string handle_suffix(std::string_view handle)

@@ -19,19 +19,18 @@ inline constexpr std::string_view ungrouped_marker_colour = "Blue";
 // cues) or there are no clips.
 double markers_frame_rate(const std::vector<edit::Clip>& clips);
 
-// The middle timecode of the clip that carries marker `number` (from 1) for `name`. Throws
-// edit::TimecodeError naming the marker when the clip's timecodes cannot be read.
-std::string marker_timecode(const edit::Clip& clip,
-                            double frame_rate,
-                            bool is_drop_frame,
-                            std::size_t number,
-                            std::string_view name);
+// The words that name each output's entry in its failure message.
+inline constexpr std::string_view resolve_marker_words = "Resolve marker";
+inline constexpr std::string_view avid_marker_words = "Avid marker";
+inline constexpr std::string_view srt_caption_words = "SRT caption";
 
-// The TimecodeError text for marker `number` (from 1) of `name` whose event's timecode could
-// not be read, `reason` saying why: "Resolve marker 002 (ABC_010_0020): {reason}".
-std::string marker_timecode_error(std::size_t number,
-                                  std::string_view name,
-                                  std::string_view reason);
+// The one message of an output that cannot place event `number` (from 1), paired with `name`,
+// because its timecode could not be read, `reason` saying why: "Resolve marker 002
+// (ABC_010_0020): {reason}", so the user can find the event in the source.
+std::string event_timecode_error(std::string_view output,
+                                 std::size_t number,
+                                 std::string_view name,
+                                 std::string_view reason);
 
 // " (handles: {handle})", what a cue's text gets for a shot with handles when the handle
 // suffix is on.

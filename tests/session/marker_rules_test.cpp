@@ -41,7 +41,22 @@ TEST(MarkersFrameRate, IsTheFirstClipsRateOr25)
     }
 }
 
-TEST(MarkerTimecode, SitsOnTheMiddleFrameAtTheRateGiven)
+// A pairing of one event with the shot "S", single-colour markers on.
+Pairing one_marker(const Clip& clip, bool drop)
+{
+    edit::SourceRead source;
+    source.frame_rate = clip.frame_rate;
+    source.events.drop_frame = drop;
+    source.events.clips = {clip};
+    const OrderedMap none;
+    const OrderedMapIndex handles(none);
+    const exporting::MarkerFlags flags = exporting::compute_marker_flags(1, "Red", 0, 0);
+    const std::vector<std::string> names = {"S"};
+    return make_pairing(
+        {source, names, false, handles, flags, none, nullptr, nullptr, 0, PairBy::order});
+}
+
+TEST(MarkerPlacement, SitsOnTheMiddleFrameAtTheEventsRate)
 {
     // 00:00:00:00 to 00:00:01:01 has its middle on frame 12 at 24, 13 at 25 and 15 at 30, so
     // each row shows which rate was used.
@@ -49,55 +64,95 @@ TEST(MarkerTimecode, SitsOnTheMiddleFrameAtTheRateGiven)
     {
         const char* what;
         Clip clip;
-        double rate;
         bool drop;
         const char* expected;
     };
     const Case cases[] = {
-        {"25", {"00:00:00:00", "00:00:01:01", 25.0}, 25.0, false, "00:00:00:13"},
-        {"23.976 counts at 24",
-         {"00:00:00:00", "00:00:01:01", 23.976},
-         23.976,
+        {"25", {"00:00:00:00", "00:00:01:01", 25.0}, false, "00:00:00:13"},
+        {"23.976 counts at 24", {"00:00:00:00", "00:00:01:01", 23.976}, false, "00:00:00:12"},
+        {"29.97 counts at 30", {"00:00:00:00", "00:00:01:01", 29.97}, false, "00:00:00:15"},
+        {"SubCap cues carry no rate: 25",
+         {"00:00:00:00", "00:00:01:01", std::nullopt},
          false,
-         "00:00:00:12"},
-        {"the rate given, not the clip's",
-         {"00:00:00:00", "00:00:01:01", 25.0},
-         29.97,
-         false,
-         "00:00:00:15"},
+         "00:00:00:13"},
         {"one frame long: the marker sits on it",
          {"01:00:06:00", "01:00:06:01", 25.0},
-         25.0,
          false,
          "01:00:06:00"},
         {"drop frame never lands on a skipped label",
          {"01:02:59:00", "01:03:01:00", 29.97},
-         29.97,
          true,
          "01:02:59:29"},
-        {"the same label counted without drop frame",
+        {"the same labels counted without drop frame",
          {"01:02:59:00", "01:03:01:00", 29.97},
-         29.97,
          false,
          "01:03:00:00"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(marker_timecode(c.clip, c.rate, c.drop, 1, "S"), c.expected);
+        const Pairing pairing = one_marker(c.clip, c.drop);
+        EXPECT_EQ(pairing.rows[0].marker_tc, c.expected);
+        EXPECT_EQ(pairing_markers(pairing),
+                  (std::vector<exporting::Marker>{{c.expected, "Red", "", "S"}}));
     }
 }
 
-TEST(MarkerTimecode, AnUnreadableTimecodeNamesTheMarker)
+TEST(MarkerPlacement, AnUnreadableTimecodeFailsWithTheOneMessageNamingTheMarker)
 {
-    // "Unknown" is what the AAF reader gives when it has no position.
-    const Clip clip{"Unknown", "01:00:06:00", 25.0};
-    try {
-        (void)marker_timecode(clip, 25.0, false, 2, "ABC_010_0020");
-        ADD_FAILURE() << "expected a timecode error";
-    } catch (const edit::TimecodeError& error) {
-        EXPECT_THAT(error.what(), ::testing::StartsWith("Resolve marker 002 (ABC_010_0020): "));
-        EXPECT_THAT(error.what(), HasSubstr("Unknown"));
+    struct Case
+    {
+        const char* what;
+        Clip clip;
+        const char* reason_names;
+    };
+    const Case cases[] = {
+        // "Unknown" is what the AAF reader gives when it has no position.
+        {"in", {"Unknown", "01:00:06:00", 25.0}, "\"Unknown\""},
+        {"out", {"01:00:05:00", "01:00:06:00x", 25.0}, "\"01:00:06:00x\""},
+        {"both: the first is named", {"x", "y", 25.0}, "\"x\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Pairing pairing = one_marker(c.clip, false);
+        EXPECT_EQ(pairing.rows[0].marker_tc, std::nullopt);
+        try {
+            (void)pairing_markers(pairing);
+            ADD_FAILURE() << "expected a timecode error";
+        } catch (const edit::TimecodeError& error) {
+            EXPECT_THAT(error.what(), ::testing::StartsWith("Resolve marker 001 (S): "));
+            EXPECT_THAT(error.what(), HasSubstr(c.reason_names));
+        }
     }
+}
+
+TEST(MarkerPlacement, TakesTheFramesReadWithTheSource)
+{
+    // Frames that disagree with the labels show which were used: the labels are read once,
+    // with the source, and never again.
+    edit::SourceRead source;
+    source.frame_rate = 25.0;
+    source.events.clips = {{"01:00:00:00", "01:00:01:00", 25.0}};
+    source.frames.resize(1);
+    source.frames[0].record_in = 0;
+    source.frames[0].record_out = 10;
+    const OrderedMap none;
+    const OrderedMapIndex handles(none);
+    const exporting::MarkerFlags flags = exporting::compute_marker_flags(1, "Red", 0, 0);
+    const std::vector<std::string> names = {"S"};
+    const Pairing pairing = make_pairing(
+        {source, names, false, handles, flags, none, nullptr, nullptr, 0, PairBy::order});
+    EXPECT_EQ(pairing.rows[0].frames, 10);
+    EXPECT_EQ(pairing.rows[0].marker_tc, "00:00:00:05");
+    EXPECT_EQ(pairing.rows[0].in_tc, "01:00:00:00"); // the text stays for the SubCap file
+}
+
+TEST(EventTimecodeError, NamesTheOutputTheEventAndTheShot)
+{
+    EXPECT_EQ(event_timecode_error(resolve_marker_words, 2, "ABC_010_0020", "why"),
+              "Resolve marker 002 (ABC_010_0020): why");
+    EXPECT_EQ(event_timecode_error(avid_marker_words, 1000, "S", "why"),
+              "Avid marker 1000 (S): why");
+    EXPECT_EQ(event_timecode_error(srt_caption_words, 12, "S", "why"), "SRT caption 012 (S): why");
 }
 
 TEST(MarkerStyler, ColoursAndNotesEachShot)
@@ -277,7 +332,7 @@ TEST(MarkerImport, EachGroupedMarkerSitsOnItsEventsMiddleFrame)
         const Pairing pairing = make_pairing(
             {source, names, false, handles, flags, groups, nullptr, nullptr, 0, PairBy::order});
         const auto markers = import_markers(
-            exporting::markers_text("Reel", c.drop, pairing_markers(pairing, source)), c.drop);
+            exporting::markers_text("Reel", c.drop, pairing_markers(pairing)), c.drop);
         ASSERT_EQ(markers.size(), c.events.size());
         for (std::size_t i = 0; i < markers.size(); ++i) {
             SCOPED_TRACE(c.events[i].name);
@@ -309,7 +364,7 @@ TEST(MarkerImport, TheNoteNeedsTheExactShotName)
     const std::vector<std::string> names = {"ABC_010_0010"};
     const Pairing pairing = make_pairing(
         {source, names, true, handles, flags, groups, nullptr, nullptr, 0, PairBy::order});
-    EXPECT_EQ(pairing_markers(pairing, source),
+    EXPECT_EQ(pairing_markers(pairing),
               (std::vector<exporting::Marker>{{"01:00:02:12", "Blue", "", "ABC_010_0010"}}));
     EXPECT_EQ(pairing.rows[0].cue_text, "ABC_010_0010");
 }
