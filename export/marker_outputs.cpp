@@ -1,6 +1,5 @@
 #include "export/marker_outputs.h"
 
-#include "core/atomic_file.h"
 #include "export/overview_log.h"
 
 namespace platewise::exporting {
@@ -68,26 +67,26 @@ WrittenMarkerOutputs write_marker_outputs(const std::filesystem::path& output_di
                                           std::string_view log_appendix)
 {
     WrittenMarkerOutputs written;
-    auto write = [&](std::string& record, std::string name, std::string_view content) {
-        write_file_atomically(output_dir / name, content);
-        record = std::move(name);
+    auto record = [&](std::string& field, std::string name) {
+        field = std::move(name);
         if (on_written) {
-            on_written(output_dir / record);
+            on_written(output_dir / field);
         }
     };
     if (flags.group_handles) {
-        write(written.grouped_markers, grouped_markers_name(base_name),
-              markers_text(base_name, is_drop_frame, markers));
+        std::string name = grouped_markers_name(base_name);
+        generate_markers_file(output_dir / name, base_name, is_drop_frame, markers);
+        record(written.grouped_markers, std::move(name));
         // Listed in the overwrite check, but an empty log would say nothing.
         if (flags.generate_log && !filtered_handle_groups.empty()) {
-            write(written.handle_log, handle_log_name(base_name),
-                  handle_groups_log_content(filtered_handle_groups, current_local_date_time()) +
-                      std::string(log_appendix));
+            generate_handle_groups_log(output_dir, base_name, filtered_handle_groups,
+                                       current_local_date_time(), log_appendix);
+            record(written.handle_log, handle_log_name(base_name));
         }
     } else if (flags.generate_markers) {
-        write(written.single_colour_markers,
-              single_colour_markers_name(base_name, flags.marker_color),
-              markers_text(base_name, is_drop_frame, markers));
+        std::string name = single_colour_markers_name(base_name, flags.marker_color);
+        generate_markers_file(output_dir / name, base_name, is_drop_frame, markers);
+        record(written.single_colour_markers, std::move(name));
         written.single_colour = flags.marker_color;
     }
     return written;

@@ -75,10 +75,12 @@ std::string handle_groups_log_content(const OrderedMap& filtered_handle_groups,
 void generate_handle_groups_log(const std::filesystem::path& output_dir,
                                 std::string_view base_name,
                                 const OrderedMap& filtered_handle_groups,
-                                const LocalDateTime& generated_at)
+                                const LocalDateTime& generated_at,
+                                std::string_view appendix)
 {
     write_file_atomically(output_dir / handle_log_name(base_name),
-                          handle_groups_log_content(filtered_handle_groups, generated_at));
+                          handle_groups_log_content(filtered_handle_groups, generated_at) +
+                              std::string(appendix));
 }
 
 void generate_handle_groups_log(const std::filesystem::path& output_dir,

@@ -33,13 +33,15 @@ std::string handle_log_name(std::string_view base_name);
 std::string handle_groups_log_content(const OrderedMap& filtered_handle_groups,
                                       const LocalDateTime& generated_at);
 
-// Writes "{base_name}_ResolveMarkers+.log" in output_dir whole, replacing any file there. The
-// overload without a time reads the local clock once. Throws platewise::Error naming the file
-// when it cannot be written; an existing file is then left as it was.
+// Writes "{base_name}_ResolveMarkers+.log" in output_dir whole, replacing any file there,
+// ending with `appendix` (another output's section; empty: the log alone). The overload
+// without a time reads the local clock once. Throws platewise::Error naming the file when it
+// cannot be written; an existing file is then left as it was.
 void generate_handle_groups_log(const std::filesystem::path& output_dir,
                                 std::string_view base_name,
                                 const OrderedMap& filtered_handle_groups,
-                                const LocalDateTime& generated_at);
+                                const LocalDateTime& generated_at,
+                                std::string_view appendix = {});
 void generate_handle_groups_log(const std::filesystem::path& output_dir,
                                 std::string_view base_name,
                                 const OrderedMap& filtered_handle_groups);
