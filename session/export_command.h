@@ -6,7 +6,7 @@
 #pragma once
 #include "core/prompts.h"
 #include "edit/clip.h"
-#include "export/resolve_markers.h"
+#include "export/marker_outputs.h"
 #include "session/app_host.h"
 #include "session/app_state.h"
 #include "session/chosen_list.h"
@@ -80,11 +80,12 @@ private:
     // The chosen folder, or empty when cancelled.
     std::filesystem::path choose_output_folder(const AppState& state);
     bool confirm_overwrite(const ExportRun& run);
-    // Writes these markers as the flags ask; records each file in run.written.
-    void write_markers(ExportRun& run,
-                       const std::vector<exporting::Marker>& markers,
-                       const OrderedMap& filtered_handle_groups,
-                       std::string_view log_appendix);
+    // Writes these markers as the flags ask; records each file in run.written as it is written
+    // and returns what was written.
+    exporting::WrittenMarkerOutputs write_markers(ExportRun& run,
+                                                  const std::vector<exporting::Marker>& markers,
+                                                  const OrderedMap& filtered_handle_groups,
+                                                  std::string_view log_appendix);
     void set_status(AppState& state, const char* status);
 
     Prompts& prompts_;

@@ -11,7 +11,7 @@
 #include "core/prompts.h"
 #include "edit/source_reader.h"
 #include "edit/timeline_rate.h"
-#include "export/resolve_markers.h"
+#include "export/marker_outputs.h"
 #include "session/app_state.h"
 #include "session/chosen_list.h"
 #include "session/export_steps.h"

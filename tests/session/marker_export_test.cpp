@@ -1,7 +1,7 @@
 // The export command with the marker outputs on: scripted answers, real files in a temporary
 // folder, compared byte for byte. The command runs on a state built here, field by field, so a
 // case shows exactly what the export is handed.
-#include "export/resolve_markers.h"
+#include "export/marker_outputs.h"
 #include "fixtures/quiet_host.h"
 #include "session/export_command.h"
 #include "tests/support/files.h"
