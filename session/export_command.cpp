@@ -8,7 +8,6 @@
 #include "session/export_steps.h"
 #include "tracking/table_facts.h"
 
-#include <algorithm>
 #include <exception>
 #include <system_error>
 
