@@ -267,7 +267,7 @@ std::shared_ptr<const VfxSelection> AppModel::pairing_selection(
     const std::string& prefix, const std::optional<tracking::CalendarDate>& filter_date)
 {
     std::shared_ptr<const tracking::RowHandles> handles =
-        tracking::row_handles(tracking::table_facts(load_current_table()), state_.handle_data);
+        chosen_list_.facts().row_handles(load_current_table(), state_.handle_data);
     SelectionMemo& memo = selection_memo_;
     if (!memo.selection || memo.handles != handles || memo.prefix != prefix ||
         memo.filter_date != filter_date) {
@@ -698,12 +698,8 @@ std::shared_ptr<const tracking::TrackingTable> AppModel::load_current_table()
 
 void AppModel::read_prefix()
 {
-    std::optional<tracking::DetectedPrefix> found;
     // Best effort by design, as the detection itself: an unreadable list has no prefix.
-    try {
-        found = tracking::detect_prefix(chosen_list_.workbook());
-    } catch (const std::exception&) {
-    }
+    const std::optional<tracking::DetectedPrefix> found = chosen_list_.detect_prefix();
     if (found) {
         state_.prefix_entry = found->prefix;
         state_.prefix_column = static_cast<int>(found->column);
@@ -716,14 +712,9 @@ void AppModel::read_prefix()
 
 void AppModel::read_handles()
 {
-    tracking::HandleDetection found;
     // Best effort by design: a list that cannot be opened fails the detection as any other
     // failure does.
-    try {
-        found = tracking::detect_handles(chosen_list_.workbook());
-    } catch (const std::exception& e) {
-        found = tracking::handle_detection_failure(e.what());
-    }
+    tracking::HandleDetection found = chosen_list_.detect_handles();
     state_.handle_info = std::move(found.handle_info);
     state_.detected_handle_spec = std::move(found.detected_handle_spec);
     state_.add_handle_suffix = found.add_handle_suffix;
@@ -776,7 +767,8 @@ void AppModel::rebuild_analysis()
                                           state_.handle_groups,       state_.filtered_handle_groups,
                                           state_.detected_handle_spec};
     tracking::AnalysisRebuild rebuild =
-        tracking::populate_analysis_tree(inputs, [this] { return load_current_table(); });
+        tracking::populate_analysis_tree(inputs, [this] { return load_current_table(); },
+                                         chosen_list_.facts());
     for (const std::string& line : rebuild.console) {
         host_.write_console_line(line);
     }
@@ -864,7 +856,7 @@ ExportOutcome AppModel::run_export()
 
     // The facts of the list the Pairing tab already shows: the same selection, not made again.
     VfxSelection selection = select_vfx_entries(
-        tracking::row_handles(tracking::table_facts(shared_table), state_.handle_data),
+        chosen_list_.facts().row_handles(shared_table, state_.handle_data),
         state_.prefix, state_.filter_date);
     last_export_.vfx_shotnames = selection.vfx_shotnames;
     if (selection.vfx_shotnames.empty()) {

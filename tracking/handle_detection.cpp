@@ -26,7 +26,7 @@ constexpr std::string_view failure_line = "Error detecting handles: ";
 
 const CellValue missing_cell{};
 
-const CellValue& cell_at(const std::vector<CellValue>& row, std::size_t column)
+const CellValue& cell_at(const CellRow& row, std::size_t column)
 {
     return column < row.size() ? row[column] : missing_cell;
 }
@@ -318,15 +318,15 @@ HandleDetection detect_handles_in_sheet(const SheetRows& sheet, bool pulls_sheet
     const std::size_t first_data_row = header_row ? *header_row + 1 : 0;
 
     std::size_t column_count = 0;
-    for (const std::vector<CellValue>& row : sheet) {
-        column_count = std::max(column_count, row.size());
+    for (std::size_t r = 0; r < sheet.size(); ++r) {
+        column_count = std::max(column_count, sheet[r].size());
     }
 
     // Columns by name; without a header row no column has a name that a test could match.
     std::optional<std::size_t> handle_column;
     std::optional<std::size_t> shot_column;
     if (header_row) {
-        const std::vector<CellValue>& names = sheet[*header_row];
+        const CellRow& names = sheet[*header_row];
         for (std::size_t c = 0; c < names.size(); ++c) {
             if (is_missing(names[c])) {
                 continue;
@@ -463,12 +463,22 @@ HandleDetection detect_handles(const Workbook& workbook)
     // Best effort by design, as above.
     try {
         const std::size_t sheet = choose_handle_sheet(workbook.sheet_names());
-        const CellGrid grid = workbook.read_rows(sheet, std::numeric_limits<std::size_t>::max());
-        return detect_handles_in_sheet(grid.rows,
+        return detect_handles_in_sheet(workbook.read_sheet_rows(sheet, workbook::max_sheet_rows),
                                        workbook.sheet_names()[sheet] == handle_sheet_name);
     } catch (const std::exception& error) {
         return handle_detection_failure(error.what());
     }
+}
+
+HandleDetection detect_handles(const Workbook& workbook, const TrackingTable& loaded)
+{
+    const std::size_t sheet = choose_handle_sheet(workbook.sheet_names());
+    if (sheet != loaded.sheet_index) {
+        return detect_handles(workbook);
+    }
+    // Never throws: the detection over a grid cannot fail.
+    return detect_handles_in_sheet(sheet_rows_of(loaded),
+                                   workbook.sheet_names()[sheet] == handle_sheet_name);
 }
 
 } // namespace platewise::tracking

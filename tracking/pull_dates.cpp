@@ -22,7 +22,7 @@ std::vector<CalendarDate> pull_dates_of(const TrackingTable& table)
     return dates;
 }
 
-std::vector<CalendarDate> detect_all_pull_dates(const TableLoader& load_table)
+std::vector<CalendarDate> detect_all_pull_dates(const TableSource& load_table)
 {
     // Best effort by design: an unreadable list simply has no pull dates, so the filter stays
     // off and cannot be switched on.

@@ -3,7 +3,6 @@
 #include "core/text.h"
 #include "tracking/handle_detection.h"
 
-#include <mutex>
 #include <string_view>
 #include <unordered_map>
 
@@ -65,47 +64,31 @@ RowHandles::RowHandles(std::shared_ptr<const TableFacts> table, const OrderedMap
     }
 }
 
-namespace {
-
-// The application reads on one thread; the lock only keeps a second caller from tearing the
-// cache apart.
-std::mutex cache_lock;
-
-} // namespace
-
-std::shared_ptr<const TableFacts> table_facts(const std::shared_ptr<const TrackingTable>& table)
+std::shared_ptr<const TableFacts>
+TableFactsMemo::facts(const std::shared_ptr<const TrackingTable>& table)
 {
-    // A weak pointer that still locks to the same address is that very table; it does not keep
-    // a list the user has left in memory.
-    static std::weak_ptr<const TrackingTable> last_table;
-    static std::shared_ptr<const TableFacts> last_facts;
-    {
-        const std::lock_guard lock(cache_lock);
-        if (const auto locked = last_table.lock(); locked && locked == table && last_facts) {
-            return last_facts;
-        }
+    if (const auto held = table_.lock(); !held || held != table || !facts_) {
+        facts_ = std::make_shared<const TableFacts>(make_table_facts(*table));
+        table_ = table;
     }
-    auto facts = std::make_shared<const TableFacts>(make_table_facts(*table));
-    const std::lock_guard lock(cache_lock);
-    last_table = table;
-    last_facts = facts;
-    return facts;
+    return facts_;
 }
 
-std::shared_ptr<const RowHandles> row_handles(const std::shared_ptr<const TableFacts>& facts,
-                                              const OrderedMap& handle_data)
+std::shared_ptr<const RowHandles>
+TableFactsMemo::row_handles(const std::shared_ptr<const TableFacts>& facts,
+                            const OrderedMap& handle_data)
 {
-    static std::shared_ptr<const RowHandles> last;
-    {
-        const std::lock_guard lock(cache_lock);
-        if (last && last->facts == facts && last->handle_data == handle_data) {
-            return last;
-        }
+    if (!handles_ || handles_->facts != facts || handles_->handle_data != handle_data) {
+        handles_ = std::make_shared<const RowHandles>(facts, handle_data);
     }
-    auto made = std::make_shared<const RowHandles>(facts, handle_data);
-    const std::lock_guard lock(cache_lock);
-    last = made;
-    return made;
+    return handles_;
+}
+
+void TableFactsMemo::clear()
+{
+    table_.reset();
+    facts_.reset();
+    handles_.reset();
 }
 
 std::string lowered_prefix(std::string_view prefix_text)

@@ -23,6 +23,13 @@ struct TrackingTable
     // The column of each shot's length ("Frames", "Cut Length", ...); found by name only, so
     // never without a header row.
     std::optional<std::size_t> length_column;
+    std::size_t sheet_index = 0; // the position of sheet_name among the workbook's sheets
+    // The sheet rows above `rows` (title rows and the header row), as read, so that the
+    // detections can read the whole sheet from the table instead of decoding it again.
+    std::vector<CellRow> leading_rows;
+    // True when the loader fell back to reading the first sheet without a header; its shot
+    // column is then the first whatever prefix column is asked for.
+    bool read_by_fallback = false;
 };
 
 // The same over an already opened workbook.
@@ -31,6 +38,10 @@ TrackingTable load_tracking_dataframe(const Workbook& workbook, std::optional<in
 // Throws platewise::Error when the workbook cannot be read even by the fallback path.
 TrackingTable load_tracking_dataframe(const std::filesystem::path& file_path,
                                       std::optional<int> prefix_column);
+
+// The shot column a load with this prefix column gives the same table: a table loaded once
+// serves every prefix column by this alone, as the prefix column changes nothing else.
+std::size_t shot_column_for(const TrackingTable& table, std::optional<int> prefix_column);
 
 // Never throws.
 std::optional<CalendarDate> parse_excel_date(const CellValue& date_value);

@@ -49,30 +49,37 @@ TEST(TableFacts, EachRowAsTheRowRulesReadIt)
 TEST(TableFacts, KeptWhileTheTableAndTheHandleDataAreTheSame)
 {
     const std::shared_ptr<const TrackingTable> table = pulls();
-    const std::shared_ptr<const TableFacts> facts = table_facts(table);
-    EXPECT_EQ(table_facts(table), facts);
+    TableFactsMemo memo;
+    const std::shared_ptr<const TableFacts> facts = memo.facts(table);
+    EXPECT_EQ(memo.facts(table), facts);
     // Another table with the same rows is another table.
     const std::shared_ptr<const TrackingTable> copy = std::make_shared<TrackingTable>(*table);
-    EXPECT_NE(table_facts(copy), facts);
+    EXPECT_NE(memo.facts(copy), facts);
+    EXPECT_EQ(memo.facts(table), memo.facts(table));
 
     OrderedMap handle_data = {{"ABC_010", "8"}, {"abc_020", "10"}};
-    const std::shared_ptr<const RowHandles> handles = row_handles(facts, handle_data);
+    const std::shared_ptr<const RowHandles> handles = memo.row_handles(facts, handle_data);
     ASSERT_EQ(handles->of_row.size(), 6u);
     EXPECT_EQ(*handles->of_row[0], "8");
     EXPECT_EQ(handles->of_row[1], nullptr); // no name
     EXPECT_EQ(*handles->of_row[3], "10");
     EXPECT_EQ(handles->of_row[5], nullptr); // a name without handles
     // A map rebuilt with the same entries is the same handle_data.
-    EXPECT_EQ(row_handles(facts, OrderedMap(handle_data)), handles);
+    EXPECT_EQ(memo.row_handles(facts, OrderedMap(handle_data)), handles);
 
     // A changed value, even of the same length, gives new entries; the old ones stay valid for
     // whoever still holds them, since they point into their own copy.
     handle_data[0].second = "9";
-    const std::shared_ptr<const RowHandles> changed = row_handles(facts, handle_data);
+    const std::shared_ptr<const RowHandles> changed = memo.row_handles(facts, handle_data);
     EXPECT_NE(changed, handles);
     EXPECT_EQ(*changed->of_row[0], "9");
     EXPECT_EQ(*handles->of_row[0], "8");
     handle_data.clear();
+    EXPECT_EQ(*changed->of_row[0], "9");
+
+    // Forgetting makes them again; what was handed out stays valid.
+    memo.clear();
+    EXPECT_NE(memo.row_handles(facts, OrderedMap{{"ABC_010", "9"}}), changed);
     EXPECT_EQ(*changed->of_row[0], "9");
 }
 
