@@ -208,32 +208,48 @@ HandleReading read_handle(std::string_view handle_text)
 }
 
 // Typed distinctness for the handle list: numbers by value (8 and 8.0 are one value), texts by
-// exact text, and a number never equals a text (8 and "8" are two values).
-std::string distinct_key(const CellValue& value)
+// exact text, and a number never equals a text (8 and "8" are two values). Written into `key`,
+// whose room is reused from row to row.
+void distinct_key(const CellValue& value, std::string& key)
 {
     struct Visitor
     {
-        std::string operator()(const Missing&) const { return "m"; }
-        std::string operator()(const std::string& text_value) const { return "t" + text_value; }
-        std::string operator()(std::int64_t number) const { return "n" + std::to_string(number); }
-        std::string operator()(double number) const
+        std::string& key;
+        void operator()(const Missing&) const { key = "m"; }
+        void operator()(const std::string& text_value) const
+        {
+            key.assign(1, 't');
+            key += text_value;
+        }
+        void operator()(std::int64_t number) const { key = "n" + std::to_string(number); }
+        void operator()(double number) const
         {
             if (std::isfinite(number) && number == std::trunc(number) && std::fabs(number) < 9e18) {
-                return "n" + std::to_string(static_cast<std::int64_t>(number));
+                key = "n" + std::to_string(static_cast<std::int64_t>(number));
+                return;
             }
             char buffer[64];
             const auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
-            return "n" + std::string(buffer, result.ptr);
+            key = "n" + std::string(buffer, result.ptr);
         }
-        std::string operator()(const DateTime& d) const
+        void operator()(const DateTime& d) const
         {
-            return "d" + std::to_string(d.year) + "-" + std::to_string(d.month) + "-" +
-                   std::to_string(d.day) + " " + std::to_string(d.hour) + ":" +
-                   std::to_string(d.minute) + ":" + std::to_string(d.second);
+            key = "d" + std::to_string(d.year) + "-" + std::to_string(d.month) + "-" +
+                  std::to_string(d.day) + " " + std::to_string(d.hour) + ":" +
+                  std::to_string(d.minute) + ":" + std::to_string(d.second);
         }
-        std::string operator()(bool flag) const { return flag ? "b1" : "b0"; }
+        void operator()(bool flag) const { key = flag ? "b1" : "b0"; }
     };
-    return std::visit(Visitor{}, value);
+    std::visit(Visitor{key}, value);
+}
+
+// A cell's text form, trimmed; a text cell is trimmed in place of a copy.
+std::string trimmed_text(const CellValue& value)
+{
+    if (const auto* text_value = std::get_if<std::string>(&value)) {
+        return std::string(text::trim_view(*text_value));
+    }
+    return text::trim(cell_text(value));
 }
 
 std::optional<std::size_t> find_header_row(const SheetRows& sheet, bool pulls_sheet)
@@ -379,11 +395,11 @@ HandleDetection detect_handles_in_sheet(const SheetRows& sheet, bool pulls_sheet
             if (is_empty_cell(shot) || is_empty_cell(handle)) {
                 continue;
             }
-            std::string name = text::trim(cell_text(shot));
+            std::string name = trimmed_text(shot);
             if (name.empty()) {
                 continue;
             }
-            std::string handle_text = text::trim(cell_text(handle));
+            std::string handle_text = trimmed_text(handle);
             const auto [it, added] = positions.emplace(name, result.handle_data.size());
             if (added) {
                 result.handle_data.emplace_back(std::move(name), std::move(handle_text));
@@ -397,11 +413,17 @@ HandleDetection detect_handles_in_sheet(const SheetRows& sheet, bool pulls_sheet
     // ones dropped. Each is used through its untrimmed text form.
     std::vector<std::string> handle_list;
     std::unordered_set<std::string> seen;
+    std::string key;
     for (std::size_t r = first_data_row; r < sheet.size(); ++r) {
         const CellValue& value = cell_at(sheet[r], *handle_column);
-        if (is_empty_cell(value) || !seen.insert(distinct_key(value)).second) {
+        if (is_empty_cell(value)) {
             continue;
         }
+        distinct_key(value, key);
+        if (seen.contains(key)) {
+            continue;
+        }
+        seen.insert(key);
         std::string text_form = cell_text(value);
         const std::string lowered = text::to_lower(text::trim(text_form));
         if (lowered.empty() || lowered == "nan") {

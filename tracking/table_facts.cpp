@@ -15,20 +15,29 @@ TableFacts make_table_facts(const TrackingTable& table)
     facts.has_length_column = table.length_column.has_value();
     facts.rows.resize(table.rows.size());
     std::unordered_map<std::string_view, std::uint32_t> ids;
+    ids.reserve(table.rows.size());
+    // Rows of a list share a handful of pull dates: each text is made once per run of them.
+    std::optional<CalendarDate> last_date;
+    std::string last_date_text;
     for (std::size_t r = 0; r < table.rows.size(); ++r) {
         RowFacts& row = facts.rows[r];
-        row.name = cleaned_shot_name(table, r);
-        if (!row.name) {
+        std::optional<CleanedName> cleaned = cleaned_shot_name_lowered(table, r);
+        if (!cleaned) {
             continue;
         }
+        row.name = std::move(cleaned->name);
+        row.lowered_name = std::move(cleaned->lowered);
         // The rows were sized up front, so the names stay where the map's views see them.
         row.name_id =
             ids.try_emplace(*row.name, static_cast<std::uint32_t>(ids.size())).first->second;
-        row.lowered_name = text::to_lower(*row.name);
         if (table.date_column && *table.date_column < table.rows[r].size()) {
             row.date = parse_excel_date(table.rows[r][*table.date_column]);
             if (row.date) {
-                row.date_text = format_date_dmy(*row.date);
+                if (row.date != last_date) {
+                    last_date = row.date;
+                    last_date_text = format_date_dmy(*row.date);
+                }
+                row.date_text = last_date_text;
             }
         }
         if (table.length_column && *table.length_column < table.rows[r].size()) {

@@ -257,7 +257,7 @@ std::optional<CalendarDate> parse_excel_date(const CellValue& date_value)
     return std::nullopt; // missing, booleans
 }
 
-std::optional<std::string> cleaned_shot_name(const TrackingTable& table, std::size_t row)
+std::optional<CleanedName> cleaned_shot_name_lowered(const TrackingTable& table, std::size_t row)
 {
     if (row >= table.rows.size() || table.shot_column >= table.rows[row].size()) {
         return std::nullopt;
@@ -266,14 +266,28 @@ std::optional<std::string> cleaned_shot_name(const TrackingTable& table, std::si
     if (is_missing(value)) {
         return std::nullopt;
     }
-    std::string name = text::trim(cell_text(value));
-    const std::string lowered = text::to_lower(name);
+    CleanedName cleaned;
+    if (const auto* text_value = std::get_if<std::string>(&value)) {
+        cleaned.name = text::trim_view(*text_value); // the common case, without a copy first
+    } else {
+        cleaned.name = text::trim(cell_text(value));
+    }
+    cleaned.lowered = text::to_lower(cleaned.name);
     for (std::string_view no_name : no_name_texts) {
-        if (lowered == no_name) {
+        if (cleaned.lowered == no_name) {
             return std::nullopt;
         }
     }
-    return name;
+    return cleaned;
+}
+
+std::optional<std::string> cleaned_shot_name(const TrackingTable& table, std::size_t row)
+{
+    std::optional<CleanedName> cleaned = cleaned_shot_name_lowered(table, row);
+    if (!cleaned) {
+        return std::nullopt;
+    }
+    return std::move(cleaned->name);
 }
 
 std::string normalise_prefix(std::string_view prefix)

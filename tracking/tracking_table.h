@@ -49,6 +49,15 @@ std::optional<CalendarDate> parse_excel_date(const CellValue& date_value);
 // The row's cleaned shot name, or none when the row names no plate.
 std::optional<std::string> cleaned_shot_name(const TrackingTable& table, std::size_t row);
 
+struct CleanedName
+{
+    std::string name;    // as cleaned_shot_name gives it
+    std::string lowered; // the same lower-cased
+};
+
+// cleaned_shot_name with its lower-cased form, which the rule works out anyway.
+std::optional<CleanedName> cleaned_shot_name_lowered(const TrackingTable& table, std::size_t row);
+
 // The prefix trimmed and given a trailing "_" (unless empty or already ending in one).
 std::string normalise_prefix(std::string_view prefix);
 
