@@ -766,9 +766,8 @@ void AppModel::rebuild_analysis()
                                           state_.filter_date,         state_.handle_data,
                                           state_.handle_groups,       state_.filtered_handle_groups,
                                           state_.detected_handle_spec};
-    tracking::AnalysisRebuild rebuild =
-        tracking::populate_analysis_tree(inputs, [this] { return load_current_table(); },
-                                         chosen_list_.facts());
+    tracking::AnalysisRebuild rebuild = tracking::populate_analysis_tree(
+        inputs, [this] { return load_current_table(); }, chosen_list_.facts());
     for (const std::string& line : rebuild.console) {
         host_.write_console_line(line);
     }
@@ -855,9 +854,9 @@ ExportOutcome AppModel::run_export()
     }
 
     // The facts of the list the Pairing tab already shows: the same selection, not made again.
-    VfxSelection selection = select_vfx_entries(
-        chosen_list_.facts().row_handles(shared_table, state_.handle_data),
-        state_.prefix, state_.filter_date);
+    VfxSelection selection =
+        select_vfx_entries(chosen_list_.facts().row_handles(shared_table, state_.handle_data),
+                           state_.prefix, state_.filter_date);
     last_export_.vfx_shotnames = selection.vfx_shotnames;
     if (selection.vfx_shotnames.empty()) {
         std::string text = "No matching VFX entries found";

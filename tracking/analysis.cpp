@@ -126,8 +126,9 @@ struct ReassignResult
     std::optional<Selection> selection; // the entries it selected, for the rows to reuse
 };
 
-ReassignResult
-reassign_from(const AnalysisInputs& inputs, const TableSource& load_table, TableFactsMemo& memo)
+ReassignResult reassign_from(const AnalysisInputs& inputs,
+                             const TableSource& load_table,
+                             TableFactsMemo& memo)
 {
     if (!inputs.has_tracking_list || inputs.handle_data.empty()) {
         return {};

@@ -388,7 +388,12 @@ HandleDetection detect_handles_in_sheet(const SheetRows& sheet, bool pulls_sheet
     HandleDetection result;
     if (shot_column) {
         // A repeated shot name replaces the earlier handle text in its first position.
-        std::unordered_map<std::string, std::size_t> positions;
+        // The map's keys view the names in handle_data, whose room is reserved for every row
+        // up front so that no name moves while the map sees it.
+        const std::size_t data_rows = sheet.size() - std::min(sheet.size(), first_data_row);
+        result.handle_data.reserve(data_rows);
+        std::unordered_map<std::string_view, std::size_t> positions;
+        positions.reserve(data_rows);
         for (std::size_t r = first_data_row; r < sheet.size(); ++r) {
             const CellValue& shot = cell_at(sheet[r], *shot_column);
             const CellValue& handle = cell_at(sheet[r], *handle_column);
@@ -400,12 +405,16 @@ HandleDetection detect_handles_in_sheet(const SheetRows& sheet, bool pulls_sheet
                 continue;
             }
             std::string handle_text = trimmed_text(handle);
-            const auto [it, added] = positions.emplace(name, result.handle_data.size());
-            if (added) {
-                result.handle_data.emplace_back(std::move(name), std::move(handle_text));
-            } else {
+            if (const auto it = positions.find(name); it != positions.end()) {
                 result.handle_data[it->second].second = std::move(handle_text);
+                continue;
             }
+            result.handle_data.emplace_back(std::move(name), std::move(handle_text));
+            positions.emplace(result.handle_data.back().first, result.handle_data.size() - 1);
+        }
+        positions.clear();
+        if (result.handle_data.size() < result.handle_data.capacity() / 2) {
+            result.handle_data.shrink_to_fit();
         }
     }
 

@@ -73,8 +73,8 @@ RowHandles::RowHandles(std::shared_ptr<const TableFacts> table, const OrderedMap
     }
 }
 
-std::shared_ptr<const TableFacts>
-TableFactsMemo::facts(const std::shared_ptr<const TrackingTable>& table)
+std::shared_ptr<const TableFacts> TableFactsMemo::facts(
+    const std::shared_ptr<const TrackingTable>& table)
 {
     if (const auto held = table_.lock(); !held || held != table || !facts_) {
         facts_ = std::make_shared<const TableFacts>(make_table_facts(*table));
@@ -83,9 +83,8 @@ TableFactsMemo::facts(const std::shared_ptr<const TrackingTable>& table)
     return facts_;
 }
 
-std::shared_ptr<const RowHandles>
-TableFactsMemo::row_handles(const std::shared_ptr<const TableFacts>& facts,
-                            const OrderedMap& handle_data)
+std::shared_ptr<const RowHandles> TableFactsMemo::row_handles(
+    const std::shared_ptr<const TableFacts>& facts, const OrderedMap& handle_data)
 {
     if (!handles_ || handles_->facts != facts || handles_->handle_data != handle_data) {
         handles_ = std::make_shared<const RowHandles>(facts, handle_data);

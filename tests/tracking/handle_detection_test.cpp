@@ -157,10 +157,10 @@ TEST(DetectHandles, ReportsTheFiveOutcomes)
 TEST(DetectHandles, ColoursTheSortedLengths)
 {
     const std::vector<CellRow> sheet = {{t("Shot"), t("Handles")},
-                             {t("abc_010"), n(10)},
-                             {t("abc_020"), n(8)},
-                             {t("abc_030"), t("none")},
-                             {t("abc_040"), n(12)}};
+                                        {t("abc_010"), n(10)},
+                                        {t("abc_020"), n(8)},
+                                        {t("abc_030"), t("none")},
+                                        {t("abc_040"), n(12)}};
     const HandleDetection result = detect_handles_in_sheet(sheet, false);
     ASSERT_TRUE(result.handle_groups);
     EXPECT_EQ(*result.handle_groups,
@@ -178,7 +178,8 @@ TEST(DetectHandles, ColoursTheSortedLengths)
     EXPECT_EQ((*wrapped.handle_groups)[16], (std::pair<std::string, std::string>{"26", "Blue"}));
 
     // 8 and "8" share a text form: one entry, first position, the later colour.
-    const std::vector<CellRow> twins = {{t("Shot"), t("Handles")}, {t("a"), n(8)}, {t("b"), t("8")}};
+    const std::vector<CellRow> twins = {
+        {t("Shot"), t("Handles")}, {t("a"), n(8)}, {t("b"), t("8")}};
     EXPECT_EQ(*detect_handles_in_sheet(twins, false).handle_groups, (OrderedMap{{"8", "Cyan"}}));
 }
 

@@ -18,7 +18,10 @@ std::vector<CellValue> text_row(std::initializer_list<const char*> cells)
 }
 
 // `count` rows holding `text` in column `column`.
-void add_rows(std::vector<CellRow>& rows, std::size_t count, const std::string& text, std::size_t column = 0)
+void add_rows(std::vector<CellRow>& rows,
+              std::size_t count,
+              const std::string& text,
+              std::size_t column = 0)
 {
     for (std::size_t i = 0; i < count; ++i) {
         std::vector<CellValue> row(column + 1);
