@@ -12,7 +12,7 @@ std::vector<CalendarDate> pull_dates_of(const TrackingTable& table)
     if (!table.date_column) {
         return dates;
     }
-    for (const std::vector<CellValue>& row : table.rows) {
+    for (const CellRow& row : table.rows) {
         if (const std::optional<CalendarDate> date = parse_excel_date(row[*table.date_column])) {
             dates.push_back(*date);
         }

@@ -14,12 +14,12 @@ namespace platewise::tracking {
 
 struct TrackingTable
 {
-    std::vector<std::string> columns;         // trimmed, unique names; position 0 leftmost
-    std::vector<std::vector<CellValue>> rows; // each row has columns.size() values
-    std::size_t shot_column = 0;              // index into columns; always valid after a load
-    std::optional<std::size_t> date_column;   // index into columns, or none
-    std::string sheet_name;                   // the sheet that was read
-    std::optional<int> header_row;            // sheet row (from 1) that named the columns
+    std::vector<std::string> columns;       // trimmed, unique names; position 0 leftmost
+    std::vector<CellRow> rows;              // each row has columns.size() values
+    std::size_t shot_column = 0;            // index into columns; always valid after a load
+    std::optional<std::size_t> date_column; // index into columns, or none
+    std::string sheet_name;                 // the sheet that was read
+    std::optional<int> header_row;          // sheet row (from 1) that named the columns
     // The column of each shot's length ("Frames", "Cut Length", ...); found by name only, so
     // never without a header row.
     std::optional<std::size_t> length_column;

@@ -64,7 +64,7 @@ struct XlsxBook
     std::vector<std::string> sheet_names;
     std::vector<std::string> sheet_parts; // empty where the workbook names no part
     std::string shared_strings_part;      // empty when the workbook has none
-    std::vector<char> date_styles;        // per cellXfs index: 1 when it shows a date
+    std::vector<bool> date_styles;        // per cellXfs index: whether it shows a date
     bool date_1904 = false;
 };
 
@@ -525,7 +525,11 @@ private:
         auto* self = static_cast<XmlStream*>(data);
         self->fed_since_callback_ = 0;
         if (!self->stopped_) {
-            static_cast<Derived*>(self)->on_text(text, static_cast<std::size_t>(length));
+            try {
+                static_cast<Derived*>(self)->on_text(text, static_cast<std::size_t>(length));
+            } catch (...) {
+                self->capture();
+            }
         }
     }
 
@@ -860,13 +864,36 @@ private:
         }
     }
 
+    // What a cell's t attribute says its <v> or <is> holds.
+    enum class CellType
+    {
+        number,        // n, or no t at all
+        shared_string, // s: an index into the shared strings
+        formula_text,  // str: a formula's text result
+        inline_string, // inlineStr: the text in <is>
+        boolean,       // b
+        error,         // e: an error such as #N/A
+        date,          // d: an ISO 8601 date
+    };
+
+    static CellType cell_type(const char* t)
+    {
+        return name_is(t, "s")           ? CellType::shared_string
+               : name_is(t, "str")       ? CellType::formula_text
+               : name_is(t, "inlineStr") ? CellType::inline_string
+               : name_is(t, "b")         ? CellType::boolean
+               : name_is(t, "e")         ? CellType::error
+               : name_is(t, "d")         ? CellType::date
+                                         : CellType::number;
+    }
+
     void start_cell(const XML_Char** atts)
     {
         in_cell_ = true;
         has_value_ = false;
         has_inline_ = false;
         text_.clear();
-        type_ = 'n';
+        type_ = CellType::number;
         style_ = 0;
         cell_row_ = row_ == 0 ? 1 : row_;
         column_ = next_column_;
@@ -886,13 +913,7 @@ private:
                 cell_row_ = ref->row;
                 row_ = ref->row; // a following <row> without r continues from here
             } else if (key[0] == 't') {
-                type_ = name_is(value, "s")           ? 's'
-                        : name_is(value, "str")       ? 'f'
-                        : name_is(value, "inlineStr") ? 'i'
-                        : name_is(value, "b")         ? 'b'
-                        : name_is(value, "e")         ? 'e'
-                        : name_is(value, "d")         ? 'd'
-                                                      : 'n';
+                type_ = cell_type(value);
             } else if (key[0] == 's') {
                 style_ = parse_ascii_uint(value, 1u << 30).value_or(0);
             }
@@ -938,7 +959,7 @@ private:
     CellValue decode_cell()
     {
         switch (type_) {
-        case 's': {
+        case CellType::shared_string: {
             if (!has_value_) {
                 return Missing{};
             }
@@ -959,18 +980,18 @@ private:
             }
             return text.empty() ? CellValue(Missing{}) : CellValue(text);
         }
-        case 'i':
+        case CellType::inline_string:
             return has_inline_ || has_value_ ? text_value(decode_escapes(std::move(text_)))
                                              : CellValue(Missing{});
-        case 'f': // a formula's text result
-        case 'e': // an error such as #N/A: kept as its text
+        case CellType::formula_text:
+        case CellType::error: // kept as its text
             return has_value_ ? text_value(std::move(text_)) : CellValue(Missing{});
-        case 'b':
+        case CellType::boolean:
             if (!has_value_ || text_.empty()) {
                 return Missing{};
             }
             return CellValue(text_ == "1" || text_ == "true");
-        case 'd': {
+        case CellType::date: {
             if (!has_value_ || text_.empty()) {
                 return Missing{};
             }
@@ -979,7 +1000,7 @@ private:
             }
             return CellValue(std::move(text_));
         }
-        default:
+        case CellType::number:
             break;
         }
         // A number; a formula without a stored result has no <v> and is an empty cell.
@@ -991,7 +1012,7 @@ private:
             throw workbook_error(book().name, "cell " + cell_name() + " holds \"" + text_ +
                                                   "\" where a number belongs");
         }
-        if (style_ < book().date_styles.size() && book().date_styles[style_] != 0) {
+        if (style_ < book().date_styles.size() && book().date_styles[style_]) {
             const double serial = std::holds_alternative<std::int64_t>(*number)
                                       ? static_cast<double>(std::get<std::int64_t>(*number))
                                       : std::get<double>(*number);
@@ -1034,7 +1055,7 @@ private:
     bool has_value_ = false;
     bool has_inline_ = false;
     int phonetic_depth_ = 0;
-    char type_ = 'n';
+    CellType type_ = CellType::number;
     std::uint64_t style_ = 0;
     std::size_t cell_row_ = 1;
     std::size_t column_ = 0;
