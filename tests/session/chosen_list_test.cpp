@@ -90,5 +90,30 @@ TEST(ChosenList, TheTrackingListSequenceOpensTheFileOnce)
     EXPECT_EQ(model.chosen_list().opens(), 2u);
 }
 
+// Another prefix column gives the table of the one load with its own shot column; a table a
+// caller still holds does not change under it.
+TEST(ChosenList, OneLoadServesEveryPrefixColumn)
+{
+    testing::TempDir dir;
+    const auto path = dir.path() / "columns.xlsx";
+    fixtures::write_workbook(path, {{"Pulls",
+                                     {{cell("Notes"), cell("Shot"), cell("Handles")},
+                                      {cell("n1"), cell("abc_010"), cell("8")},
+                                      {cell("n2"), cell("abc_020"), cell("8")}}}});
+    ChosenList list;
+    list.choose(path);
+    const auto by_heading = list.table(path, std::nullopt);
+    EXPECT_EQ(by_heading->shot_column, 1u);
+    const auto first_column = list.table(path, 0);
+    EXPECT_EQ(first_column->shot_column, 0u);
+    EXPECT_EQ(by_heading->shot_column, 1u); // still held here: not changed
+    EXPECT_EQ(first_column->rows, by_heading->rows);
+    EXPECT_EQ(list.table(path, 0), first_column);
+    EXPECT_EQ(list.table(path, 9)->shot_column, 1u); // past the columns: by heading again
+    // The facts follow the shot column.
+    const auto facts = list.facts().facts(list.table(path, 0));
+    EXPECT_EQ(facts->rows[0].name, "n1");
+}
+
 } // namespace
 } // namespace platewise::session
