@@ -55,8 +55,8 @@ RowHandles::RowHandles(std::shared_ptr<const TableFacts> table, const OrderedMap
     , of_row(facts->rows.size(), nullptr)
     , frames_of_row(facts->rows.size(), 0)
 {
-    // Rows share a few handle texts: each is read once.
-    std::unordered_map<const std::string*, std::int32_t> frames_of_text;
+    // Rows share a few handle texts, each stored once per shot: each text is read once.
+    std::unordered_map<std::string_view, std::int32_t> frames_of_text;
     for (std::size_t r = 0; r < facts->rows.size(); ++r) {
         if (!facts->rows[r].name) {
             continue;
@@ -64,7 +64,7 @@ RowHandles::RowHandles(std::shared_ptr<const TableFacts> table, const OrderedMap
         const std::string* handle = index.find(*facts->rows[r].name);
         of_row[r] = handle;
         if (handle != nullptr) {
-            const auto [at, added] = frames_of_text.try_emplace(handle, 0);
+            const auto [at, added] = frames_of_text.try_emplace(*handle, 0);
             if (added) {
                 at->second = static_cast<std::int32_t>(handle_frames(*handle).value_or(0));
             }
