@@ -1,5 +1,6 @@
 #include "app/platewise_app.h"
 
+#include "app/analysis_frame.h"
 #include "app/changes_tab.h"
 #include "app/pairing_tab.h"
 #include "app/qt_prompts.h"
@@ -10,7 +11,6 @@
 #include "help/ui/about_window.h"
 #include "help/ui/qt_desktop_opener.h"
 #include "prefs/ui/preferences_window.h"
-#include "tracking/ui/analysis_frame.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -518,7 +518,7 @@ QGroupBox* PlatewiseApp::_create_analysis_frame(QWidget* parent)
     layout->setContentsMargins(6, 4, 6, 4);
     analysis_tabs_ = new QTabWidget(section);
     analysis_tabs_->setObjectName("analysis_tabs");
-    analysis_view_ = tracking::ui::_create_analysis_frame(
+    analysis_view_ = app::_create_analysis_frame(
         analysis_tabs_, model_->state().analysis,
         [this](const std::string& text) { model_->on_search_changed(text); });
     // The tab names it; the section around the tabs carries the caption.

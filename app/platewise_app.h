@@ -38,12 +38,9 @@ namespace platewise::prefs::ui {
 class PreferencesController;
 }
 
-namespace platewise::tracking::ui {
-class AnalysisFrame;
-}
-
 namespace platewise::app {
 
+class AnalysisFrame;
 class PairingTab;
 class ChangesTab;
 
@@ -125,7 +122,7 @@ public:
     // the tabs "Plates" (the analysis list), "Pairing" and "Changes".
     QGroupBox* _create_analysis_frame(QWidget* parent);
 
-    tracking::ui::AnalysisFrame* analysis_view() const { return analysis_view_; }
+    AnalysisFrame* analysis_view() const { return analysis_view_; }
     PairingTab* pairing_tab() const { return pairing_tab_; }
     ChangesTab* changes_tab() const { return changes_tab_; }
     QTabWidget* analysis_tabs() const { return analysis_tabs_; }
@@ -199,7 +196,7 @@ private:
     bool placed_with_frame_ = false; // placed again once the real frame was known
     bool placed_by_default_ = false; // centred, not where it was last time
     QTabWidget* analysis_tabs_ = nullptr;
-    tracking::ui::AnalysisFrame* analysis_view_ = nullptr; // the "Plates" tab
+    AnalysisFrame* analysis_view_ = nullptr; // the "Plates" tab
     PairingTab* pairing_tab_ = nullptr;
     ChangesTab* changes_tab_ = nullptr;
 };

@@ -1,11 +1,11 @@
 // The tracking-list analysis on generated lists of 10,000 and 100,000 plates with five pulls and
 // five handle lengths: the whole sequence when a list is chosen, one rebuild as a key release in
 // the prefix field triggers it (colour groups, rows, search, list model), and one search keystroke.
+#include "app/analysis_model.h"
 #include "fixtures/quiet_host.h"
 #include "fixtures/scratch_folder.h"
 #include "fixtures/workbook_writer.h"
 #include "session/app_model.h"
-#include "tracking/ui/analysis_model.h"
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -59,7 +59,7 @@ struct Session
     fixtures::QuietPrompts prompts;
     fixtures::QuietHost host;
     session::AppModel model{prompts, host, session::StartupPreferences{}};
-    tracking::ui::AnalysisModel list_model;
+    app::AnalysisModel list_model;
 };
 
 void BM_TrackingListSequence(benchmark::State& state)

@@ -2,13 +2,13 @@
 // paths, the Pairing tab with long shot codes (whole names, the rate's note, the notes filter),
 // the Plates tab's filter, the question about warnings before anything is written, and the
 // messages when the desktop cannot open what was asked.
+#include "app/analysis_frame.h"
 #include "app/pairing_model.h"
 #include "app/pairing_tab.h"
 #include "app/platewise_app.h"
 #include "fixtures/workbook_writer.h"
 #include "tests/support/scripted_prompts.h"
 #include "tests/support/testdata.h"
-#include "tracking/ui/analysis_frame.h"
 
 #include <gtest/gtest.h>
 

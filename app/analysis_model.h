@@ -1,4 +1,4 @@
-// tracking/ui/analysis_model.h: the Qt item model over an AnalysisList: three columns (Plate ID,
+// app/analysis_model.h: the Qt item model over an AnalysisList: three columns (Plate ID,
 // Pull Date, Handles), one row per shown row, the row styles as background and text colours.
 // The list is owned elsewhere (the application). The model draws from snapshots it takes in
 // show(), so a change to the list is seen only at the next show(): one model reset, which keeps
@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-namespace platewise::tracking::ui {
+namespace platewise::app {
 
 // One row style: the tag a row carries and the colours it is drawn with.
 struct RowStyle
@@ -47,7 +47,7 @@ public:
 
     // Takes the list's rows and shown rows, with one model reset when they changed since the
     // last call.
-    void show(const AnalysisList& list);
+    void show(const tracking::AnalysisList& list);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -60,12 +60,12 @@ public:
     const RowStyle* style_of(int row) const;
 
 private:
-    const AnalysisRow& shown_row(int row) const { return (*rows_)[(*shown_)[row]]; }
+    const tracking::AnalysisRow& shown_row(int row) const { return (*rows_)[(*shown_)[row]]; }
 
-    std::shared_ptr<const AnalysisList::Rows> rows_;
-    std::shared_ptr<const AnalysisList::Positions> shown_;
+    std::shared_ptr<const tracking::AnalysisList::Rows> rows_;
+    std::shared_ptr<const tracking::AnalysisList::Positions> shown_;
     std::optional<std::uint64_t> revision_;
     std::vector<RowStyle> styles_;
 };
 
-} // namespace platewise::tracking::ui
+} // namespace platewise::app

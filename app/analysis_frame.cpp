@@ -1,4 +1,4 @@
-#include "tracking/ui/analysis_frame.h"
+#include "app/analysis_frame.h"
 
 #include <QCheckBox>
 #include <QFont>
@@ -11,7 +11,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-namespace platewise::tracking::ui {
+namespace platewise::app {
 
 namespace {
 
@@ -38,10 +38,12 @@ bool ShownPlates::filterAcceptsRow(int source_row, const QModelIndex&) const
         return true;
     }
     const RowStyle* style = static_cast<const AnalysisModel*>(sourceModel())->style_of(source_row);
-    return style == nullptr || style->tag != filtered_out_tag;
+    return style == nullptr || style->tag != tracking::filtered_out_tag;
 }
 
-AnalysisFrame::AnalysisFrame(const AnalysisList& list, SearchAction search, QWidget* parent)
+AnalysisFrame::AnalysisFrame(const tracking::AnalysisList& list,
+                             SearchAction search,
+                             QWidget* parent)
     : QGroupBox(QStringLiteral("Analysis"), parent)
     , list_(list)
     , search_(std::move(search))
@@ -160,10 +162,10 @@ void AnalysisFrame::update_analysis_info()
 }
 
 AnalysisFrame* _create_analysis_frame(QWidget* parent,
-                                      const AnalysisList& list,
+                                      const tracking::AnalysisList& list,
                                       AnalysisFrame::SearchAction search)
 {
     return new AnalysisFrame(list, std::move(search), parent);
 }
 
-} // namespace platewise::tracking::ui
+} // namespace platewise::app

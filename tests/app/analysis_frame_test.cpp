@@ -1,4 +1,4 @@
-#include "tracking/ui/analysis_frame.h"
+#include "app/analysis_frame.h"
 
 #include <gtest/gtest.h>
 
@@ -10,12 +10,12 @@
 #include <QTest>
 #include <QTreeView>
 
-namespace platewise::tracking::ui {
+namespace platewise::app {
 namespace {
 
-AnalysisRow row(const char* id, std::vector<std::string> tags = {})
+tracking::AnalysisRow row(const char* id, std::vector<std::string> tags = {})
 {
-    AnalysisRow r{id, "01-01-2024", "8", std::move(tags), {}};
+    tracking::AnalysisRow r{id, "01-01-2024", "8", std::move(tags), {}};
     r.search_key = QString::fromUtf8(id).toLower().toStdString();
     return r;
 }
@@ -23,13 +23,13 @@ AnalysisRow row(const char* id, std::vector<std::string> tags = {})
 class AnalysisFrameTest : public ::testing::Test
 {
 protected:
-    AnalysisList list;
-    AnalysisList::InfoContext context{true, false};
+    tracking::AnalysisList list;
+    tracking::AnalysisList::InfoContext context{true, false};
     AnalysisFrame frame{list, [this](const std::string& text) { list.set_search(text, context); }};
     QAbstractItemModelTester tester{frame.model(),
                                     QAbstractItemModelTester::FailureReportingMode::Fatal};
 
-    void rebuild(std::vector<AnalysisRow> rows)
+    void rebuild(std::vector<tracking::AnalysisRow> rows)
     {
         list.show_rebuild(std::move(rows), context);
         frame.refresh();
@@ -73,7 +73,7 @@ TEST_F(AnalysisFrameTest, PaintsTheRowStyles)
         {{"filtered_out"}, "", "#808080"},
         {{}, "", ""},
     };
-    std::vector<AnalysisRow> rows;
+    std::vector<tracking::AnalysisRow> rows;
     for (const Case& c : cases) {
         rows.push_back(row("abc", c.tags));
     }
@@ -130,4 +130,4 @@ TEST_F(AnalysisFrameTest, EmptyingKeepsTheInfoLine)
 }
 
 } // namespace
-} // namespace platewise::tracking::ui
+} // namespace platewise::app

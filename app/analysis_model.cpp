@@ -1,8 +1,8 @@
-#include "tracking/ui/analysis_model.h"
+#include "app/analysis_model.h"
 
 #include "core/palette.h"
 
-namespace platewise::tracking::ui {
+namespace platewise::app {
 
 namespace {
 
@@ -15,21 +15,21 @@ std::vector<RowStyle> analysis_row_styles()
 {
     std::vector<RowStyle> styles;
     for (const PaletteEntry& entry : marker_palette) {
-        styles.push_back({handle_color_tag(entry.name),
+        styles.push_back({tracking::handle_color_tag(entry.name),
                           QColor(QString::fromUtf8(entry.display_color)), white_text});
     }
-    styles.push_back({std::string(filtered_out_tag), std::nullopt, filtered_out_text});
+    styles.push_back({std::string(tracking::filtered_out_tag), std::nullopt, filtered_out_text});
     return styles;
 }
 
 AnalysisModel::AnalysisModel(QObject* parent)
     : QAbstractTableModel(parent)
-    , rows_(std::make_shared<const AnalysisList::Rows>())
-    , shown_(std::make_shared<const AnalysisList::Positions>())
+    , rows_(std::make_shared<const tracking::AnalysisList::Rows>())
+    , shown_(std::make_shared<const tracking::AnalysisList::Positions>())
     , styles_(analysis_row_styles())
 {}
 
-void AnalysisModel::show(const AnalysisList& list)
+void AnalysisModel::show(const tracking::AnalysisList& list)
 {
     if (revision_ == list.revision()) {
         return;
@@ -69,7 +69,7 @@ QVariant AnalysisModel::data(const QModelIndex& index, int role) const
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) {
         return {};
     }
-    const AnalysisRow& row = shown_row(index.row());
+    const tracking::AnalysisRow& row = shown_row(index.row());
     switch (role) {
     case Qt::DisplayRole: {
         const std::string& value = index.column() == plate_id    ? row.plate_id
@@ -111,4 +111,4 @@ QVariant AnalysisModel::headerData(int section, Qt::Orientation orientation, int
     }
 }
 
-} // namespace platewise::tracking::ui
+} // namespace platewise::app

@@ -1,10 +1,10 @@
-// tracking/ui/analysis_frame.h: the "Analysis" section of the main window: the search row, the
+// app/analysis_frame.h: the "Analysis" section of the main window: the search row, the
 // three-column list with its scroll bar, and the info line. It shows an AnalysisList that the
 // application owns and changes; a change of the search text goes to the application, which
 // searches the list, and the frame then shows the list again.
 #pragma once
+#include "app/analysis_model.h"
 #include "tracking/analysis_list.h"
-#include "tracking/ui/analysis_model.h"
 
 #include <QGroupBox>
 #include <QSortFilterProxyModel>
@@ -17,7 +17,7 @@ class QLineEdit;
 class QPushButton;
 class QTreeView;
 
-namespace platewise::tracking::ui {
+namespace platewise::app {
 
 // The rows of the model the list shows: all, or with "Hide filtered plates" on, those not
 // greyed out by the date filter.
@@ -42,7 +42,9 @@ public:
     // Runs the search for a new search text (the application's own search action).
     using SearchAction = std::function<void(const std::string&)>;
 
-    AnalysisFrame(const AnalysisList& list, SearchAction search, QWidget* parent = nullptr);
+    AnalysisFrame(const tracking::AnalysisList& list,
+                  SearchAction search,
+                  QWidget* parent = nullptr);
 
     // Shows the list again after the application changed it (a rebuild, an emptying, a search
     // set by the program): the rows, the info line and the search text.
@@ -68,7 +70,7 @@ private:
     void on_search_changed(const QString& text);
     void update_analysis_info();
 
-    const AnalysisList& list_;
+    const tracking::AnalysisList& list_;
     SearchAction search_;
     AnalysisModel* model_ = nullptr;
     QLineEdit* search_field_ = nullptr;
@@ -83,7 +85,7 @@ private:
 // Builds the section inside `parent` and returns it; the caller places it in its layout as the
 // one section that grows in both directions.
 AnalysisFrame* _create_analysis_frame(QWidget* parent,
-                                      const AnalysisList& list,
+                                      const tracking::AnalysisList& list,
                                       AnalysisFrame::SearchAction search);
 
-} // namespace platewise::tracking::ui
+} // namespace platewise::app
