@@ -22,7 +22,7 @@ namespace platewise::tracking {
 class SheetRows
 {
 public:
-    SheetRows(const std::vector<CellRow>& rows) // NOLINT: a whole sheet converts implicitly
+    SheetRows(const std::vector<CellRow>& rows) // implicit on purpose: a sheet in one run
         : first_(&rows)
     {}
     SheetRows(const std::vector<CellRow>& first, const std::vector<CellRow>& rest)
