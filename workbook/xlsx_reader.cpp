@@ -607,14 +607,17 @@ public:
         , budget_(budget)
     {}
 
-    const std::string& at(std::uint64_t index)
+    // The text of string `index`: valid until the next call, which may parse further.
+    std::string_view at(std::uint64_t index)
     {
-        while (index >= strings_.size() && feed()) {
+        while (index >= ends_.size() && feed()) {
         }
-        if (index >= strings_.size()) {
-            throw out_of_range(book(), index, strings_.size());
+        if (index >= ends_.size()) {
+            throw out_of_range(book(), index, ends_.size());
         }
-        return strings_[static_cast<std::size_t>(index)];
+        const auto i = static_cast<std::size_t>(index);
+        const std::size_t start = i == 0 ? 0 : ends_[i - 1];
+        return std::string_view(text_).substr(start, ends_[i] - start);
     }
 
     static Error out_of_range(const XlsxBook& book, std::uint64_t index, std::size_t count)
@@ -627,7 +630,7 @@ public:
     {
         if (name_is(name, "si")) {
             in_item_ = true;
-            current_.clear();
+            text_.resize(ends_.empty() ? 0 : ends_.back()); // an unfinished item is dropped
         } else if (name_is(name, "t")) {
             in_text_ = in_item_ && phonetic_depth_ == 0;
         } else if (name_is(name, "rPh")) {
@@ -635,7 +638,7 @@ public:
         } else if (name_is(name, "sst")) {
             // A hint only: a hostile count must not reserve gigabytes.
             if (const XML_Char* count = attribute(atts, "uniqueCount")) {
-                strings_.reserve(
+                ends_.reserve(
                     static_cast<std::size_t>(parse_ascii_uint(count, 1u << 20).value_or(0)));
             }
         }
@@ -649,12 +652,17 @@ public:
             --phonetic_depth_;
         } else if (name_is(name, "si")) {
             in_item_ = false;
-            if (strings_.size() >= book().limits.max_cells) {
+            if (ends_.size() >= book().limits.max_cells) {
                 fail("holds more than " + std::to_string(book().limits.max_cells) + " strings");
                 return;
             }
-            strings_.push_back(decode_escapes(std::move(current_)));
-            current_ = std::string();
+            const std::size_t start = ends_.empty() ? 0 : ends_.back();
+            if (text_.find("_x", start) != std::string::npos) {
+                std::string decoded = decode_escapes(text_.substr(start));
+                text_.resize(start);
+                text_ += decoded;
+            }
+            ends_.push_back(text_.size());
         }
     }
 
@@ -665,14 +673,16 @@ public:
                 fail(budget_.exceeded());
                 return;
             }
-            current_.append(text, length);
+            text_.append(text, length);
         }
     }
 
 private:
     TextBudget& budget_;
-    std::vector<std::string> strings_;
-    std::string current_;
+    // Every string decoded so far, one after another; string i ends at ends_[i]. One buffer
+    // instead of a string each: most cells of a list name a shared string.
+    std::string text_;
+    std::vector<std::size_t> ends_;
     bool in_item_ = false;
     bool in_text_ = false;
     int phonetic_depth_ = 0;
@@ -973,12 +983,12 @@ private:
             if (strings == nullptr) {
                 throw SharedStrings::out_of_range(book(), *index, 0);
             }
-            const std::string& text = strings->at(*index);
+            const std::string_view text = strings->at(*index);
             if (!budget_.spend(text.size())) {
                 throw workbook_error(book().name, "the part " + book().shared_strings_part + " " +
                                                       budget_.exceeded());
             }
-            return text.empty() ? CellValue(Missing{}) : CellValue(text);
+            return text.empty() ? CellValue(Missing{}) : CellValue(std::string(text));
         }
         case CellType::inline_string:
             return has_inline_ || has_value_ ? text_value(decode_escapes(std::move(text_)))
