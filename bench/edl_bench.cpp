@@ -1,7 +1,9 @@
 // Reading a long EDL: the whole reader (drop-frame flag, frame rate, event scan) against the
 // least any reader must do, reading the file and splitting it into lines. The reader should stay
-// within three times that; the ratio is printed after the run.
+// within three times that; the ratio is printed after the run. The read the export makes, with
+// every event's frames counted, is measured beside them.
 #include "edit/edl_reader.h"
+#include "edit/source_reader.h"
 
 #include <benchmark/benchmark.h>
 
@@ -114,6 +116,24 @@ void BM_ExtractEdlClips(benchmark::State& state)
                             static_cast<std::int64_t>(std::filesystem::file_size(path)));
 }
 BENCHMARK(BM_ExtractEdlClips)->Unit(benchmark::kMillisecond);
+
+// The same list read as the export and the Pairing tab read it: the reader, then every
+// event's timecodes counted once into frames, which nothing reads again afterwards.
+void BM_ReadSourceEvents(benchmark::State& state)
+{
+    const auto& path = bench_file();
+    for (auto _ : state) {
+        const platewise::edit::SourceRead read = platewise::edit::read_source_events(path);
+        if (read.frames.size() != event_count) {
+            state.SkipWithError("wrong number of events");
+            break;
+        }
+        benchmark::DoNotOptimize(read.frames.data());
+    }
+    state.SetBytesProcessed(state.iterations() *
+                            static_cast<std::int64_t>(std::filesystem::file_size(path)));
+}
+BENCHMARK(BM_ReadSourceEvents)->Unit(benchmark::kMillisecond);
 
 // Keeps the mean time of each benchmark so the ratio can be printed after the run.
 class RatioReporter : public benchmark::ConsoleReporter

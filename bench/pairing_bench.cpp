@@ -187,7 +187,7 @@ void BM_PairingOptionChange(benchmark::State& state)
 {
     Session session(state);
     for (auto _ : state) {
-        session.model.handle_suffix_clicked(session.model.state().add_handle_suffix == 0);
+        session.model.handle_suffix_clicked(!session.model.state().add_handle_suffix);
         session.list_model.refresh();
         benchmark::DoNotOptimize(session.list_model.rowCount());
     }
@@ -233,7 +233,7 @@ void BM_PairingTabOptionChange(benchmark::State& state)
     tab.show();
     QApplication::processEvents();
     for (auto _ : state) {
-        session.model.handle_suffix_clicked(session.model.state().add_handle_suffix == 0);
+        session.model.handle_suffix_clicked(!session.model.state().add_handle_suffix);
         tab.refresh();
         benchmark::DoNotOptimize(tab.list_model()->rowCount());
     }

@@ -94,6 +94,12 @@ void reapply_timeline_rate(SourceRead& rated, const SourceRead& source, const Ra
             }
         }
     }
+    // The frames of the labels at the rate in use: a chosen rate reads them anew.
+    if (choice) {
+        read_event_frames(rated);
+    } else {
+        rated.frames = source.frames;
+    }
 }
 
 } // namespace platewise::edit

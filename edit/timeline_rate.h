@@ -59,8 +59,8 @@ void label_source_range(SourceRange& range, double frame_rate, bool drop_frame);
 
 // The source as the rest of the program uses it under the choice. Auto leaves it as read. A
 // chosen rate becomes the source's and every clip's frame_rate and the drop-frame flag, and
-// AAF clips and their source ranges are relabelled from their frame positions at that rate.
-// Never throws.
+// AAF clips and their source ranges are relabelled from their frame positions at that rate,
+// and every event's frames are read again at that rate. Never throws.
 SourceRead apply_timeline_rate(const SourceRead& source, const RateChoice& choice);
 
 // `rated`, made from `source` by apply_timeline_rate under any choice, brought under `choice`

@@ -937,10 +937,8 @@ ExportOutcome AppModel::run_export()
     exporting::generate_subcap_file(output_dir / subcap_name, subcap_cues(pairing));
     run.written.push_back(subcap_name);
 
-    write_markers(run, pairing_markers(pairing, source), edit_system_records.log_appendix);
-    const bool log_written =
-        std::find(run.written.begin(), run.written.end(),
-                  exporting::handle_log_name(run.base_name)) != run.written.end();
+    const exporting::WrittenMarkerOutputs markers_written =
+        write_markers(run, pairing_markers(pairing), edit_system_records.log_appendix);
     const std::string edit_system_lines =
         write_edit_system_outputs(output_dir, run.base_name, run.edit_system_flags,
                                   edit_system_records, [&](const std::filesystem::path& written) {
@@ -948,8 +946,7 @@ ExportOutcome AppModel::run_export()
                                   });
 
     std::string message = "Export completed!\n\n- SubCap" +
-                          exporting::marker_success_lines(run.flags, log_written) +
-                          edit_system_lines;
+                          exporting::marker_success_lines(markers_written) + edit_system_lines;
     const std::string warnings = warnings_counts(pairing);
     if (!warnings.empty()) {
         message += "\n\nWith warnings: " + warnings + ".";
@@ -1036,11 +1033,10 @@ bool AppModel::confirm_overwrite(const ExportRun& run)
     return prompts_.ask_ok_cancel(warning_title, overwrite_question(existing));
 }
 
-void AppModel::write_markers(ExportRun& run,
-                             const std::vector<exporting::Marker>& markers,
-                             std::string_view log_appendix)
+exporting::WrittenMarkerOutputs AppModel::write_markers(
+    ExportRun& run, const std::vector<exporting::Marker>& markers, std::string_view log_appendix)
 {
-    exporting::write_marker_outputs(
+    return exporting::write_marker_outputs(
         run.output_dir, run.base_name, markers, run.is_drop_frame, run.flags,
         state_.filtered_handle_groups,
         [&](const std::filesystem::path& written) {

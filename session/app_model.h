@@ -6,7 +6,7 @@
 #include "core/prompts.h"
 #include "edit/clip.h"
 #include "edit/timeline_rate.h"
-#include "export/resolve_markers.h"
+#include "export/marker_outputs.h"
 #include "session/app_state.h"
 #include "session/chosen_list.h"
 #include "session/edit_system_outputs.h"
@@ -265,10 +265,11 @@ private:
     // The chosen folder, or empty when cancelled.
     std::filesystem::path choose_output_folder();
     bool confirm_overwrite(const ExportRun& run);
-    // Writes these markers as the flags ask; records each file in run.written.
-    void write_markers(ExportRun& run,
-                       const std::vector<exporting::Marker>& markers,
-                       std::string_view log_appendix);
+    // Writes these markers as the flags ask; records each file in run.written as it is written
+    // and returns what was written.
+    exporting::WrittenMarkerOutputs write_markers(ExportRun& run,
+                                                  const std::vector<exporting::Marker>& markers,
+                                                  std::string_view log_appendix);
     void set_status(const char* status);
 
     Prompts& prompts_;

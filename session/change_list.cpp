@@ -2,7 +2,6 @@
 
 #include "core/atomic_file.h"
 #include "core/text.h"
-#include "edit/timecode.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -19,15 +18,6 @@ char ascii_lower(char c)
 bool is_digit(char c)
 {
     return c >= '0' && c <= '9';
-}
-
-std::optional<long long> frames_of(const std::string& timecode, double rate, bool drop)
-{
-    try {
-        return edit::timecode_to_frames(timecode, rate, drop);
-    } catch (const edit::TimecodeError&) {
-        return std::nullopt; // the row notes it instead of failing the comparison
-    }
 }
 
 std::string signed_frames(long long frames)
@@ -156,10 +146,14 @@ SideFacts side_of(const ComparedCut& cut, const std::vector<std::size_t>& rows)
         side.events.push_back(row.number);
         side.record_length += row.frames.value_or(0);
         const edit::Clip* clip = row.number - 1 < clips.size() ? &clips[row.number - 1] : nullptr;
-        const double rate = clip != nullptr ? clip->frame_rate.value_or(edit::default_frame_rate)
-                                            : edit::default_frame_rate;
-        const std::optional<long long> in = frames_of(row.in_tc, rate, drop);
-        const std::optional<long long> out = frames_of(row.out_tc, rate, drop);
+        // The event's frames as read with the cut; a label that is not a timecode leaves that
+        // figure out and the row notes it, instead of failing the comparison.
+        const edit::EventFrames frames =
+            clip != nullptr
+                ? edit::frames_of_event(cut.source, row.number - 1)
+                : edit::read_event_frames(edit::Clip{row.in_tc, row.out_tc, std::nullopt}, drop);
+        const std::optional<long long>& in = frames.record_in;
+        const std::optional<long long>& out = frames.record_out;
         if (side.record_in.empty() || (in && (!earliest_in || *in < *earliest_in))) {
             side.record_in = row.in_tc;
             earliest_in = in;
@@ -186,8 +180,8 @@ SideFacts side_of(const ComparedCut& cut, const std::vector<std::size_t>& rows)
             source_in = range.frames->start_frame;
             source_out = range.frames->end_frame;
         } else {
-            source_in = frames_of(range.in_tc, rate, drop);
-            source_out = frames_of(range.out_tc, rate, drop);
+            source_in = frames.source_in;
+            source_out = frames.source_out;
         }
         if (!source_in || !source_out) {
             group->readable = false;

@@ -4,6 +4,7 @@
 #include "core/text.h"
 #include "edit/timecode.h"
 #include "edit/timeline_rate.h"
+#include "session/marker_rules.h"
 
 #include <cmath>
 
@@ -44,29 +45,16 @@ std::string event_list(const std::vector<std::size_t>& numbers)
     return text;
 }
 
-std::string event_number(std::size_t number)
+// The record frames of a row that places an output entry: its in and out at the pairing's
+// marker rate. Throws edit::TimecodeError, the one message of that failure, when either could
+// not be read.
+std::pair<long long, long long> placed_frames(const PairingRow& row, std::string_view output)
 {
-    std::string text = std::to_string(number);
-    if (text.size() < 3) {
-        text.insert(0, 3 - text.size(), '0');
+    if (!row.record_in || !row.record_out) {
+        throw edit::TimecodeError(event_timecode_error(
+            output, row.number, row.shot.value_or(std::string()), row.timecode_error));
     }
-    return text;
-}
-
-long long read_frames(const std::string& timecode,
-                      double frame_rate,
-                      bool drop_frame,
-                      const char* what,
-                      std::size_t number,
-                      const std::string& name)
-{
-    try {
-        return edit::timecode_to_frames(timecode, frame_rate, drop_frame);
-    } catch (const edit::TimecodeError& error) {
-        // Name the event so the user can find it in the source.
-        throw edit::TimecodeError(std::string(what) + " " + event_number(number) + " (" + name +
-                                  "): " + error.what());
-    }
+    return {*row.record_in, *row.record_out};
 }
 
 // The first readable event's record in, rounded down to its hour, as a label.
@@ -74,19 +62,19 @@ std::string automatic_start(const Pairing& pairing)
 {
     const double rate = pairing.marker_frame_rate;
     for (const PairingRow& row : pairing.rows) {
-        try {
-            const long long in = edit::timecode_to_frames(row.in_tc, rate, pairing.drop_frame);
-            const std::string label =
-                edit::frames_to_timecode(static_cast<double>(in), rate, pairing.drop_frame);
-            const std::size_t colon = label.find(':');
-            if (in < 0 || colon == std::string::npos) {
-                continue;
-            }
-            return label.substr(0, colon) + ":00:00:00";
-        } catch (const edit::TimecodeError&) {
+        if (!row.record_in) {
             // Not a timecode: the next event gives the hour (this one is reported when it
             // carries a caption).
+            continue;
         }
+        const long long in = *row.record_in;
+        const std::string label =
+            edit::frames_to_timecode(static_cast<double>(in), rate, pairing.drop_frame);
+        const std::size_t colon = label.find(':');
+        if (in < 0 || colon == std::string::npos) {
+            continue;
+        }
+        return label.substr(0, colon) + ":00:00:00";
     }
     return "00:00:00:00";
 }
@@ -155,13 +143,14 @@ std::vector<exporting::AvidMarker> pairing_avid_markers(const Pairing& pairing,
             continue; // no shot, no marker: past the names in list order, or without a code
         }
         exporting::AvidMarker& marker = markers.emplace_back();
+        const auto [in, out] = placed_frames(row, avid_marker_words);
         try {
             // The frame the Resolve marker of this event sits on.
-            marker.timecode = edit::compute_mid_timecode(
-                row.in_tc, row.out_tc, pairing.marker_frame_rate, pairing.drop_frame);
+            marker.timecode = edit::mid_timecode_of_frames(in, out, pairing.marker_frame_rate,
+                                                           pairing.drop_frame);
         } catch (const edit::TimecodeError& error) {
-            throw edit::TimecodeError("Avid marker " + event_number(row.number) + " (" + *row.shot +
-                                      "): " + error.what());
+            throw edit::TimecodeError(
+                event_timecode_error(avid_marker_words, row.number, *row.shot, error.what()));
         }
         marker.comment = row.cue_text;
         if (!flags.avid_grouped) {
@@ -207,10 +196,7 @@ SrtCaptions pairing_srt_captions(const Pairing& pairing, std::string_view start_
         if (row.cue_text.empty()) {
             continue; // nothing to show
         }
-        const long long in =
-            read_frames(row.in_tc, rate, drop, "SRT caption", row.number, *row.shot);
-        const long long out =
-            read_frames(row.out_tc, rate, drop, "SRT caption", row.number, *row.shot);
+        const auto [in, out] = placed_frames(row, srt_caption_words);
         if (in < start) {
             captions.before_start.push_back(row.number);
             continue;

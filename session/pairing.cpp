@@ -3,6 +3,7 @@
 #include "edit/timecode.h"
 #include "edit/timeline_rate.h"
 #include "session/length_check.h"
+#include "session/marker_rules.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,16 +13,6 @@
 namespace platewise::session {
 
 namespace {
-
-std::optional<long long> frames_of(const std::string& timecode, double frame_rate, bool drop)
-{
-    try {
-        return edit::timecode_to_frames(timecode, frame_rate, drop);
-    } catch (const edit::TimecodeError&) {
-        // Not a timecode: the row says so instead of failing the whole pairing.
-        return std::nullopt;
-    }
-}
 
 void mark(PairingRow& row, PairingWarning warning)
 {
@@ -236,8 +227,8 @@ void make_pairing(const PairingInputs& inputs, Pairing& pairing)
     pairing = Pairing{};
     pairing.frame_rate = inputs.source.frame_rate;
     pairing.drop_frame = drop;
-    pairing.marker_frame_rate = exporting::markers_frame_rate(clips);
-    pairing.markers = inputs.flags.generate_markers != 0;
+    pairing.marker_frame_rate = markers_frame_rate(clips);
+    pairing.markers = inputs.flags.generate_markers;
     pairing.pair_by = inputs.pair_by;
     if (codes != nullptr) {
         pairing.list_shots = codes->list_shots;
@@ -249,10 +240,10 @@ void make_pairing(const PairingInputs& inputs, Pairing& pairing)
     pairing.paired_by = by_code ? PairBy::code : PairBy::order;
 
     const OrderedMapIndex& handles = inputs.handle_data;
-    const bool markers = inputs.flags.generate_markers != 0;
-    std::optional<exporting::MarkerStyler> styler;
+    const bool markers = inputs.flags.generate_markers;
+    std::optional<MarkerStyler> styler;
     if (inputs.flags.group_handles) {
-        styler.emplace(inputs.handle_data, inputs.filtered_handle_groups);
+        styler.emplace(inputs.filtered_handle_groups);
     } else if (markers) {
         styler.emplace(inputs.flags.marker_color);
     }
@@ -263,6 +254,7 @@ void make_pairing(const PairingInputs& inputs, Pairing& pairing)
     const std::vector<bool> repeated = repeated_names(inputs, paired);
 
     rows.resize(clips.size());
+    const bool frames_read = inputs.source.frames.size() == clips.size();
     std::optional<long long> previous_out;
     for (std::size_t i = 0; i < clips.size(); ++i) {
         const edit::Clip& clip = clips[i];
@@ -277,8 +269,30 @@ void make_pairing(const PairingInputs& inputs, Pairing& pairing)
         row.other_code.reset();
 
         const double rate = clip.frame_rate.value_or(edit::default_frame_rate);
-        const std::optional<long long> in = frames_of(clip.in_tc, rate, drop);
-        const std::optional<long long> out = frames_of(clip.out_tc, rate, drop);
+        // The frames read with the source; a label that is not a timecode is a warning of its
+        // row, not a failure of the whole pairing.
+        edit::EventFrames own_frames;
+        if (!frames_read) {
+            own_frames = edit::read_event_frames(clip, drop);
+        }
+        const edit::EventFrames& frames = frames_read ? inputs.source.frames[i] : own_frames;
+        const std::optional<long long>& in = frames.record_in;
+        const std::optional<long long>& out = frames.record_out;
+        // The record frames at the rate every marker and caption is placed at: the event's own
+        // rate, unless the events were put together with several rates (a reader gives all of
+        // them one), when they are read at the first event's.
+        if (rate == pairing.marker_frame_rate) {
+            row.record_in = in;
+            row.record_out = out;
+            row.timecode_error.assign(frames.record_error ? *frames.record_error : std::string());
+        } else {
+            const edit::EventFrames at_marker_rate = edit::read_event_frames(
+                edit::Clip{clip.in_tc, clip.out_tc, pairing.marker_frame_rate}, drop);
+            row.record_in = at_marker_rate.record_in;
+            row.record_out = at_marker_rate.record_out;
+            row.timecode_error.assign(at_marker_rate.record_error ? *at_marker_rate.record_error
+                                                                  : std::string());
+        }
         if (in && out) {
             row.frames = *out - *in;
             if (*in == *out) {
@@ -342,7 +356,7 @@ void make_pairing(const PairingInputs& inputs, Pairing& pairing)
             row.cue_text.assign(name);
             // An empty name stays an empty cue.
             if (inputs.add_handle_suffix && handle != nullptr && !name.empty()) {
-                row.cue_text += exporting::handle_suffix(*handle);
+                row.cue_text += handle_suffix(*handle);
             }
             if (styler && in && out) {
                 has_marker = true;
@@ -351,16 +365,15 @@ void make_pairing(const PairingInputs& inputs, Pairing& pairing)
                 }
                 styler->style(*row.marker_color, row.marker_note, handle);
                 row.marker_tc.reset();
-                try {
-                    // The event's own rate is usually the file's: its frames are read already.
-                    row.marker_tc =
-                        rate == pairing.marker_frame_rate
-                            ? edit::mid_timecode_of_frames(*in, *out, rate, drop)
-                            : exporting::marker_timecode(clip, pairing.marker_frame_rate, drop,
-                                                         row.number, name);
-                } catch (const edit::TimecodeError&) {
-                    // Readable at the event's rate but not at the file's: no marker to show;
-                    // the export reports it through pairing_markers.
+                if (row.record_in && row.record_out) {
+                    try {
+                        row.marker_tc = edit::mid_timecode_of_frames(
+                            *row.record_in, *row.record_out, pairing.marker_frame_rate, drop);
+                    } catch (const edit::TimecodeError& error) {
+                        // No middle at this rate: no marker to show; the export reports it
+                        // through pairing_markers.
+                        row.timecode_error.assign(error.what());
+                    }
                 }
             }
         } else {
@@ -490,8 +503,7 @@ std::vector<exporting::Cue> subcap_cues(const Pairing& pairing)
     return cues;
 }
 
-std::vector<exporting::Marker> pairing_markers(const Pairing& pairing,
-                                               const edit::SourceRead& source)
+std::vector<exporting::Marker> pairing_markers(const Pairing& pairing)
 {
     std::vector<exporting::Marker> markers;
     if (!pairing.markers) {
@@ -502,10 +514,9 @@ std::vector<exporting::Marker> pairing_markers(const Pairing& pairing,
             continue; // no shot, no marker: past the names in list order, or without a code
         }
         if (!row.marker_tc) {
-            // An event whose timecode cannot be read: the writer's own message names it.
-            exporting::marker_timecode(source.events.clips[row.number - 1],
-                                       pairing.marker_frame_rate, pairing.drop_frame, row.number,
-                                       *row.shot);
+            // An event whose timecode cannot be read: the one message of that failure.
+            throw edit::TimecodeError(event_timecode_error(resolve_marker_words, row.number,
+                                                           *row.shot, row.timecode_error));
         }
         markers.push_back({row.marker_tc.value_or(std::string()),
                            row.marker_color.value_or(std::string()), row.marker_note, *row.shot});

@@ -9,7 +9,8 @@
 #pragma once
 #include "core/ordered_map.h"
 #include "edit/source_reader.h"
-#include "export/resolve_markers.h"
+#include "export/marker_edl.h"
+#include "export/marker_outputs.h"
 #include "export/subcap.h"
 #include "session/shot_codes.h"
 #include "tracking/list_length.h"
@@ -88,8 +89,16 @@ struct PairingRow
     std::optional<std::string> marker_color; // none without markers or without a shot
     std::optional<std::string> marker_tc;    // likewise, and none when in or out is unknown
     std::string marker_note;                 // "Handle Group: 8+8 " or empty
-    std::uint16_t warnings = 0;              // PairingWarning bits
-    std::optional<long long> list_frames;    // the length the list gives the shot, at the rate
+    // The record in and out as frame counts at marker_frame_rate, read once for every output
+    // placed by them (markers, captions); none for a label that is not a timecode.
+    std::optional<long long> record_in;
+    std::optional<long long> record_out;
+    // Why a record label could not be read, or the marker's middle frame not be made
+    // (TimecodeError's text): what the one message of an output that needs it says. Empty
+    // when nothing failed.
+    std::string timecode_error;
+    std::uint16_t warnings = 0;           // PairingWarning bits
+    std::optional<long long> list_frames; // the length the list gives the shot, at the rate
     // With length_differs: the edit's length the list's was compared with (the sum of the
     // shot's events when it has several) and the number of those events.
     long long compared_frames = 0;
@@ -218,10 +227,8 @@ std::string slip_event_words(const ListSlip& slip);
 std::vector<exporting::Cue> subcap_cues(const Pairing& pairing);
 
 // The markers of the marker file, one per row with a shot (rows without one are passed over,
-// wherever they are); none when markers are off. Throws
-// edit::TimecodeError naming the first marker whose event's timecode cannot be read, as the marker
-// writer reports it.
-std::vector<exporting::Marker> pairing_markers(const Pairing& pairing,
-                                               const edit::SourceRead& source);
+// wherever they are); none when markers are off. Throws edit::TimecodeError naming the first
+// marker whose event's timecode cannot be read (event_timecode_error).
+std::vector<exporting::Marker> pairing_markers(const Pairing& pairing);
 
 } // namespace platewise::session

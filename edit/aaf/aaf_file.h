@@ -35,8 +35,6 @@ struct Rational
     std::int32_t denominator = 0;
 };
 
-// The record a weak reference holds: which referenced-properties path leads to the target set
-// and the target's key in that set.
 // Hashing for maps keyed by raw identifier bytes, looked up without building a string.
 struct KeyHash
 {
@@ -59,6 +57,8 @@ struct AuidHash
     }
 };
 
+// The record a weak reference holds: which referenced-properties path leads to the target set
+// and the target's key in that set.
 struct WeakReference
 {
     std::uint16_t tag = 0;

@@ -62,24 +62,23 @@ public:
     std::vector<std::filesystem::path> shown_folders;
 };
 
-std::string subcap_source(int cues)
+// `count` ten-frame cues a second apart from 01:00:00:00, cue i carrying names[i] (empty
+// beyond the names).
+std::string expected_subcap(int count, const std::vector<std::string>& names)
 {
-    std::vector<edit::Clip> clips;
-    for (int i = 0; i < cues; ++i) {
+    std::vector<exporting::Cue> cues;
+    for (int i = 0; i < count; ++i) {
         const std::string second = (i < 10 ? "0" : "") + std::to_string(i);
-        clips.push_back({"01:00:" + second + ":00", "01:00:" + second + ":10", std::nullopt});
+        const auto index = static_cast<std::size_t>(i);
+        cues.push_back({"01:00:" + second + ":00", "01:00:" + second + ":10",
+                        index < names.size() ? names[index] : std::string()});
     }
-    return exporting::subcap_text(clips, {}, false, {});
+    return exporting::subcap_text(cues);
 }
 
-std::string expected_subcap(int cues, const std::vector<std::string>& names)
+std::string subcap_source(int cues)
 {
-    std::vector<edit::Clip> clips;
-    for (int i = 0; i < cues; ++i) {
-        const std::string second = (i < 10 ? "0" : "") + std::to_string(i);
-        clips.push_back({"01:00:" + second + ":00", "01:00:" + second + ":10", std::nullopt});
-    }
-    return exporting::subcap_text(clips, names, false, {});
+    return expected_subcap(cues, {});
 }
 
 class ModelTest : public ::testing::Test
@@ -343,12 +342,12 @@ TEST_F(ModelTest, CountMismatchQuestions)
 // A SubCap file whose cues carry shot names in another order than the list's.
 std::string subcap_with_texts(const std::vector<std::string>& texts)
 {
-    std::vector<edit::Clip> clips;
+    std::vector<exporting::Cue> cues;
     for (std::size_t i = 0; i < texts.size(); ++i) {
         const std::string second = "0" + std::to_string(i);
-        clips.push_back({"01:00:" + second + ":00", "01:00:" + second + ":10", std::nullopt});
+        cues.push_back({"01:00:" + second + ":00", "01:00:" + second + ":10", texts[i]});
     }
-    return exporting::subcap_text(clips, texts, false, {});
+    return exporting::subcap_text(cues);
 }
 
 TEST_F(ModelTest, PairingByCodeAsksItsOwnQuestionAndWritesWhatTheTabShows)

@@ -1,6 +1,6 @@
 // The export command with the marker outputs on: scripted answers, real files in a temporary
 // folder, compared byte for byte.
-#include "export/resolve_markers.h"
+#include "export/marker_outputs.h"
 #include "fixtures/quiet_host.h"
 #include "session/app_model.h"
 #include "tests/support/files.h"

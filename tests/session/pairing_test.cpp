@@ -267,13 +267,13 @@ TEST(Pairing, RowsCarryWhatTheFilesWillHold)
     EXPECT_EQ(pairing.rows[2].marker_tc, std::nullopt);
 
     // The files are made from these rows.
-    const std::string subcap = exporting::subcap_text(subcap_cues(pairing));
-    EXPECT_EQ(subcap, exporting::subcap_text(source.events.clips, {"a_010", "a_020"}, true,
-                                             options.handle_data));
-    EXPECT_EQ(exporting::markers_text("Reel1", false, pairing_markers(pairing, source)),
-              exporting::resolve_markers_grouped_content(source.events.clips, {"a_010", "a_020"},
-                                                         false, "Reel1", options.handle_data,
-                                                         options.groups));
+    EXPECT_EQ(subcap_cues(pairing),
+              (std::vector<exporting::Cue>{{"01:00:00:00", "01:00:05:00", "a_010 (handles: 8+8)"},
+                                           {"01:00:05:00", "01:00:05:01", "a_020 (handles: 10+10)"},
+                                           {"01:00:05:01", "01:00:06:00", ""}}));
+    EXPECT_EQ(pairing_markers(pairing), (std::vector<exporting::Marker>{
+                                            {"01:00:02:12", "Cyan", "Handle Group: 8+8 ", "a_010"},
+                                            {"01:00:05:00", "Blue", "", "a_020"}}));
 
     // Handles handed in as the selection found them, one per name, give the same rows.
     const OrderedMapIndex index(options.handle_data);
@@ -294,7 +294,7 @@ TEST(Pairing, RowsCarryWhatTheFilesWillHold)
     const Pairing plain = pair(source, {"a_010", "a_020"});
     EXPECT_EQ(plain.rows[0].marker_color, std::nullopt);
     EXPECT_EQ(plain.rows[0].marker_tc, std::nullopt);
-    EXPECT_TRUE(pairing_markers(plain, source).empty());
+    EXPECT_TRUE(pairing_markers(plain).empty());
 
     // Single colour: the drop-down's text for every marker.
     options.flags = exporting::compute_marker_flags(1, "Red", 0, 0);
@@ -310,7 +310,7 @@ TEST(Pairing, AnUnreadableMarkerTimecodeFailsTheMarkerFileAsTheWriterWould)
     EXPECT_EQ(pairing.rows[0].marker_tc, std::nullopt);
     EXPECT_TRUE(pairing.rows[0].has(PairingWarning::unknown_timecode));
     try {
-        pairing_markers(pairing, source);
+        pairing_markers(pairing);
         FAIL() << "no exception";
     } catch (const edit::TimecodeError& error) {
         EXPECT_EQ(std::string(error.what()).rfind("Resolve marker 001 (a_010): ", 0), 0u)
@@ -461,7 +461,7 @@ TEST(Pairing, PairsByCodeOrInListOrder)
             with_shot += row.shot ? 1 : 0;
             EXPECT_EQ(row.marker_tc.has_value(), row.shot.has_value());
         }
-        EXPECT_EQ(pairing_markers(pairing, source).size(), with_shot);
+        EXPECT_EQ(pairing_markers(pairing).size(), with_shot);
     }
 }
 
@@ -567,7 +567,7 @@ TEST(TimelineRate, AChosenRateReplacesTheDetectedOneEverywhere)
         EXPECT_EQ(pairing.rows[0].frames, c.frames);
         EXPECT_EQ(pairing.rows[0].marker_tc, c.marker_tc);
         const std::string file =
-            exporting::markers_text("R", pairing.drop_frame, pairing_markers(pairing, chosen));
+            exporting::markers_text("R", pairing.drop_frame, pairing_markers(pairing));
         EXPECT_NE(file.find(std::string(c.fcm) + "\n"), std::string::npos) << file;
     }
 
