@@ -81,9 +81,13 @@ void write_result_json(std::ostream& stream,
     out.member("add_handle_suffix", json_flag(state.add_handle_suffix));
     out.member("handle_suffix_enabled", state.enabled.handle_suffix_check);
     // A row per plate: written one by one (see json_output.h).
-    out.array_member("handle_data", state.handle_data.size(), [&](std::size_t i) {
-        return Json::array({state.handle_data[i].first, state.handle_data[i].second});
-    });
+    out.array_member("handle_data", state.handle_data.size(),
+                     [&](std::size_t i, JsonPrinter& json) {
+                         json.begin_array();
+                         json.string(state.handle_data[i].first);
+                         json.string(state.handle_data[i].second);
+                         json.end_array();
+                     });
     out.member("handle_groups", pairs_json(state.handle_groups));
     out.member("filtered_handle_groups", pairs_json(state.filtered_handle_groups));
     out.member("pull_dates", state.date_choices);
@@ -93,15 +97,26 @@ void write_result_json(std::ostream& stream,
                                   ? Json(tracking::format_date_dmy(*state.filter_date))
                                   : Json(nullptr));
     const auto& rows = state.analysis.all_tree_items();
-    out.array_member("rows", rows.size(), [&](std::size_t i) {
-        return Json{{"plate_id", rows[i].plate_id},
-                    {"pull_date", rows[i].pull_date},
-                    {"handles", rows[i].handles},
-                    {"tags", rows[i].tags}};
+    out.array_member("rows", rows.size(), [&](std::size_t i, JsonPrinter& json) {
+        json.begin_object();
+        json.key("plate_id");
+        json.string(rows[i].plate_id);
+        json.key("pull_date");
+        json.string(rows[i].pull_date);
+        json.key("handles");
+        json.string(rows[i].handles);
+        json.key("tags");
+        json.begin_array();
+        for (const std::string& tag : rows[i].tags) {
+            json.string(tag);
+        }
+        json.end_array();
+        json.end_object();
     });
     const auto& shown = state.analysis.shown();
-    out.array_member("shown", shown.size(),
-                     [&](std::size_t i) { return Json(rows[shown[i]].plate_id); });
+    out.array_member("shown", shown.size(), [&](std::size_t i, JsonPrinter& json) {
+        json.string(rows[shown[i]].plate_id);
+    });
     out.member("info", state.analysis.analysis_info());
     out.finish();
 }

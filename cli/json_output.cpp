@@ -6,11 +6,12 @@ namespace platewise::cli {
 
 namespace {
 
+constexpr auto replace_invalid = nlohmann::ordered_json::error_handler_t::replace;
+
 // dump(2) of a value that stands `depth` levels deep: every line after its first moves right.
 void write_nested(std::ostream& out, const nlohmann::ordered_json& value, std::size_t depth)
 {
-    const std::string text =
-        value.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    const std::string text = value.dump(2, ' ', false, replace_invalid);
     const std::string indent(2 * depth, ' ');
     std::size_t start = 0;
     for (std::size_t newline = text.find('\n'); newline != std::string::npos;
@@ -22,7 +23,96 @@ void write_nested(std::ostream& out, const nlohmann::ordered_json& value, std::s
     out.write(text.data() + start, static_cast<std::streamsize>(text.size() - start));
 }
 
+// True when dump writes the text unchanged between its quotes: printable ASCII without a quote
+// or a backslash, as nearly every shot name and date is.
+bool needs_no_escape(std::string_view text)
+{
+    for (const char c : text) {
+        if (c < 0x20 || c > 0x7E || c == '"' || c == '\\') {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
+
+void JsonPrinter::new_line(std::size_t depth)
+{
+    out_ << '\n' << std::string(2 * depth, ' ');
+}
+
+void JsonPrinter::before_value()
+{
+    if (after_key_) {
+        after_key_ = false;
+        return;
+    }
+    if (!open_.empty() && open_.back().array) {
+        out_ << (open_.back().empty ? "" : ",");
+        open_.back().empty = false;
+        new_line(depth_ + open_.size());
+    }
+}
+
+void JsonPrinter::string(std::string_view text)
+{
+    before_value();
+    if (needs_no_escape(text)) {
+        out_ << '"' << text << '"';
+    } else {
+        out_ << nlohmann::ordered_json(text).dump(-1, ' ', false, replace_invalid);
+    }
+}
+
+void JsonPrinter::null()
+{
+    before_value();
+    out_ << "null";
+}
+
+void JsonPrinter::begin_object()
+{
+    before_value();
+    out_ << '{';
+    open_.push_back({false});
+}
+
+void JsonPrinter::key(std::string_view name)
+{
+    out_ << (open_.back().empty ? "" : ",");
+    open_.back().empty = false;
+    new_line(depth_ + open_.size());
+    out_ << nlohmann::ordered_json(name).dump() << ": ";
+    after_key_ = true;
+}
+
+void JsonPrinter::close(char bracket)
+{
+    const bool empty = open_.back().empty;
+    open_.pop_back();
+    if (!empty) {
+        new_line(depth_ + open_.size());
+    }
+    out_ << bracket;
+}
+
+void JsonPrinter::end_object()
+{
+    close('}');
+}
+
+void JsonPrinter::begin_array()
+{
+    before_value();
+    out_ << '[';
+    open_.push_back({true});
+}
+
+void JsonPrinter::end_array()
+{
+    close(']');
+}
 
 void JsonObjectWriter::key(std::string_view name)
 {
@@ -36,22 +126,17 @@ void JsonObjectWriter::member(std::string_view name, const nlohmann::ordered_jso
     write_nested(out_, value, 1);
 }
 
-void JsonObjectWriter::array_member(
-    std::string_view name,
-    std::size_t count,
-    const std::function<nlohmann::ordered_json(std::size_t)>& element)
+void JsonObjectWriter::array_member(std::string_view name,
+                                    std::size_t count,
+                                    const std::function<void(std::size_t, JsonPrinter&)>& element)
 {
     key(name);
-    if (count == 0) {
-        out_ << "[]";
-        return;
-    }
-    out_ << "[";
+    JsonPrinter printer(out_, 1);
+    printer.begin_array();
     for (std::size_t i = 0; i < count; ++i) {
-        out_ << (i == 0 ? "\n    " : ",\n    ");
-        write_nested(out_, element(i), 2);
+        element(i, printer);
     }
-    out_ << "\n  ]";
+    printer.end_array();
 }
 
 void JsonObjectWriter::finish()

@@ -86,11 +86,20 @@ void print_json(std::ostream& stream, const tracking::TrackingTable& table)
     out.member("date_column", table.date_column ? Json(table.columns[*table.date_column]) : Json());
     // A row per plate: written one by one (see json_output.h).
     const std::vector<RowView> rows = row_views(table);
-    out.array_member("rows", rows.size(), [&](std::size_t i) {
-        Json row;
-        row["name"] = rows[i].name ? Json(*rows[i].name) : Json();
-        row["date"] = rows[i].date ? Json(*rows[i].date) : Json();
-        return row;
+    const auto text_or_null = [](JsonPrinter& json, const std::optional<std::string>& text) {
+        if (text) {
+            json.string(*text);
+        } else {
+            json.null();
+        }
+    };
+    out.array_member("rows", rows.size(), [&](std::size_t i, JsonPrinter& json) {
+        json.begin_object();
+        json.key("name");
+        text_or_null(json, rows[i].name);
+        json.key("date");
+        text_or_null(json, rows[i].date);
+        json.end_object();
     });
     out.finish();
 }
