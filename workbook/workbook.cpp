@@ -290,11 +290,13 @@ SheetTable Workbook::table_from_rows(std::vector<CellRow> rows, std::optional<in
         const CellRow& header = header_index < rows.size() ? rows[header_index] : no_header;
         const std::size_t width = std::max(header.size(), widest(rows, first_data));
         table.columns = column_names_from_header(header, width);
-        // The data rows move into the table; the rows above them stay as read.
+        // The rows above the data move out and the data rows close up behind them, so the
+        // sheet's rows are never held twice.
         const auto data_start = rows.begin() + static_cast<long>(first_data);
-        table.rows.assign(std::make_move_iterator(data_start), std::make_move_iterator(rows.end()));
-        rows.erase(data_start, rows.end());
-        table.leading_rows = std::move(rows);
+        table.leading_rows.assign(std::make_move_iterator(rows.begin()),
+                                  std::make_move_iterator(data_start));
+        rows.erase(rows.begin(), data_start);
+        table.rows = std::move(rows);
     } else {
         const std::size_t width = widest(rows, 0);
         for (std::size_t i = 0; i < width; ++i) {
