@@ -2,6 +2,7 @@
 
 #include "core/palette.h"
 #include "core/text.h"
+#include "tracking/name_ids.h"
 #include "tracking/word_scan.h"
 #include "workbook/workbook.h"
 
@@ -10,7 +11,6 @@
 #include <cmath>
 #include <exception>
 #include <limits>
-#include <unordered_map>
 #include <unordered_set>
 
 namespace platewise::tracking {
@@ -388,12 +388,11 @@ HandleDetection detect_handles_in_sheet(const SheetRows& sheet, bool pulls_sheet
     HandleDetection result;
     if (shot_column) {
         // A repeated shot name replaces the earlier handle text in its first position.
-        // The map's keys view the names in handle_data, whose room is reserved for every row
-        // up front so that no name moves while the map sees it.
+        // A name's id is its position in handle_data, whose room is reserved for every row up
+        // front so that no name moves while the ids' table views it.
         const std::size_t data_rows = sheet.size() - std::min(sheet.size(), first_data_row);
         result.handle_data.reserve(data_rows);
-        std::unordered_map<std::string_view, std::size_t> positions;
-        positions.reserve(data_rows);
+        std::optional<NameIds> positions(std::in_place, data_rows);
         for (std::size_t r = first_data_row; r < sheet.size(); ++r) {
             const CellValue& shot = cell_at(sheet[r], *shot_column);
             const CellValue& handle = cell_at(sheet[r], *handle_column);
@@ -405,14 +404,15 @@ HandleDetection detect_handles_in_sheet(const SheetRows& sheet, bool pulls_sheet
                 continue;
             }
             std::string handle_text = trimmed_text(handle);
-            if (const auto it = positions.find(name); it != positions.end()) {
-                result.handle_data[it->second].second = std::move(handle_text);
-                continue;
-            }
             result.handle_data.emplace_back(std::move(name), std::move(handle_text));
-            positions.emplace(result.handle_data.back().first, result.handle_data.size() - 1);
+            const auto [position, added] = positions->insert(result.handle_data.back().first);
+            if (!added) {
+                // Replaces the earlier handle text in its first position.
+                result.handle_data[position].second = std::move(result.handle_data.back().second);
+                result.handle_data.pop_back();
+            }
         }
-        positions.clear();
+        positions.reset(); // before handle_data may move
         if (result.handle_data.size() < result.handle_data.capacity() / 2) {
             result.handle_data.shrink_to_fit();
         }

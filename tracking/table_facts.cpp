@@ -2,6 +2,7 @@
 
 #include "core/text.h"
 #include "tracking/handle_detection.h"
+#include "tracking/name_ids.h"
 
 #include <string_view>
 #include <unordered_map>
@@ -14,8 +15,7 @@ TableFacts make_table_facts(const TrackingTable& table)
     facts.has_date_column = table.date_column.has_value();
     facts.has_length_column = table.length_column.has_value();
     facts.rows.resize(table.rows.size());
-    std::unordered_map<std::string_view, std::uint32_t> ids;
-    ids.reserve(table.rows.size());
+    NameIds ids(table.rows.size());
     // Rows of a list share a handful of pull dates: each text is made once per run of them.
     std::optional<CalendarDate> last_date;
     std::string last_date_text;
@@ -27,9 +27,8 @@ TableFacts make_table_facts(const TrackingTable& table)
         }
         row.name = std::move(cleaned->name);
         row.lowered_name = std::move(cleaned->lowered);
-        // The rows were sized up front, so the names stay where the map's views see them.
-        row.name_id =
-            ids.try_emplace(*row.name, static_cast<std::uint32_t>(ids.size())).first->second;
+        // The rows were sized up front, so the names stay where the table's views see them.
+        row.name_id = ids.insert(*row.name).first;
         if (table.date_column && *table.date_column < table.rows[r].size()) {
             row.date = parse_excel_date(table.rows[r][*table.date_column]);
             if (row.date) {

@@ -2,6 +2,8 @@
 // kept answer must never outlive the table or the handle_data it was made from.
 #include "tracking/table_facts.h"
 
+#include "tracking/name_ids.h"
+
 #include <gtest/gtest.h>
 
 namespace platewise::tracking {
@@ -81,6 +83,25 @@ TEST(TableFacts, KeptWhileTheTableAndTheHandleDataAreTheSame)
     memo.clear();
     EXPECT_NE(memo.row_handles(facts, OrderedMap{{"ABC_010", "9"}}), changed);
     EXPECT_EQ(*changed->of_row[0], "9");
+}
+
+TEST(NameIds, NumbersNamesInOrderOfFirstAppearance)
+{
+    // Far more names than it was told to expect: the table grows and keeps every id.
+    std::vector<std::string> names;
+    for (int i = 0; i < 1000; ++i) {
+        names.push_back("abc_" + std::to_string(i));
+    }
+    NameIds ids(4);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(ids.insert(names[i]), std::make_pair(static_cast<std::uint32_t>(i), true));
+    }
+    for (std::size_t i = 0; i < names.size(); i += 97) {
+        SCOPED_TRACE(names[i]);
+        EXPECT_EQ(ids.insert(names[i]), std::make_pair(static_cast<std::uint32_t>(i), false));
+    }
+    EXPECT_EQ(ids.insert(""), std::make_pair(1000u, true)); // an empty name is a name
+    EXPECT_EQ(ids.size(), 1001u);
 }
 
 } // namespace
