@@ -2,6 +2,9 @@
 // case must end in its message within 2 s and 512 MiB (Release build), and the largest legal
 // list must load within 10 s and 1 GiB or be refused at once by the cell bound.
 //
+// The sequence runs as the application runs it, through the chosen list (one open, one
+// decode); the steps on their own each open the file.
+//
 // The files are generated once per run (outside the timing) at the sizes that once cost
 // seconds and gigabytes: 3,000 cells naming one 1 MB shared string, a sheet part whose headers
 // claim 4,000 bytes but that inflates to 256 MiB, one 64 MiB XML comment, lists of 1,048,576
@@ -12,6 +15,7 @@
 // must).
 #include "fixtures/process_memory.h"
 #include "fixtures/scratch_folder.h"
+#include "session/chosen_list.h"
 #include "tracking/handle_detection.h"
 #include "tracking/prefix_detection.h"
 #include "tracking/tracking_table.h"
@@ -206,7 +210,8 @@ const fs::path& file_for(Case which)
     return made.emplace(which, path).first->second;
 }
 
-// The tracking-list sequence of one user action: prefix and handle detection, the table.
+// The tracking-list sequence of one user action as the chosen list runs it: one open, the
+// table, prefix and handle detection over its rows.
 void BM_TrackingListSequence(benchmark::State& state)
 {
     const fs::path& path = file_for(static_cast<Case>(state.range(0)));
@@ -215,10 +220,19 @@ void BM_TrackingListSequence(benchmark::State& state)
     for (auto _ : state) {
         reset_peak();
         try {
-            benchmark::DoNotOptimize(platewise::tracking::detect_prefix(path));
-            benchmark::DoNotOptimize(platewise::tracking::detect_handles(path).handle_data);
-            const auto table = platewise::tracking::load_tracking_dataframe(path, std::nullopt);
-            benchmark::DoNotOptimize(table.rows.data());
+            platewise::session::ChosenList list;
+            list.choose(path);
+            std::string readable;
+            try {
+                benchmark::DoNotOptimize(list.table(path, std::nullopt)->rows.data());
+            } catch (const std::exception& e) {
+                readable = e.what();
+            }
+            benchmark::DoNotOptimize(list.detect_prefix());
+            benchmark::DoNotOptimize(list.detect_handles().handle_data);
+            if (!readable.empty()) {
+                throw std::runtime_error(readable);
+            }
             failed = 0;
         } catch (const std::exception& e) {
             failed = 1;

@@ -1,5 +1,6 @@
 #include "cli/arguments.h"
 #include "cli/cli.h"
+#include "cli/json_output.h"
 #include "cli/model_session.h"
 #include "core/text.h"
 #include "session/app_model.h"
@@ -64,43 +65,60 @@ Json optional_text(const std::optional<std::string>& text)
     return text ? Json(*text) : Json(nullptr);
 }
 
-Json result_json(const session::AppModel& model,
-                 const CollectingPrompts& prompts,
-                 const CollectingHost& host)
+void write_result_json(std::ostream& stream,
+                       const session::AppModel& model,
+                       const CollectingPrompts& prompts,
+                       const CollectingHost& host)
 {
     const session::AppState& state = model.state();
-    Json out;
-    out["prefix"] = state.prefix_entry;
-    out["prefix_column"] = state.prefix_column ? Json(*state.prefix_column) : Json(nullptr);
-    out["messages"] = messages_json(prompts.messages());
-    out["console"] = host.console();
-    out["handle_info"] = state.handle_info;
-    out["detected_handle_spec"] = optional_text(state.detected_handle_spec);
-    out["add_handle_suffix"] = json_flag(state.add_handle_suffix);
-    out["handle_suffix_enabled"] = state.enabled.handle_suffix_check;
-    out["handle_data"] = pairs_json(state.handle_data);
-    out["handle_groups"] = pairs_json(state.handle_groups);
-    out["filtered_handle_groups"] = pairs_json(state.filtered_handle_groups);
-    out["pull_dates"] = state.date_choices;
-    out["date_filter"] = json_flag(state.date_filter_var);
-    out["date_filter_enabled"] = state.enabled.date_check;
-    out["filter_date"] =
-        state.filter_date ? Json(tracking::format_date_dmy(*state.filter_date)) : Json(nullptr);
-    Json rows = Json::array();
-    for (const tracking::AnalysisRow& row : state.analysis.all_tree_items()) {
-        rows.push_back({{"plate_id", row.plate_id},
-                        {"pull_date", row.pull_date},
-                        {"handles", row.handles},
-                        {"tags", row.tags}});
-    }
-    out["rows"] = rows;
-    Json shown = Json::array();
-    for (const std::size_t position : state.analysis.shown()) {
-        shown.push_back(state.analysis.all_tree_items()[position].plate_id);
-    }
-    out["shown"] = shown;
-    out["info"] = state.analysis.analysis_info();
-    return out;
+    JsonObjectWriter out(stream);
+    out.member("prefix", state.prefix_entry);
+    out.member("prefix_column", state.prefix_column ? Json(*state.prefix_column) : Json(nullptr));
+    out.member("messages", messages_json(prompts.messages()));
+    out.member("console", host.console());
+    out.member("handle_info", state.handle_info);
+    out.member("detected_handle_spec", optional_text(state.detected_handle_spec));
+    out.member("add_handle_suffix", json_flag(state.add_handle_suffix));
+    out.member("handle_suffix_enabled", state.enabled.handle_suffix_check);
+    // A row per plate: written one by one (see json_output.h).
+    out.array_member("handle_data", state.handle_data.size(),
+                     [&](std::size_t i, JsonPrinter& json) {
+                         json.begin_array();
+                         json.string(state.handle_data[i].first);
+                         json.string(state.handle_data[i].second);
+                         json.end_array();
+                     });
+    out.member("handle_groups", pairs_json(state.handle_groups));
+    out.member("filtered_handle_groups", pairs_json(state.filtered_handle_groups));
+    out.member("pull_dates", state.date_choices);
+    out.member("date_filter", json_flag(state.date_filter_var));
+    out.member("date_filter_enabled", state.enabled.date_check);
+    out.member("filter_date", state.filter_date
+                                  ? Json(tracking::format_date_dmy(*state.filter_date))
+                                  : Json(nullptr));
+    const auto& rows = state.analysis.all_tree_items();
+    out.array_member("rows", rows.size(), [&](std::size_t i, JsonPrinter& json) {
+        json.begin_object();
+        json.key("plate_id");
+        json.string(rows[i].plate_id);
+        json.key("pull_date");
+        json.string(rows[i].pull_date);
+        json.key("handles");
+        json.string(rows[i].handles);
+        json.key("tags");
+        json.begin_array();
+        for (const std::string& tag : rows[i].tags) {
+            json.string(tag);
+        }
+        json.end_array();
+        json.end_object();
+    });
+    const auto& shown = state.analysis.shown();
+    out.array_member("shown", shown.size(), [&](std::size_t i, JsonPrinter& json) {
+        json.string(rows[shown[i]].plate_id);
+    });
+    out.member("info", state.analysis.analysis_info());
+    out.finish();
 }
 
 std::size_t display_width(const std::string& text)
@@ -190,9 +208,7 @@ int run_analyse(const std::vector<std::string>& args, std::ostream& out, std::os
     host.run_scheduled();
 
     if (parsed.json) {
-        out << result_json(model, prompts, host)
-                   .dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
-            << '\n';
+        write_result_json(out, model, prompts, host);
     } else {
         print_for_people(out, model, prompts, host);
     }

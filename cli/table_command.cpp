@@ -1,5 +1,6 @@
 #include "cli/arguments.h"
 #include "cli/cli.h"
+#include "cli/json_output.h"
 #include "tracking/tracking_table.h"
 
 #include <nlohmann/json.hpp>
@@ -74,26 +75,33 @@ std::vector<RowView> row_views(const tracking::TrackingTable& table)
     return rows;
 }
 
-void print_json(std::ostream& out, const tracking::TrackingTable& table)
+void print_json(std::ostream& stream, const tracking::TrackingTable& table)
 {
-    nlohmann::ordered_json doc;
-    doc["sheet"] = table.sheet_name;
-    doc["header_row"] =
-        table.header_row ? nlohmann::ordered_json(*table.header_row) : nlohmann::ordered_json();
-    doc["columns"] = table.columns;
-    doc["shot_column"] = table.columns[table.shot_column];
-    doc["date_column"] = table.date_column
-                             ? nlohmann::ordered_json(table.columns[*table.date_column])
-                             : nlohmann::ordered_json();
-    nlohmann::ordered_json rows = nlohmann::ordered_json::array();
-    for (const RowView& view : row_views(table)) {
-        nlohmann::ordered_json row;
-        row["name"] = view.name ? nlohmann::ordered_json(*view.name) : nlohmann::ordered_json();
-        row["date"] = view.date ? nlohmann::ordered_json(*view.date) : nlohmann::ordered_json();
-        rows.push_back(std::move(row));
-    }
-    doc["rows"] = std::move(rows);
-    out << doc.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
+    using Json = nlohmann::ordered_json;
+    JsonObjectWriter out(stream);
+    out.member("sheet", table.sheet_name);
+    out.member("header_row", table.header_row ? Json(*table.header_row) : Json());
+    out.member("columns", table.columns);
+    out.member("shot_column", table.columns[table.shot_column]);
+    out.member("date_column", table.date_column ? Json(table.columns[*table.date_column]) : Json());
+    // A row per plate: written one by one (see json_output.h).
+    const std::vector<RowView> rows = row_views(table);
+    const auto text_or_null = [](JsonPrinter& json, const std::optional<std::string>& text) {
+        if (text) {
+            json.string(*text);
+        } else {
+            json.null();
+        }
+    };
+    out.array_member("rows", rows.size(), [&](std::size_t i, JsonPrinter& json) {
+        json.begin_object();
+        json.key("name");
+        text_or_null(json, rows[i].name);
+        json.key("date");
+        text_or_null(json, rows[i].date);
+        json.end_object();
+    });
+    out.finish();
 }
 
 void print_text(std::ostream& out, const tracking::TrackingTable& table)

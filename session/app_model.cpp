@@ -1,6 +1,5 @@
 #include "session/app_model.h"
 
-#include "core/text.h"
 #include "edit/source_reader.h"
 #include "session/change_list.h"
 #include "session/date_controls.h"
@@ -305,12 +304,8 @@ void AppModel::srt_clicked(bool on)
 
 void AppModel::read_prefix()
 {
-    std::optional<tracking::DetectedPrefix> found;
     // Best effort by design, as the detection itself: an unreadable list has no prefix.
-    try {
-        found = tracking::detect_prefix(chosen_list_.workbook());
-    } catch (const std::exception&) {
-    }
+    const std::optional<tracking::DetectedPrefix> found = chosen_list_.detect_prefix();
     if (found) {
         state_.prefix_entry = found->prefix;
         state_.prefix_column = static_cast<int>(found->column);
@@ -323,14 +318,9 @@ void AppModel::read_prefix()
 
 void AppModel::read_handles()
 {
-    tracking::HandleDetection found;
     // Best effort by design: a list that cannot be opened fails the detection as any other
     // failure does.
-    try {
-        found = tracking::detect_handles(chosen_list_.workbook());
-    } catch (const std::exception& e) {
-        found = tracking::handle_detection_failure(e.what());
-    }
+    tracking::HandleDetection found = chosen_list_.detect_handles();
     state_.handle_info = std::move(found.handle_info);
     state_.detected_handle_spec = std::move(found.detected_handle_spec);
     state_.add_handle_suffix = found.add_handle_suffix;
@@ -354,7 +344,7 @@ void AppModel::rebuild_analysis()
                                           state_.handle_groups,       state_.filtered_handle_groups,
                                           state_.detected_handle_spec};
     tracking::AnalysisRebuild rebuild = tracking::populate_analysis_tree(
-        inputs, [this] { return load_current_table(load_table_, state_); });
+        inputs, [this] { return load_current_table(load_table_, state_); }, chosen_list_.facts());
     for (const std::string& line : rebuild.console) {
         host_.write_console_line(line);
     }

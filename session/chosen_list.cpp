@@ -18,6 +18,7 @@ void ChosenList::choose(const std::filesystem::path& path)
     workbook_.reset();
     table_.reset();
     selection_memo_ = SelectionMemo{};
+    facts_.clear();
     open_error_.clear();
     ++opens_;
     try {
@@ -42,18 +43,31 @@ std::shared_ptr<const tracking::TrackingTable> ChosenList::table(const std::file
     if (path != path_ || (!workbook_ && open_error_.empty())) {
         choose(path);
     }
-    if (!table_ || table_->prefix_column != prefix_column) {
+    if (!table_) {
         TableEntry entry{prefix_column, nullptr, {}};
         try {
-            entry.table = std::make_shared<const tracking::TrackingTable>(
+            entry.table = std::make_shared<tracking::TrackingTable>(
                 tracking::load_tracking_dataframe(workbook(), prefix_column));
         } catch (const std::exception& e) {
+            // The load does not depend on the prefix column: every column fails alike.
             entry.error = e.what();
         }
         table_ = std::move(entry);
     }
     if (!table_->table) {
         throw Error(table_->error);
+    }
+    if (table_->prefix_column != prefix_column) {
+        const std::size_t shot_column = tracking::shot_column_for(*table_->table, prefix_column);
+        if (shot_column != table_->table->shot_column) {
+            if (table_->table.use_count() > 1) {
+                // Someone still reads the old one: it must not change under them.
+                table_->table = std::make_shared<tracking::TrackingTable>(*table_->table);
+            }
+            table_->table->shot_column = shot_column;
+            facts_.clear(); // the names come from the shot column
+        }
+        table_->prefix_column = prefix_column;
     }
     return table_->table;
 }
@@ -71,6 +85,29 @@ std::shared_ptr<const VfxSelection> ChosenList::selection(
         memo = {std::move(handles), prefix, filter_date, std::move(made)};
     }
     return memo.selection;
+}
+
+std::optional<tracking::DetectedPrefix> ChosenList::detect_prefix() const
+{
+    if (!workbook_) {
+        return std::nullopt; // best effort by design: an unreadable list has no prefix
+    }
+    if (table_ && table_->table) {
+        return tracking::detect_prefix(*workbook_, *table_->table);
+    }
+    return tracking::detect_prefix(*workbook_);
+}
+
+tracking::HandleDetection ChosenList::detect_handles() const
+{
+    if (!workbook_) {
+        return tracking::handle_detection_failure(open_error_.empty() ? "No tracking list is chosen"
+                                                                      : open_error_);
+    }
+    if (table_ && table_->table) {
+        return tracking::detect_handles(*workbook_, *table_->table);
+    }
+    return tracking::detect_handles(*workbook_);
 }
 
 } // namespace platewise::session

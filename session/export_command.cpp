@@ -91,9 +91,9 @@ ExportOutcome ExportCommand::run_export(AppState& state)
     }
 
     // The facts of the list the Pairing tab already shows: the same selection, not made again.
-    const std::shared_ptr<const VfxSelection> shared_selection = list_.selection(
-        tracking::row_handles(tracking::table_facts(shared_table), state.handle_data), state.prefix,
-        state.filter_date);
+    const std::shared_ptr<const VfxSelection> shared_selection =
+        list_.selection(list_.facts().row_handles(shared_table, state.handle_data), state.prefix,
+                        state.filter_date);
     const VfxSelection& selection = *shared_selection;
     last_export_.vfx_shotnames = selection.vfx_shotnames;
     if (selection.vfx_shotnames.empty()) {

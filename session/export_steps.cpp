@@ -13,10 +13,11 @@ VfxSelection select_vfx_entries(const tracking::TrackingTable& table,
                                 const std::optional<tracking::CalendarDate>& filter_date,
                                 const OrderedMap& handle_data)
 {
-    return select_vfx_entries(tracking::row_handles(std::make_shared<const tracking::TableFacts>(
-                                                        tracking::make_table_facts(table)),
-                                                    handle_data),
-                              prefix, filter_date);
+    return select_vfx_entries(
+        std::make_shared<const tracking::RowHandles>(
+            std::make_shared<const tracking::TableFacts>(tracking::make_table_facts(table)),
+            handle_data),
+        prefix, filter_date);
 }
 
 VfxSelection select_vfx_entries(std::shared_ptr<const tracking::RowHandles> handles,

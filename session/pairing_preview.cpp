@@ -180,8 +180,7 @@ std::shared_ptr<const VfxSelection> PairingPreview::selection(
     const std::optional<tracking::CalendarDate>& filter_date)
 {
     return list_.selection(
-        tracking::row_handles(tracking::table_facts(load_current_table(load_table_, state)),
-                              state.handle_data),
+        list_.facts().row_handles(load_current_table(load_table_, state), state.handle_data),
         prefix, filter_date);
 }
 

@@ -54,7 +54,8 @@ Selection select_entries(std::shared_ptr<const RowHandles> handles, const Analys
 std::shared_ptr<const RowHandles> handles_of(const TrackingTable& table,
                                              const OrderedMap& handle_data)
 {
-    return row_handles(std::make_shared<const TableFacts>(make_table_facts(table)), handle_data);
+    return std::make_shared<const RowHandles>(
+        std::make_shared<const TableFacts>(make_table_facts(table)), handle_data);
 }
 
 ColorGroups recompute_from_selection(const Selection& selection, const AnalysisInputs& inputs)
@@ -125,7 +126,9 @@ struct ReassignResult
     std::optional<Selection> selection; // the entries it selected, for the rows to reuse
 };
 
-ReassignResult reassign_from(const AnalysisInputs& inputs, const TableLoader& load_table)
+ReassignResult reassign_from(const AnalysisInputs& inputs,
+                             const TableSource& load_table,
+                             TableFactsMemo& memo)
 {
     if (!inputs.has_tracking_list || inputs.handle_data.empty()) {
         return {};
@@ -134,7 +137,7 @@ ReassignResult reassign_from(const AnalysisInputs& inputs, const TableLoader& lo
     // and the failure shows only as one line on standard output.
     try {
         Selection selection =
-            select_entries(row_handles(table_facts(load_table()), inputs.handle_data), inputs);
+            select_entries(memo.row_handles(load_table(), inputs.handle_data), inputs);
         ColorGroups groups = recompute_from_selection(selection, inputs);
         return {{std::move(groups), std::nullopt}, std::move(selection)};
     } catch (const std::exception& error) {
@@ -156,9 +159,10 @@ ColorGroups recompute_color_groups(const TrackingTable& table, const AnalysisInp
 }
 
 ColorGroupsUpdate reassign_handle_group_colors(const AnalysisInputs& inputs,
-                                               const TableLoader& load_table)
+                                               const TableSource& load_table,
+                                               TableFactsMemo& memo)
 {
-    return reassign_from(inputs, load_table).update;
+    return reassign_from(inputs, load_table, memo).update;
 }
 
 std::vector<AnalysisRow> build_analysis_rows(const TrackingTable& table,
@@ -169,13 +173,15 @@ std::vector<AnalysisRow> build_analysis_rows(const TrackingTable& table,
                                inputs, filtered_handle_groups);
 }
 
-AnalysisRebuild populate_analysis_tree(const AnalysisInputs& inputs, const TableLoader& load_table)
+AnalysisRebuild populate_analysis_tree(const AnalysisInputs& inputs,
+                                       const TableSource& load_table,
+                                       TableFactsMemo& memo)
 {
     AnalysisRebuild result;
     if (!inputs.has_tracking_list) {
         return result;
     }
-    ReassignResult reassigned = reassign_from(inputs, load_table);
+    ReassignResult reassigned = reassign_from(inputs, load_table, memo);
     if (reassigned.update.console_line) {
         result.console.push_back(std::move(*reassigned.update.console_line));
     }
@@ -184,7 +190,7 @@ AnalysisRebuild populate_analysis_tree(const AnalysisInputs& inputs, const Table
     // on standard output; no message box interrupts the typing in the prefix field.
     try {
         std::shared_ptr<const RowHandles> handles =
-            row_handles(table_facts(load_table()), inputs.handle_data);
+            memo.row_handles(load_table(), inputs.handle_data);
         // The second load gives the very table of the first while the file is unchanged; its
         // selection is then the same and need not be made again.
         Selection selection = reassigned.selection && reassigned.selection->handles == handles

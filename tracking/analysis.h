@@ -4,6 +4,7 @@
 // back as the lines the application writes to standard output.
 #pragma once
 #include "core/ordered_map.h"
+#include "tracking/table_facts.h"
 #include "tracking/tracking_table.h"
 
 #include <functional>
@@ -16,7 +17,7 @@
 namespace platewise::tracking {
 
 // Gives the tracking table of the chosen list; throws platewise::Error when it cannot be read.
-using TableLoader = std::function<std::shared_ptr<const TrackingTable>()>;
+using TableSource = std::function<std::shared_ptr<const TrackingTable>()>;
 
 // The application state the colour groups and the rebuild read.
 struct AnalysisInputs
@@ -68,9 +69,11 @@ struct ColorGroupsUpdate
 };
 
 // The recompute as the rebuild runs it: nothing when no list is chosen or handle_data is empty;
-// a failure to load becomes the console line and leaves both maps alone. Never throws.
+// a failure to load becomes the console line and leaves both maps alone. The table's facts come
+// from `memo`, which the table's owner keeps. Never throws.
 ColorGroupsUpdate reassign_handle_group_colors(const AnalysisInputs& inputs,
-                                               const TableLoader& load_table);
+                                               const TableSource& load_table,
+                                               TableFactsMemo& memo);
 
 // --- the rows ---
 
@@ -95,8 +98,11 @@ struct AnalysisRebuild
 };
 
 // The whole rebuild: colour groups first (their failure does not stop it), then the rows.
-// A failure to load the table gives "Error populating analysis tree: {detail}". Never throws.
-AnalysisRebuild populate_analysis_tree(const AnalysisInputs& inputs, const TableLoader& load_table);
+// A failure to load the table gives "Error populating analysis tree: {detail}". The table's facts
+// come from `memo`, which the table's owner keeps. Never throws.
+AnalysisRebuild populate_analysis_tree(const AnalysisInputs& inputs,
+                                       const TableSource& load_table,
+                                       TableFactsMemo& memo);
 
 // --- search and the info line ---
 

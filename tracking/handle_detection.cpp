@@ -2,6 +2,7 @@
 
 #include "core/palette.h"
 #include "core/text.h"
+#include "tracking/name_ids.h"
 #include "tracking/word_scan.h"
 #include "workbook/workbook.h"
 
@@ -10,7 +11,6 @@
 #include <cmath>
 #include <exception>
 #include <limits>
-#include <unordered_map>
 #include <unordered_set>
 
 namespace platewise::tracking {
@@ -26,7 +26,7 @@ constexpr std::string_view failure_line = "Error detecting handles: ";
 
 const CellValue missing_cell{};
 
-const CellValue& cell_at(const std::vector<CellValue>& row, std::size_t column)
+const CellValue& cell_at(const CellRow& row, std::size_t column)
 {
     return column < row.size() ? row[column] : missing_cell;
 }
@@ -208,32 +208,48 @@ HandleReading read_handle(std::string_view handle_text)
 }
 
 // Typed distinctness for the handle list: numbers by value (8 and 8.0 are one value), texts by
-// exact text, and a number never equals a text (8 and "8" are two values).
-std::string distinct_key(const CellValue& value)
+// exact text, and a number never equals a text (8 and "8" are two values). Written into `key`,
+// whose room is reused from row to row.
+void distinct_key(const CellValue& value, std::string& key)
 {
     struct Visitor
     {
-        std::string operator()(const Missing&) const { return "m"; }
-        std::string operator()(const std::string& text_value) const { return "t" + text_value; }
-        std::string operator()(std::int64_t number) const { return "n" + std::to_string(number); }
-        std::string operator()(double number) const
+        std::string& key;
+        void operator()(const Missing&) const { key = "m"; }
+        void operator()(const std::string& text_value) const
+        {
+            key.assign(1, 't');
+            key += text_value;
+        }
+        void operator()(std::int64_t number) const { key = "n" + std::to_string(number); }
+        void operator()(double number) const
         {
             if (std::isfinite(number) && number == std::trunc(number) && std::fabs(number) < 9e18) {
-                return "n" + std::to_string(static_cast<std::int64_t>(number));
+                key = "n" + std::to_string(static_cast<std::int64_t>(number));
+                return;
             }
             char buffer[64];
             const auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
-            return "n" + std::string(buffer, result.ptr);
+            key = "n" + std::string(buffer, result.ptr);
         }
-        std::string operator()(const DateTime& d) const
+        void operator()(const DateTime& d) const
         {
-            return "d" + std::to_string(d.year) + "-" + std::to_string(d.month) + "-" +
-                   std::to_string(d.day) + " " + std::to_string(d.hour) + ":" +
-                   std::to_string(d.minute) + ":" + std::to_string(d.second);
+            key = "d" + std::to_string(d.year) + "-" + std::to_string(d.month) + "-" +
+                  std::to_string(d.day) + " " + std::to_string(d.hour) + ":" +
+                  std::to_string(d.minute) + ":" + std::to_string(d.second);
         }
-        std::string operator()(bool flag) const { return flag ? "b1" : "b0"; }
+        void operator()(bool flag) const { key = flag ? "b1" : "b0"; }
     };
-    return std::visit(Visitor{}, value);
+    std::visit(Visitor{key}, value);
+}
+
+// A cell's text form, trimmed; a text cell is trimmed in place of a copy.
+std::string trimmed_text(const CellValue& value)
+{
+    if (const auto* text_value = std::get_if<std::string>(&value)) {
+        return std::string(text::trim_view(*text_value));
+    }
+    return text::trim(cell_text(value));
 }
 
 std::optional<std::size_t> find_header_row(const SheetRows& sheet, bool pulls_sheet)
@@ -318,15 +334,15 @@ HandleDetection detect_handles_in_sheet(const SheetRows& sheet, bool pulls_sheet
     const std::size_t first_data_row = header_row ? *header_row + 1 : 0;
 
     std::size_t column_count = 0;
-    for (const std::vector<CellValue>& row : sheet) {
-        column_count = std::max(column_count, row.size());
+    for (std::size_t r = 0; r < sheet.size(); ++r) {
+        column_count = std::max(column_count, sheet[r].size());
     }
 
     // Columns by name; without a header row no column has a name that a test could match.
     std::optional<std::size_t> handle_column;
     std::optional<std::size_t> shot_column;
     if (header_row) {
-        const std::vector<CellValue>& names = sheet[*header_row];
+        const CellRow& names = sheet[*header_row];
         for (std::size_t c = 0; c < names.size(); ++c) {
             if (is_missing(names[c])) {
                 continue;
@@ -372,24 +388,33 @@ HandleDetection detect_handles_in_sheet(const SheetRows& sheet, bool pulls_sheet
     HandleDetection result;
     if (shot_column) {
         // A repeated shot name replaces the earlier handle text in its first position.
-        std::unordered_map<std::string, std::size_t> positions;
+        // A name's id is its position in handle_data, whose room is reserved for every row up
+        // front so that no name moves while the ids' table views it.
+        const std::size_t data_rows = sheet.size() - std::min(sheet.size(), first_data_row);
+        result.handle_data.reserve(data_rows);
+        std::optional<NameIds> positions(std::in_place, data_rows);
         for (std::size_t r = first_data_row; r < sheet.size(); ++r) {
             const CellValue& shot = cell_at(sheet[r], *shot_column);
             const CellValue& handle = cell_at(sheet[r], *handle_column);
             if (is_empty_cell(shot) || is_empty_cell(handle)) {
                 continue;
             }
-            std::string name = text::trim(cell_text(shot));
+            std::string name = trimmed_text(shot);
             if (name.empty()) {
                 continue;
             }
-            std::string handle_text = text::trim(cell_text(handle));
-            const auto [it, added] = positions.emplace(name, result.handle_data.size());
-            if (added) {
-                result.handle_data.emplace_back(std::move(name), std::move(handle_text));
-            } else {
-                result.handle_data[it->second].second = std::move(handle_text);
+            std::string handle_text = trimmed_text(handle);
+            result.handle_data.emplace_back(std::move(name), std::move(handle_text));
+            const auto [position, added] = positions->insert(result.handle_data.back().first);
+            if (!added) {
+                // Replaces the earlier handle text in its first position.
+                result.handle_data[position].second = std::move(result.handle_data.back().second);
+                result.handle_data.pop_back();
             }
+        }
+        positions.reset(); // before handle_data may move
+        if (result.handle_data.size() < result.handle_data.capacity() / 2) {
+            result.handle_data.shrink_to_fit();
         }
     }
 
@@ -397,11 +422,17 @@ HandleDetection detect_handles_in_sheet(const SheetRows& sheet, bool pulls_sheet
     // ones dropped. Each is used through its untrimmed text form.
     std::vector<std::string> handle_list;
     std::unordered_set<std::string> seen;
+    std::string key;
     for (std::size_t r = first_data_row; r < sheet.size(); ++r) {
         const CellValue& value = cell_at(sheet[r], *handle_column);
-        if (is_empty_cell(value) || !seen.insert(distinct_key(value)).second) {
+        if (is_empty_cell(value)) {
             continue;
         }
+        distinct_key(value, key);
+        if (seen.contains(key)) {
+            continue;
+        }
+        seen.insert(key);
         std::string text_form = cell_text(value);
         const std::string lowered = text::to_lower(text::trim(text_form));
         if (lowered.empty() || lowered == "nan") {
@@ -463,12 +494,22 @@ HandleDetection detect_handles(const Workbook& workbook)
     // Best effort by design, as above.
     try {
         const std::size_t sheet = choose_handle_sheet(workbook.sheet_names());
-        const CellGrid grid = workbook.read_rows(sheet, std::numeric_limits<std::size_t>::max());
-        return detect_handles_in_sheet(grid.rows,
+        return detect_handles_in_sheet(workbook.read_sheet_rows(sheet, workbook::max_sheet_rows),
                                        workbook.sheet_names()[sheet] == handle_sheet_name);
     } catch (const std::exception& error) {
         return handle_detection_failure(error.what());
     }
+}
+
+HandleDetection detect_handles(const Workbook& workbook, const TrackingTable& loaded)
+{
+    const std::size_t sheet = choose_handle_sheet(workbook.sheet_names());
+    if (sheet != loaded.sheet_index) {
+        return detect_handles(workbook);
+    }
+    // Never throws: the detection over a grid cannot fail.
+    return detect_handles_in_sheet(sheet_rows_of(loaded),
+                                   workbook.sheet_names()[sheet] == handle_sheet_name);
 }
 
 } // namespace platewise::tracking

@@ -70,4 +70,8 @@ HandleDetection detect_handles(const std::filesystem::path& file_path);
 // The same over an already opened workbook. Never throws.
 HandleDetection detect_handles(const Workbook& workbook);
 
+// The same, over the rows `loaded` holds when it was read from the sheet this detection reads
+// (so the sheet is not decoded again), else over the workbook. Never throws.
+HandleDetection detect_handles(const Workbook& workbook, const TrackingTable& loaded);
+
 } // namespace platewise::tracking

@@ -52,7 +52,7 @@ std::optional<DetectedPrefix> detect_prefix_in_rows(const SheetRows& rows)
 
     const std::size_t row_count = std::min(rows.size(), prefix_scan_rows);
     for (std::size_t r = 0; r < row_count; ++r) {
-        const std::vector<CellValue>& row = rows[r];
+        const CellRow& row = rows[r];
         const std::size_t column_count = std::min(row.size(), prefix_scan_columns);
         for (std::size_t c = 0; c < column_count; ++c) {
             if (is_missing(row[c])) {
@@ -107,10 +107,19 @@ std::optional<DetectedPrefix> detect_prefix(const Workbook& workbook)
 {
     // Best effort by design, as above.
     try {
-        return detect_prefix_in_rows(workbook.read_rows(0, prefix_scan_rows).rows);
+        return detect_prefix_in_rows(workbook.read_sheet_rows(0, prefix_scan_rows));
     } catch (const std::exception&) {
         return std::nullopt;
     }
+}
+
+std::optional<DetectedPrefix> detect_prefix(const Workbook& workbook, const TrackingTable& loaded)
+{
+    if (loaded.sheet_index != 0) {
+        return detect_prefix(workbook);
+    }
+    // Never throws: the scan of a grid cannot fail.
+    return detect_prefix_in_rows(sheet_rows_of(loaded));
 }
 
 } // namespace platewise::tracking

@@ -3,6 +3,7 @@
 // The first sheet is used by position even when a "Pulls" sheet exists: the loader and the
 // handle detection prefer that sheet, this detection does not.
 #pragma once
+#include "tracking/tracking_table.h"
 #include "tracking/workbook_names.h"
 
 #include <cstddef>
@@ -14,7 +15,37 @@
 
 namespace platewise::tracking {
 
-using SheetRows = std::vector<std::vector<CellValue>>;
+// A sheet's rows as the detections read them (row 0 is sheet row 1), held in one run or in two
+// consecutive runs: a loaded table keeps the rows above its data apart from the data rows, and
+// the detections read both as one sheet without copying either. Views only: the rows must
+// outlive it.
+class SheetRows
+{
+public:
+    SheetRows(const std::vector<CellRow>& rows) // implicit on purpose: a sheet in one run
+        : first_(&rows)
+    {}
+    SheetRows(const std::vector<CellRow>& first, const std::vector<CellRow>& rest)
+        : first_(&first)
+        , rest_(&rest)
+    {}
+
+    std::size_t size() const { return first_->size() + (rest_ != nullptr ? rest_->size() : 0); }
+    const CellRow& operator[](std::size_t row) const
+    {
+        return row < first_->size() ? (*first_)[row] : (*rest_)[row - first_->size()];
+    }
+
+private:
+    const std::vector<CellRow>* first_;
+    const std::vector<CellRow>* rest_ = nullptr;
+};
+
+// The rows of the sheet `table` was read from: the rows above its data, then its data rows.
+inline SheetRows sheet_rows_of(const TrackingTable& table)
+{
+    return SheetRows(table.leading_rows, table.rows);
+}
 
 struct DetectedPrefix
 {
@@ -42,5 +73,9 @@ std::optional<DetectedPrefix> detect_prefix(const std::filesystem::path& file_pa
 
 // The same scan of an already opened workbook's first sheet. Never throws.
 std::optional<DetectedPrefix> detect_prefix(const Workbook& workbook);
+
+// The same scan, of the rows `loaded` holds when it was read from the first sheet (so the sheet
+// is not decoded again), else of the workbook's first sheet. Never throws.
+std::optional<DetectedPrefix> detect_prefix(const Workbook& workbook, const TrackingTable& loaded);
 
 } // namespace platewise::tracking

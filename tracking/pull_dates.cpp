@@ -12,7 +12,7 @@ std::vector<CalendarDate> pull_dates_of(const TrackingTable& table)
     if (!table.date_column) {
         return dates;
     }
-    for (const std::vector<CellValue>& row : table.rows) {
+    for (const CellRow& row : table.rows) {
         if (const std::optional<CalendarDate> date = parse_excel_date(row[*table.date_column])) {
             dates.push_back(*date);
         }
@@ -22,7 +22,7 @@ std::vector<CalendarDate> pull_dates_of(const TrackingTable& table)
     return dates;
 }
 
-std::vector<CalendarDate> detect_all_pull_dates(const TableLoader& load_table)
+std::vector<CalendarDate> detect_all_pull_dates(const TableSource& load_table)
 {
     // Best effort by design: an unreadable list simply has no pull dates, so the filter stays
     // off and cannot be switched on.

@@ -15,6 +15,6 @@ namespace platewise::tracking {
 std::vector<CalendarDate> pull_dates_of(const TrackingTable& table);
 
 // Loads the table and collects its pull dates; any failure gives the empty list. Never throws.
-std::vector<CalendarDate> detect_all_pull_dates(const TableLoader& load_table);
+std::vector<CalendarDate> detect_all_pull_dates(const TableSource& load_table);
 
 } // namespace platewise::tracking

@@ -2,8 +2,8 @@
 
 #include "core/text.h"
 #include "tracking/handle_detection.h"
+#include "tracking/name_ids.h"
 
-#include <mutex>
 #include <string_view>
 #include <unordered_map>
 
@@ -15,21 +15,28 @@ TableFacts make_table_facts(const TrackingTable& table)
     facts.has_date_column = table.date_column.has_value();
     facts.has_length_column = table.length_column.has_value();
     facts.rows.resize(table.rows.size());
-    std::unordered_map<std::string_view, std::uint32_t> ids;
+    NameIds ids(table.rows.size());
+    // Rows of a list share a handful of pull dates: each text is made once per run of them.
+    std::optional<CalendarDate> last_date;
+    std::string last_date_text;
     for (std::size_t r = 0; r < table.rows.size(); ++r) {
         RowFacts& row = facts.rows[r];
-        row.name = cleaned_shot_name(table, r);
-        if (!row.name) {
+        std::optional<CleanedName> cleaned = cleaned_shot_name_lowered(table, r);
+        if (!cleaned) {
             continue;
         }
-        // The rows were sized up front, so the names stay where the map's views see them.
-        row.name_id =
-            ids.try_emplace(*row.name, static_cast<std::uint32_t>(ids.size())).first->second;
-        row.lowered_name = text::to_lower(*row.name);
+        row.name = std::move(cleaned->name);
+        row.lowered_name = std::move(cleaned->lowered);
+        // The rows were sized up front, so the names stay where the table's views see them.
+        row.name_id = ids.insert(*row.name).first;
         if (table.date_column && *table.date_column < table.rows[r].size()) {
             row.date = parse_excel_date(table.rows[r][*table.date_column]);
             if (row.date) {
-                row.date_text = format_date_dmy(*row.date);
+                if (row.date != last_date) {
+                    last_date = row.date;
+                    last_date_text = format_date_dmy(*row.date);
+                }
+                row.date_text = last_date_text;
             }
         }
         if (table.length_column && *table.length_column < table.rows[r].size()) {
@@ -47,8 +54,8 @@ RowHandles::RowHandles(std::shared_ptr<const TableFacts> table, const OrderedMap
     , of_row(facts->rows.size(), nullptr)
     , frames_of_row(facts->rows.size(), 0)
 {
-    // Rows share a few handle texts: each is read once.
-    std::unordered_map<const std::string*, std::int32_t> frames_of_text;
+    // Rows share a few handle texts, each stored once per shot: each text is read once.
+    std::unordered_map<std::string_view, std::int32_t> frames_of_text;
     for (std::size_t r = 0; r < facts->rows.size(); ++r) {
         if (!facts->rows[r].name) {
             continue;
@@ -56,7 +63,7 @@ RowHandles::RowHandles(std::shared_ptr<const TableFacts> table, const OrderedMap
         const std::string* handle = index.find(*facts->rows[r].name);
         of_row[r] = handle;
         if (handle != nullptr) {
-            const auto [at, added] = frames_of_text.try_emplace(handle, 0);
+            const auto [at, added] = frames_of_text.try_emplace(*handle, 0);
             if (added) {
                 at->second = static_cast<std::int32_t>(handle_frames(*handle).value_or(0));
             }
@@ -65,47 +72,30 @@ RowHandles::RowHandles(std::shared_ptr<const TableFacts> table, const OrderedMap
     }
 }
 
-namespace {
-
-// The application reads on one thread; the lock only keeps a second caller from tearing the
-// cache apart.
-std::mutex cache_lock;
-
-} // namespace
-
-std::shared_ptr<const TableFacts> table_facts(const std::shared_ptr<const TrackingTable>& table)
+std::shared_ptr<const TableFacts> TableFactsMemo::facts(
+    const std::shared_ptr<const TrackingTable>& table)
 {
-    // A weak pointer that still locks to the same address is that very table; it does not keep
-    // a list the user has left in memory.
-    static std::weak_ptr<const TrackingTable> last_table;
-    static std::shared_ptr<const TableFacts> last_facts;
-    {
-        const std::lock_guard lock(cache_lock);
-        if (const auto locked = last_table.lock(); locked && locked == table && last_facts) {
-            return last_facts;
-        }
+    if (const auto held = table_.lock(); !held || held != table || !facts_) {
+        facts_ = std::make_shared<const TableFacts>(make_table_facts(*table));
+        table_ = table;
     }
-    auto facts = std::make_shared<const TableFacts>(make_table_facts(*table));
-    const std::lock_guard lock(cache_lock);
-    last_table = table;
-    last_facts = facts;
-    return facts;
+    return facts_;
 }
 
-std::shared_ptr<const RowHandles> row_handles(const std::shared_ptr<const TableFacts>& facts,
-                                              const OrderedMap& handle_data)
+std::shared_ptr<const RowHandles> TableFactsMemo::row_handles(
+    const std::shared_ptr<const TableFacts>& facts, const OrderedMap& handle_data)
 {
-    static std::shared_ptr<const RowHandles> last;
-    {
-        const std::lock_guard lock(cache_lock);
-        if (last && last->facts == facts && last->handle_data == handle_data) {
-            return last;
-        }
+    if (!handles_ || handles_->facts != facts || handles_->handle_data != handle_data) {
+        handles_ = std::make_shared<const RowHandles>(facts, handle_data);
     }
-    auto made = std::make_shared<const RowHandles>(facts, handle_data);
-    const std::lock_guard lock(cache_lock);
-    last = made;
-    return made;
+    return handles_;
+}
+
+void TableFactsMemo::clear()
+{
+    table_.reset();
+    facts_.reset();
+    handles_.reset();
 }
 
 std::string lowered_prefix(std::string_view prefix_text)

@@ -38,10 +38,6 @@ struct TableFacts
 
 TableFacts make_table_facts(const TrackingTable& table);
 
-// The facts of `table`, kept for the last table asked about while that table is alive. Loaded
-// tables never change: they are shared as const.
-std::shared_ptr<const TableFacts> table_facts(const std::shared_ptr<const TrackingTable>& table);
-
 // Each row's entry in one handle_data: the value stored under the row's name (nullptr: none, or
 // the row has no name). The entries point into `handle_data`, this object's own copy, which
 // `index` indexes; so it is neither copied nor moved.
@@ -61,10 +57,37 @@ struct RowHandles
     std::vector<std::int32_t> frames_of_row;
 };
 
-// Kept for the last table and handle_data asked about; a different handle_data (compared by
-// content, so a map rebuilt with the same entries still matches) makes them again.
-std::shared_ptr<const RowHandles> row_handles(const std::shared_ptr<const TableFacts>& facts,
-                                              const OrderedMap& handle_data);
+// The facts of the last table asked about and its row handles for the last handle_data, so that
+// every rebuild and the export reuse them while the table is loaded. Whoever holds the loaded
+// table holds one of these beside it (the chosen list does) and forgets it with the table.
+class TableFactsMemo
+{
+public:
+    // The facts of `table`, made again only for another table (compared by identity: loaded
+    // tables never change, they are shared as const).
+    std::shared_ptr<const TableFacts> facts(const std::shared_ptr<const TrackingTable>& table);
+
+    // The row handles of these facts under handle_data; a different handle_data (compared by
+    // content, so a map rebuilt with the same entries still matches) makes them again.
+    std::shared_ptr<const RowHandles> row_handles(const std::shared_ptr<const TableFacts>& facts,
+                                                  const OrderedMap& handle_data);
+
+    // Both for a table, in one call.
+    std::shared_ptr<const RowHandles> row_handles(const std::shared_ptr<const TrackingTable>& table,
+                                                  const OrderedMap& handle_data)
+    {
+        return row_handles(facts(table), handle_data);
+    }
+
+    void clear();
+
+private:
+    // A weak pointer that still locks to the same address is that very table; it does not keep
+    // a list the user has left in memory.
+    std::weak_ptr<const TrackingTable> table_;
+    std::shared_ptr<const TableFacts> facts_;
+    std::shared_ptr<const RowHandles> handles_;
+};
 
 // The lower-cased normalised prefix the VFX entry test compares lower-cased names with.
 std::string lowered_prefix(std::string_view prefix_text);

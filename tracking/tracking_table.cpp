@@ -53,10 +53,10 @@ bool is_header_row(const CellRow& row)
     return false;
 }
 
-std::optional<int> find_header_row(const CellGrid& grid)
+std::optional<int> find_header_row(const std::vector<CellRow>& rows)
 {
-    for (std::size_t i = 0; i < grid.rows.size() && i < header_search_rows; ++i) {
-        if (is_header_row(grid.rows[i])) {
+    for (std::size_t i = 0; i < rows.size() && i < header_search_rows; ++i) {
+        if (is_header_row(rows[i])) {
             return static_cast<int>(i + 1);
         }
     }
@@ -144,9 +144,11 @@ std::size_t shot_column_of(const std::vector<std::string>& columns,
 TrackingTable load_main_path(const Workbook& workbook, std::optional<int> prefix_column)
 {
     const std::size_t sheet = choose_sheet(workbook.sheet_names());
-    const std::optional<int> header_row =
-        find_header_row(workbook.read_rows(sheet, header_search_rows));
-    SheetTable sheet_table = workbook.read_table(sheet, header_row);
+    // One decode of the sheet: the header is looked for in its first rows, then the same rows
+    // become the table.
+    std::vector<CellRow> rows = workbook.read_sheet_rows(sheet, workbook::max_sheet_rows);
+    const std::optional<int> header_row = find_header_row(rows);
+    SheetTable sheet_table = workbook.table_from_rows(std::move(rows), header_row);
     if (sheet_table.columns.empty()) {
         throw workbook_error(workbook.display_name(),
                              "the sheet \"" + workbook.sheet_names()[sheet] + "\" has no columns");
@@ -154,7 +156,9 @@ TrackingTable load_main_path(const Workbook& workbook, std::optional<int> prefix
     TrackingTable table;
     table.columns = std::move(sheet_table.columns);
     table.rows = std::move(sheet_table.rows);
+    table.leading_rows = std::move(sheet_table.leading_rows);
     table.sheet_name = workbook.sheet_names()[sheet];
+    table.sheet_index = sheet;
     table.header_row = header_row;
     table.shot_column = shot_column_of(table.columns, prefix_column);
     table.date_column = date_column_by_name(table.columns);
@@ -178,6 +182,7 @@ TrackingTable load_fallback_path(const Workbook& workbook)
     table.columns = std::move(sheet_table.columns);
     table.rows = std::move(sheet_table.rows);
     table.sheet_name = workbook.sheet_names()[0];
+    table.read_by_fallback = true;
     table.shot_column = 0;
     if (table.columns.size() > 2) {
         table.date_column = 2;
@@ -225,6 +230,11 @@ TrackingTable load_tracking_dataframe(const std::filesystem::path& file_path,
     return load_tracking_dataframe(Workbook::open(file_path), prefix_column);
 }
 
+std::size_t shot_column_for(const TrackingTable& table, std::optional<int> prefix_column)
+{
+    return table.read_by_fallback ? 0 : shot_column_of(table.columns, prefix_column);
+}
+
 std::optional<CalendarDate> parse_excel_date(const CellValue& date_value)
 {
     if (const auto* date_time = std::get_if<DateTime>(&date_value)) {
@@ -247,7 +257,7 @@ std::optional<CalendarDate> parse_excel_date(const CellValue& date_value)
     return std::nullopt; // missing, booleans
 }
 
-std::optional<std::string> cleaned_shot_name(const TrackingTable& table, std::size_t row)
+std::optional<CleanedName> cleaned_shot_name_lowered(const TrackingTable& table, std::size_t row)
 {
     if (row >= table.rows.size() || table.shot_column >= table.rows[row].size()) {
         return std::nullopt;
@@ -256,14 +266,28 @@ std::optional<std::string> cleaned_shot_name(const TrackingTable& table, std::si
     if (is_missing(value)) {
         return std::nullopt;
     }
-    std::string name = text::trim(cell_text(value));
-    const std::string lowered = text::to_lower(name);
+    CleanedName cleaned;
+    if (const auto* text_value = std::get_if<std::string>(&value)) {
+        cleaned.name = text::trim_view(*text_value); // the common case, without a copy first
+    } else {
+        cleaned.name = text::trim(cell_text(value));
+    }
+    cleaned.lowered = text::to_lower(cleaned.name);
     for (std::string_view no_name : no_name_texts) {
-        if (lowered == no_name) {
+        if (cleaned.lowered == no_name) {
             return std::nullopt;
         }
     }
-    return name;
+    return cleaned;
+}
+
+std::optional<std::string> cleaned_shot_name(const TrackingTable& table, std::size_t row)
+{
+    std::optional<CleanedName> cleaned = cleaned_shot_name_lowered(table, row);
+    if (!cleaned) {
+        return std::nullopt;
+    }
+    return std::move(cleaned->name);
 }
 
 std::string normalise_prefix(std::string_view prefix)

@@ -53,18 +53,52 @@ std::string cell_text(const CellValue& value)
         value);
 }
 
+namespace {
+
+// Digits of a date's fields, as "%0{width}d" writes them: a list shows a date on every row, so
+// the formatting costs what copying ten characters costs.
+bool in_plain_range(const CalendarDate& date)
+{
+    return date.year >= 0 && date.year <= 9999 && date.month >= 0 && date.month <= 99 &&
+           date.day >= 0 && date.day <= 99;
+}
+
+void put_digits(char* at, int value, int width)
+{
+    for (int i = width - 1; i >= 0; --i) {
+        at[i] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    }
+}
+
+} // namespace
+
 std::string format_date_dmy(const CalendarDate& date)
 {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%02d-%02d-%04d", date.day, date.month, date.year);
-    return buffer;
+    if (!in_plain_range(date)) {
+        char buffer[48];
+        std::snprintf(buffer, sizeof buffer, "%02d-%02d-%04d", date.day, date.month, date.year);
+        return buffer;
+    }
+    std::string text = "00-00-0000";
+    put_digits(text.data(), date.day, 2);
+    put_digits(text.data() + 3, date.month, 2);
+    put_digits(text.data() + 6, date.year, 4);
+    return text;
 }
 
 std::string format_date_iso(const CalendarDate& date)
 {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", date.year, date.month, date.day);
-    return buffer;
+    if (!in_plain_range(date)) {
+        char buffer[48];
+        std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", date.year, date.month, date.day);
+        return buffer;
+    }
+    std::string text = "0000-00-00";
+    put_digits(text.data(), date.year, 4);
+    put_digits(text.data() + 5, date.month, 2);
+    put_digits(text.data() + 8, date.day, 2);
+    return text;
 }
 
 bool is_valid_date(int year, int month, int day)

@@ -2,7 +2,6 @@
 
 #include "core/file_read.h"
 #include "core/text.h"
-#include "workbook/failed_reads.h"
 #include "workbook/workbook_format.h"
 
 #include <charconv>
@@ -191,41 +190,6 @@ Workbook::Workbook(std::string display_name,
 
 Workbook Workbook::open(const std::filesystem::path& path, const ReadLimits& limits)
 {
-    const std::optional<FileStamp> before = stamp_of(path);
-    const failed_reads::Extent extent{std::nullopt, 0, limits};
-    if (const auto message = failed_reads::find(path, before, extent)) {
-        throw Error(*message);
-    }
-    try {
-        Workbook workbook = open_uncached(path, limits);
-        workbook.path_ = path;
-        return workbook;
-    } catch (const Error& e) {
-        failed_reads::remember(path, before, extent, e.what());
-        throw;
-    }
-}
-
-std::vector<CellRow> Workbook::read_sheet(std::size_t sheet, std::size_t max_rows) const
-{
-    if (path_.empty()) {
-        return format_->read_sheet(sheet, max_rows);
-    }
-    const std::optional<FileStamp> before = stamp_of(path_);
-    const failed_reads::Extent extent{sheet, max_rows, limits_};
-    if (const auto message = failed_reads::find(path_, before, extent)) {
-        throw Error(*message);
-    }
-    try {
-        return format_->read_sheet(sheet, max_rows);
-    } catch (const Error& e) {
-        failed_reads::remember(path_, before, extent, e.what());
-        throw;
-    }
-}
-
-Workbook Workbook::open_uncached(const std::filesystem::path& path, const ReadLimits& limits)
-{
     const std::string name = path.filename().string();
     // One descriptor for the whole read: the file judged a regular file is the file read, and a
     // pipe or a device is refused before a byte is read from it.
@@ -288,13 +252,18 @@ const std::vector<std::string>& Workbook::sheet_names() const
     return format_->sheet_names();
 }
 
-CellGrid Workbook::read_rows(std::size_t sheet, std::size_t max_rows) const
+std::vector<CellRow> Workbook::read_sheet_rows(std::size_t sheet, std::size_t max_rows) const
 {
     if (sheet >= sheet_names().size()) {
         throw workbook_error(display_name_, "there is no sheet " + std::to_string(sheet + 1));
     }
+    return format_->read_sheet(sheet, max_rows);
+}
+
+CellGrid Workbook::read_rows(std::size_t sheet, std::size_t max_rows) const
+{
     CellGrid grid;
-    grid.rows = read_sheet(sheet, max_rows);
+    grid.rows = read_sheet_rows(sheet, max_rows);
     grid.width = widest(grid.rows, 0);
     pad_rows(grid.rows, grid.width, display_name_, limits_);
     return grid;
@@ -302,22 +271,32 @@ CellGrid Workbook::read_rows(std::size_t sheet, std::size_t max_rows) const
 
 SheetTable Workbook::read_table(std::size_t sheet, std::optional<int> header_row) const
 {
-    if (sheet >= sheet_names().size()) {
-        throw workbook_error(display_name_, "there is no sheet " + std::to_string(sheet + 1));
-    }
     if (header_row && *header_row < 1) {
         throw workbook_error(display_name_, "there is no row " + std::to_string(*header_row));
     }
-    std::vector<CellRow> rows = read_sheet(sheet, max_sheet_rows);
+    return table_from_rows(read_sheet_rows(sheet, max_sheet_rows), header_row);
+}
+
+SheetTable Workbook::table_from_rows(std::vector<CellRow> rows, std::optional<int> header_row) const
+{
+    if (header_row && *header_row < 1) {
+        throw workbook_error(display_name_, "there is no row " + std::to_string(*header_row));
+    }
     SheetTable table;
     if (header_row) {
         const std::size_t header_index = static_cast<std::size_t>(*header_row - 1);
-        const CellRow header = header_index < rows.size() ? rows[header_index] : CellRow{};
         const std::size_t first_data = std::min(rows.size(), header_index + 1);
+        const CellRow no_header;
+        const CellRow& header = header_index < rows.size() ? rows[header_index] : no_header;
         const std::size_t width = std::max(header.size(), widest(rows, first_data));
         table.columns = column_names_from_header(header, width);
-        table.rows.assign(std::make_move_iterator(rows.begin() + static_cast<long>(first_data)),
-                          std::make_move_iterator(rows.end()));
+        // The rows above the data move out and the data rows close up behind them, so the
+        // sheet's rows are never held twice.
+        const auto data_start = rows.begin() + static_cast<long>(first_data);
+        table.leading_rows.assign(std::make_move_iterator(rows.begin()),
+                                  std::make_move_iterator(data_start));
+        rows.erase(rows.begin(), data_start);
+        table.rows = std::move(rows);
     } else {
         const std::size_t width = widest(rows, 0);
         for (std::size_t i = 0; i < width; ++i) {

@@ -28,6 +28,10 @@
 
 namespace platewise::workbook {
 
+// The largest sheet the file formats allow; references beyond it are damage, not data.
+inline constexpr std::size_t max_sheet_rows = 1'048'576;
+inline constexpr std::size_t max_sheet_columns = 16'384;
+
 // Bounds on what one workbook may make us inflate, parse or allocate. Tracking lists are tiny
 // next to these; the defaults only stop malicious or broken files.
 struct ReadLimits
@@ -72,6 +76,10 @@ struct SheetTable
 {
     std::vector<std::string> columns;
     std::vector<CellRow> rows;
+    // The sheet rows above the data (title rows and the header row), as read: row i is sheet
+    // row i + 1, each ending at its last value. Together with `rows` they are the whole sheet,
+    // so a reader that needs the raw sheet need not decode it again.
+    std::vector<CellRow> leading_rows;
 };
 
 class WorkbookFormat; // the reader behind one file format
@@ -81,14 +89,13 @@ class Workbook
 public:
     // Opens a workbook by its content (zip: Office Open XML; OLE2 compound file: legacy .xls);
     // any other content named .csv or .tsv is a list of delimited text (one sheet).
-    // Throws platewise::Error for a missing file, another format or a damaged workbook. A
-    // failure of an open or a read is remembered for the unchanged file (see failed_reads.h),
-    // so asking again fails at once with the same message. Reads the file (at most
-    // limits.max_part_bytes) and hands the bytes to from_bytes.
+    // Throws platewise::Error for a missing file, another format or a damaged workbook. Reads
+    // the file (at most limits.max_part_bytes) and hands the bytes to from_bytes. Nothing is
+    // remembered between calls: whoever needs one file in several steps keeps the Workbook.
     static Workbook open(const std::filesystem::path& path, const ReadLimits& limits = {});
 
     // The same over a file's content already in memory; display_name ("list.xlsx") is the
-    // name every message gives. Nothing is remembered between calls.
+    // name every message gives.
     static Workbook from_bytes(std::string bytes,
                                std::string display_name,
                                const ReadLimits& limits = {});
@@ -110,15 +117,20 @@ public:
     // are named "0", "1", ... Names are trimmed.
     SheetTable read_table(std::size_t sheet, std::optional<int> header_row) const;
 
+    // Sheet rows 1 to max_rows as read, without padding: rows[i] is sheet row i + 1, each row
+    // ending at its last non-missing value, the list at the last row holding one. For a caller
+    // that looks at the first rows before it decides how to make them a table.
+    std::vector<CellRow> read_sheet_rows(std::size_t sheet, std::size_t max_rows) const;
+
+    // What read_table gives, made from the rows read_sheet_rows gave for the whole sheet.
+    SheetTable table_from_rows(std::vector<CellRow> rows, std::optional<int> header_row) const;
+
 private:
     Workbook(std::string display_name,
              std::shared_ptr<const WorkbookFormat> format,
              const ReadLimits& limits);
-    static Workbook open_uncached(const std::filesystem::path& path, const ReadLimits& limits);
-    std::vector<CellRow> read_sheet(std::size_t sheet, std::size_t max_rows) const;
 
     std::string display_name_;
-    std::filesystem::path path_; // empty for a workbook opened from memory
     std::shared_ptr<const WorkbookFormat> format_;
     ReadLimits limits_;
 };

@@ -1,4 +1,4 @@
-// workbook/workbook_format.h: what the workbook readers share (not for use outside tracking/).
+// workbook/workbook_format.h: what the workbook readers share (not for use outside workbook/).
 // Each file format implements WorkbookFormat; Workbook turns its ragged rows into grids and
 // tables. Readers throw platewise::Error built by workbook_error, so every message names the file.
 #pragma once
@@ -14,10 +14,6 @@
 #include <vector>
 
 namespace platewise::workbook {
-
-// The largest sheet the file formats allow; references beyond it are damage, not data.
-inline constexpr std::size_t max_sheet_rows = 1'048'576;
-inline constexpr std::size_t max_sheet_columns = 16'384;
 
 class WorkbookFormat
 {

@@ -468,7 +468,7 @@ struct XlsBook
     std::vector<std::uint8_t> stream;
     std::vector<SheetEntry> sheets;
     std::vector<std::string> shared_strings;
-    std::vector<char> date_styles; // per XF index: 1 when its number format shows a date
+    std::vector<bool> date_styles; // per XF index: whether its number format shows a date
     bool date_1904 = false;
 };
 
@@ -626,7 +626,7 @@ private:
         if (!std::isfinite(value)) {
             return Missing{}; // no spreadsheet stores these; nothing a list could mean
         }
-        if (xf < book_.date_styles.size() && book_.date_styles[xf] != 0) {
+        if (xf < book_.date_styles.size() && book_.date_styles[xf]) {
             if (const auto date = serial_to_date_time(value, book_.date_1904)) {
                 return *date;
             }
@@ -729,7 +729,8 @@ private:
         }
         case record_boolerr:
             need(8);
-            put(row, column, special(data[6], data[7] != 0 ? 2 : 1, row, column));
+            put(row, column,
+                special(data[6], data[7] != 0 ? Special::error : Special::boolean, row, column));
             return;
         case record_formula: {
             need(22);
@@ -749,7 +750,9 @@ private:
                 return;
             case 1:
             case 2:
-                put(row, column, special(data[8], data[6], row, column));
+                put(row, column,
+                    special(data[8], data[6] == 1 ? Special::boolean : Special::error, row,
+                            column));
                 return;
             default: // 3: an empty text; anything else holds no value we know
                 return;
@@ -760,10 +763,19 @@ private:
         }
     }
 
-    // kind 1: a boolean; 2: an error code.
-    CellValue special(std::uint8_t value, int kind, std::uint32_t row, std::uint32_t column) const
+    // What the byte of a BOOLERR record or of a FORMULA's cached result holds.
+    enum class Special
     {
-        if (kind == 1) {
+        boolean,
+        error, // an error code (#N/A, ...)
+    };
+
+    CellValue special(std::uint8_t value,
+                      Special kind,
+                      std::uint32_t row,
+                      std::uint32_t column) const
+    {
+        if (kind == Special::boolean) {
             return CellValue(value != 0);
         }
         const auto error = error_text(value);

@@ -64,7 +64,7 @@ struct XlsxBook
     std::vector<std::string> sheet_names;
     std::vector<std::string> sheet_parts; // empty where the workbook names no part
     std::string shared_strings_part;      // empty when the workbook has none
-    std::vector<char> date_styles;        // per cellXfs index: 1 when it shows a date
+    std::vector<bool> date_styles;        // per cellXfs index: whether it shows a date
     bool date_1904 = false;
 };
 
@@ -525,7 +525,11 @@ private:
         auto* self = static_cast<XmlStream*>(data);
         self->fed_since_callback_ = 0;
         if (!self->stopped_) {
-            static_cast<Derived*>(self)->on_text(text, static_cast<std::size_t>(length));
+            try {
+                static_cast<Derived*>(self)->on_text(text, static_cast<std::size_t>(length));
+            } catch (...) {
+                self->capture();
+            }
         }
     }
 
@@ -603,14 +607,17 @@ public:
         , budget_(budget)
     {}
 
-    const std::string& at(std::uint64_t index)
+    // The text of string `index`: valid until the next call, which may parse further.
+    std::string_view at(std::uint64_t index)
     {
-        while (index >= strings_.size() && feed()) {
+        while (index >= ends_.size() && feed()) {
         }
-        if (index >= strings_.size()) {
-            throw out_of_range(book(), index, strings_.size());
+        if (index >= ends_.size()) {
+            throw out_of_range(book(), index, ends_.size());
         }
-        return strings_[static_cast<std::size_t>(index)];
+        const auto i = static_cast<std::size_t>(index);
+        const std::size_t start = i == 0 ? 0 : ends_[i - 1];
+        return std::string_view(text_).substr(start, ends_[i] - start);
     }
 
     static Error out_of_range(const XlsxBook& book, std::uint64_t index, std::size_t count)
@@ -623,7 +630,7 @@ public:
     {
         if (name_is(name, "si")) {
             in_item_ = true;
-            current_.clear();
+            text_.resize(ends_.empty() ? 0 : ends_.back()); // an unfinished item is dropped
         } else if (name_is(name, "t")) {
             in_text_ = in_item_ && phonetic_depth_ == 0;
         } else if (name_is(name, "rPh")) {
@@ -631,7 +638,7 @@ public:
         } else if (name_is(name, "sst")) {
             // A hint only: a hostile count must not reserve gigabytes.
             if (const XML_Char* count = attribute(atts, "uniqueCount")) {
-                strings_.reserve(
+                ends_.reserve(
                     static_cast<std::size_t>(parse_ascii_uint(count, 1u << 20).value_or(0)));
             }
         }
@@ -645,12 +652,17 @@ public:
             --phonetic_depth_;
         } else if (name_is(name, "si")) {
             in_item_ = false;
-            if (strings_.size() >= book().limits.max_cells) {
+            if (ends_.size() >= book().limits.max_cells) {
                 fail("holds more than " + std::to_string(book().limits.max_cells) + " strings");
                 return;
             }
-            strings_.push_back(decode_escapes(std::move(current_)));
-            current_ = std::string();
+            const std::size_t start = ends_.empty() ? 0 : ends_.back();
+            if (text_.find("_x", start) != std::string::npos) {
+                std::string decoded = decode_escapes(text_.substr(start));
+                text_.resize(start);
+                text_ += decoded;
+            }
+            ends_.push_back(text_.size());
         }
     }
 
@@ -661,14 +673,16 @@ public:
                 fail(budget_.exceeded());
                 return;
             }
-            current_.append(text, length);
+            text_.append(text, length);
         }
     }
 
 private:
     TextBudget& budget_;
-    std::vector<std::string> strings_;
-    std::string current_;
+    // Every string decoded so far, one after another; string i ends at ends_[i]. One buffer
+    // instead of a string each: most cells of a list name a shared string.
+    std::string text_;
+    std::vector<std::size_t> ends_;
     bool in_item_ = false;
     bool in_text_ = false;
     int phonetic_depth_ = 0;
@@ -860,13 +874,36 @@ private:
         }
     }
 
+    // What a cell's t attribute says its <v> or <is> holds.
+    enum class CellType
+    {
+        number,        // n, or no t at all
+        shared_string, // s: an index into the shared strings
+        formula_text,  // str: a formula's text result
+        inline_string, // inlineStr: the text in <is>
+        boolean,       // b
+        error,         // e: an error such as #N/A
+        date,          // d: an ISO 8601 date
+    };
+
+    static CellType cell_type(const char* t)
+    {
+        return name_is(t, "s")           ? CellType::shared_string
+               : name_is(t, "str")       ? CellType::formula_text
+               : name_is(t, "inlineStr") ? CellType::inline_string
+               : name_is(t, "b")         ? CellType::boolean
+               : name_is(t, "e")         ? CellType::error
+               : name_is(t, "d")         ? CellType::date
+                                         : CellType::number;
+    }
+
     void start_cell(const XML_Char** atts)
     {
         in_cell_ = true;
         has_value_ = false;
         has_inline_ = false;
         text_.clear();
-        type_ = 'n';
+        type_ = CellType::number;
         style_ = 0;
         cell_row_ = row_ == 0 ? 1 : row_;
         column_ = next_column_;
@@ -886,13 +923,7 @@ private:
                 cell_row_ = ref->row;
                 row_ = ref->row; // a following <row> without r continues from here
             } else if (key[0] == 't') {
-                type_ = name_is(value, "s")           ? 's'
-                        : name_is(value, "str")       ? 'f'
-                        : name_is(value, "inlineStr") ? 'i'
-                        : name_is(value, "b")         ? 'b'
-                        : name_is(value, "e")         ? 'e'
-                        : name_is(value, "d")         ? 'd'
-                                                      : 'n';
+                type_ = cell_type(value);
             } else if (key[0] == 's') {
                 style_ = parse_ascii_uint(value, 1u << 30).value_or(0);
             }
@@ -938,7 +969,7 @@ private:
     CellValue decode_cell()
     {
         switch (type_) {
-        case 's': {
+        case CellType::shared_string: {
             if (!has_value_) {
                 return Missing{};
             }
@@ -952,25 +983,25 @@ private:
             if (strings == nullptr) {
                 throw SharedStrings::out_of_range(book(), *index, 0);
             }
-            const std::string& text = strings->at(*index);
+            const std::string_view text = strings->at(*index);
             if (!budget_.spend(text.size())) {
                 throw workbook_error(book().name, "the part " + book().shared_strings_part + " " +
                                                       budget_.exceeded());
             }
-            return text.empty() ? CellValue(Missing{}) : CellValue(text);
+            return text.empty() ? CellValue(Missing{}) : CellValue(std::string(text));
         }
-        case 'i':
+        case CellType::inline_string:
             return has_inline_ || has_value_ ? text_value(decode_escapes(std::move(text_)))
                                              : CellValue(Missing{});
-        case 'f': // a formula's text result
-        case 'e': // an error such as #N/A: kept as its text
+        case CellType::formula_text:
+        case CellType::error: // kept as its text
             return has_value_ ? text_value(std::move(text_)) : CellValue(Missing{});
-        case 'b':
+        case CellType::boolean:
             if (!has_value_ || text_.empty()) {
                 return Missing{};
             }
             return CellValue(text_ == "1" || text_ == "true");
-        case 'd': {
+        case CellType::date: {
             if (!has_value_ || text_.empty()) {
                 return Missing{};
             }
@@ -979,7 +1010,7 @@ private:
             }
             return CellValue(std::move(text_));
         }
-        default:
+        case CellType::number:
             break;
         }
         // A number; a formula without a stored result has no <v> and is an empty cell.
@@ -991,7 +1022,7 @@ private:
             throw workbook_error(book().name, "cell " + cell_name() + " holds \"" + text_ +
                                                   "\" where a number belongs");
         }
-        if (style_ < book().date_styles.size() && book().date_styles[style_] != 0) {
+        if (style_ < book().date_styles.size() && book().date_styles[style_]) {
             const double serial = std::holds_alternative<std::int64_t>(*number)
                                       ? static_cast<double>(std::get<std::int64_t>(*number))
                                       : std::get<double>(*number);
@@ -1034,7 +1065,7 @@ private:
     bool has_value_ = false;
     bool has_inline_ = false;
     int phonetic_depth_ = 0;
-    char type_ = 'n';
+    CellType type_ = CellType::number;
     std::uint64_t style_ = 0;
     std::size_t cell_row_ = 1;
     std::size_t column_ = 0;

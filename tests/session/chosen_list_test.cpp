@@ -58,9 +58,9 @@ TEST(ChosenList, KeepsTheSelectionWhileItsInputsHold)
     const auto path = write_list(dir.path());
     ChosenList list;
     list.choose(path);
-    const auto facts = tracking::table_facts(list.table(path, std::nullopt));
+    const auto table = list.table(path, std::nullopt);
     const OrderedMap handle_data{{"abc_010_0010", "8"}};
-    const auto handles = tracking::row_handles(facts, handle_data);
+    const auto handles = list.facts().row_handles(table, handle_data);
     const auto first = list.selection(handles, "abc_", std::nullopt);
     EXPECT_EQ(first->vfx_shotnames,
               (std::vector<std::string>{"abc_010_0010", "abc_010_0020", "abc_010_0030"}));
@@ -74,8 +74,8 @@ TEST(ChosenList, KeepsTheSelectionWhileItsInputsHold)
         std::optional<tracking::CalendarDate> filter_date;
     };
     const Case cases[] = {
-        {"other handles", tracking::row_handles(facts, OrderedMap{{"abc_010_0020", "10"}}), "abc_",
-         std::nullopt},
+        {"other handles", list.facts().row_handles(table, OrderedMap{{"abc_010_0020", "10"}}),
+         "abc_", std::nullopt},
         {"another prefix", handles, "abc_010_001", std::nullopt},
         {"a filter date", handles, "abc_", tracking::CalendarDate{2024, 5, 14}},
     };
@@ -130,6 +130,31 @@ TEST(ChosenList, TheTrackingListSequenceOpensTheFileOnce)
     EXPECT_EQ(model.chosen_list().opens(), 1u);
     model.excel_file_chosen(path);
     EXPECT_EQ(model.chosen_list().opens(), 2u);
+}
+
+// Another prefix column gives the table of the one load with its own shot column; a table a
+// caller still holds does not change under it.
+TEST(ChosenList, OneLoadServesEveryPrefixColumn)
+{
+    testing::TempDir dir;
+    const auto path = dir.path() / "columns.xlsx";
+    fixtures::write_workbook(path, {{"Pulls",
+                                     {{cell("Notes"), cell("Shot"), cell("Handles")},
+                                      {cell("n1"), cell("abc_010"), cell("8")},
+                                      {cell("n2"), cell("abc_020"), cell("8")}}}});
+    ChosenList list;
+    list.choose(path);
+    const auto by_heading = list.table(path, std::nullopt);
+    EXPECT_EQ(by_heading->shot_column, 1u);
+    const auto first_column = list.table(path, 0);
+    EXPECT_EQ(first_column->shot_column, 0u);
+    EXPECT_EQ(by_heading->shot_column, 1u); // still held here: not changed
+    EXPECT_EQ(first_column->rows, by_heading->rows);
+    EXPECT_EQ(list.table(path, 0), first_column);
+    EXPECT_EQ(list.table(path, 9)->shot_column, 1u); // past the columns: by heading again
+    // The facts follow the shot column.
+    const auto facts = list.facts().facts(list.table(path, 0));
+    EXPECT_EQ(facts->rows[0].name, "n1");
 }
 
 } // namespace

@@ -45,7 +45,7 @@ struct Fixture
                               handle_data,         handle_groups, filtered_handle_groups,
                               detected_handle_spec};
     }
-    TableLoader loader() const
+    TableSource loader() const
     {
         return [this] { return std::make_shared<const TrackingTable>(table); };
     }
@@ -64,6 +64,7 @@ Fixture two_pulls()
 
 TEST(ColorGroups, FollowTheDateFilterAndKeepEarlierColours)
 {
+    TableFactsMemo memo;
     Fixture f = two_pulls();
     struct Step
     {
@@ -84,7 +85,7 @@ TEST(ColorGroups, FollowTheDateFilterAndKeepEarlierColours)
     };
     for (const Step& step : steps) {
         f.filter_date = step.filter;
-        const ColorGroupsUpdate update = reassign_handle_group_colors(f.inputs(), f.loader());
+        const ColorGroupsUpdate update = reassign_handle_group_colors(f.inputs(), f.loader(), memo);
         ASSERT_TRUE(update.groups);
         EXPECT_EQ(update.groups->filtered_handle_groups, step.filtered);
         EXPECT_EQ(update.groups->handle_groups, step.all);
@@ -120,31 +121,33 @@ TEST(ColorGroups, EdgeCases)
 
 TEST(ColorGroups, SkipsTheRecomputeAndReportsFailures)
 {
+    TableFactsMemo memo;
     Fixture f = two_pulls();
-    const TableLoader failing = []() -> std::shared_ptr<const TrackingTable> {
+    const TableSource failing = []() -> std::shared_ptr<const TrackingTable> {
         throw Error("cannot read list.xlsx");
     };
     Fixture no_handles = two_pulls();
     no_handles.handle_data.clear();
-    EXPECT_FALSE(reassign_handle_group_colors(no_handles.inputs(), failing).groups);
-    EXPECT_FALSE(reassign_handle_group_colors(no_handles.inputs(), failing).console_line);
+    EXPECT_FALSE(reassign_handle_group_colors(no_handles.inputs(), failing, memo).groups);
+    EXPECT_FALSE(reassign_handle_group_colors(no_handles.inputs(), failing, memo).console_line);
     f.has_tracking_list = false;
-    EXPECT_FALSE(reassign_handle_group_colors(f.inputs(), failing).console_line);
+    EXPECT_FALSE(reassign_handle_group_colors(f.inputs(), failing, memo).console_line);
     f.has_tracking_list = true;
-    const ColorGroupsUpdate failed = reassign_handle_group_colors(f.inputs(), failing);
+    const ColorGroupsUpdate failed = reassign_handle_group_colors(f.inputs(), failing, memo);
     EXPECT_FALSE(failed.groups);
     EXPECT_EQ(failed.console_line, "Error reassigning handle group colors: cannot read list.xlsx");
 }
 
 TEST(AnalysisRows, CarryDatesHandlesAndStyleTags)
 {
+    TableFactsMemo memo;
     Fixture f = two_pulls();
     f.add("abc_050", CellValue{std::string("soon")}, "8");
     f.add("ABC_060", CellValue{}, "10");
     f.add("xyz_010", day(1), "8");
     f.add("abc_070", day(1));
     f.filter_date = CalendarDate{2024, 1, 1};
-    const AnalysisRebuild rebuild = populate_analysis_tree(f.inputs(), f.loader());
+    const AnalysisRebuild rebuild = populate_analysis_tree(f.inputs(), f.loader(), memo);
     ASSERT_EQ(rebuild.outcome, AnalysisRebuild::Outcome::rebuilt);
     ASSERT_TRUE(rebuild.groups);
     EXPECT_EQ(rebuild.groups->filtered_handle_groups, (OrderedMap{{"12", "Blue"}, {"8", "Cyan"}}));
@@ -176,6 +179,7 @@ TEST(AnalysisRows, CarryDatesHandlesAndStyleTags)
 
 TEST(AnalysisRows, ColourOnlyWithSeveralVisibleLengthsAndNoCommonOne)
 {
+    TableFactsMemo memo;
     struct Case
     {
         const char* what;
@@ -195,7 +199,7 @@ TEST(AnalysisRows, ColourOnlyWithSeveralVisibleLengthsAndNoCommonOne)
         Fixture f = pulls;
         f.filter_date = c.filter;
         f.detected_handle_spec = c.spec;
-        const AnalysisRebuild rebuild = populate_analysis_tree(f.inputs(), f.loader());
+        const AnalysisRebuild rebuild = populate_analysis_tree(f.inputs(), f.loader(), memo);
         bool any_colour = false;
         for (const AnalysisRow& row : rebuild.rows) {
             for (const std::string& tag : row.tags) {
@@ -208,12 +212,13 @@ TEST(AnalysisRows, ColourOnlyWithSeveralVisibleLengthsAndNoCommonOne)
 
 TEST(AnalysisRows, NoDateColumnFiltersNothingAndEmptyPrefixListsEveryName)
 {
+    TableFactsMemo memo;
     Fixture f = two_pulls();
     f.table.date_column.reset();
     f.add("xyz_010", day(1));
     f.prefix = "  ";
     f.filter_date = CalendarDate{2024, 1, 1};
-    const AnalysisRebuild rebuild = populate_analysis_tree(f.inputs(), f.loader());
+    const AnalysisRebuild rebuild = populate_analysis_tree(f.inputs(), f.loader(), memo);
     ASSERT_EQ(rebuild.rows.size(), 5u);
     for (const AnalysisRow& row : rebuild.rows) {
         EXPECT_EQ(row.pull_date, "");
@@ -224,13 +229,14 @@ TEST(AnalysisRows, NoDateColumnFiltersNothingAndEmptyPrefixListsEveryName)
 
 TEST(AnalysisRebuild, FailuresAndNoList)
 {
+    TableFactsMemo memo;
     Fixture f = two_pulls();
     int loads = 0;
-    const TableLoader failing = [&loads]() -> std::shared_ptr<const TrackingTable> {
+    const TableSource failing = [&loads]() -> std::shared_ptr<const TrackingTable> {
         ++loads;
         throw Error("bad zip");
     };
-    const AnalysisRebuild failed = populate_analysis_tree(f.inputs(), failing);
+    const AnalysisRebuild failed = populate_analysis_tree(f.inputs(), failing, memo);
     EXPECT_EQ(failed.outcome, AnalysisRebuild::Outcome::failed);
     EXPECT_TRUE(failed.rows.empty());
     EXPECT_FALSE(failed.groups);
@@ -240,7 +246,7 @@ TEST(AnalysisRebuild, FailuresAndNoList)
     EXPECT_EQ(loads, 2);
 
     f.has_tracking_list = false;
-    const AnalysisRebuild none = populate_analysis_tree(f.inputs(), failing);
+    const AnalysisRebuild none = populate_analysis_tree(f.inputs(), failing, memo);
     EXPECT_EQ(none.outcome, AnalysisRebuild::Outcome::no_tracking_list);
     EXPECT_TRUE(none.console.empty());
     EXPECT_EQ(loads, 2);

@@ -79,7 +79,7 @@ TEST(DetectHandles, ReportsTheFiveOutcomes)
     struct Case
     {
         const char* what;
-        SheetRows sheet;
+        std::vector<CellRow> sheet;
         Outcome outcome;
         const char* line;
         std::optional<std::string> spec;
@@ -156,18 +156,18 @@ TEST(DetectHandles, ReportsTheFiveOutcomes)
 
 TEST(DetectHandles, ColoursTheSortedLengths)
 {
-    const SheetRows sheet = {{t("Shot"), t("Handles")},
-                             {t("abc_010"), n(10)},
-                             {t("abc_020"), n(8)},
-                             {t("abc_030"), t("none")},
-                             {t("abc_040"), n(12)}};
+    const std::vector<CellRow> sheet = {{t("Shot"), t("Handles")},
+                                        {t("abc_010"), n(10)},
+                                        {t("abc_020"), n(8)},
+                                        {t("abc_030"), t("none")},
+                                        {t("abc_040"), n(12)}};
     const HandleDetection result = detect_handles_in_sheet(sheet, false);
     ASSERT_TRUE(result.handle_groups);
     EXPECT_EQ(*result.handle_groups,
               (OrderedMap{{"none", "Blue"}, {"10", "Cyan"}, {"12", "Green"}, {"8", "Yellow"}}));
 
     // Seventeen lengths: the seventeenth in sorted order shares "Blue" with the first.
-    SheetRows many = {{t("Shot"), t("Handles")}};
+    std::vector<CellRow> many = {{t("Shot"), t("Handles")}};
     for (int i = 10; i < 27; ++i) {
         many.push_back({t("abc"), n(i)});
     }
@@ -178,13 +178,14 @@ TEST(DetectHandles, ColoursTheSortedLengths)
     EXPECT_EQ((*wrapped.handle_groups)[16], (std::pair<std::string, std::string>{"26", "Blue"}));
 
     // 8 and "8" share a text form: one entry, first position, the later colour.
-    const SheetRows twins = {{t("Shot"), t("Handles")}, {t("a"), n(8)}, {t("b"), t("8")}};
+    const std::vector<CellRow> twins = {
+        {t("Shot"), t("Handles")}, {t("a"), n(8)}, {t("b"), t("8")}};
     EXPECT_EQ(*detect_handles_in_sheet(twins, false).handle_groups, (OrderedMap{{"8", "Cyan"}}));
 }
 
 TEST(DetectHandles, RecordsTrimmedHandleDataByShotName)
 {
-    const SheetRows sheet = {
+    const std::vector<CellRow> sheet = {
         {t("Vendor"), t("Shot Name"), t("Handles (frames)")},
         {t("x"), t(" abc_010 "), t(" 8 ")},
         {t("x"), t("abc_020"), n(12)},
@@ -203,7 +204,7 @@ TEST(DetectHandles, FindsTheHeaderRowAndColumnsByTheirWords)
     struct Case
     {
         const char* what;
-        SheetRows sheet;
+        std::vector<CellRow> sheet;
         bool pulls_sheet;
         OrderedMap handle_data;
         const char* line;
@@ -258,7 +259,7 @@ TEST(DetectHandles, FindsTheHeaderRowAndColumnsByTheirWords)
 
 TEST(DetectHandles, HeaderBelowRowFifteenIsNotFound)
 {
-    SheetRows sheet(15, std::vector<CellValue>{t("title")});
+    std::vector<CellRow> sheet(15, std::vector<CellValue>{t("title")});
     sheet.push_back({t("Shot"), t("Handles")});
     sheet.push_back({t("abc_010"), n(8)});
     sheet.push_back({t("abc_020"), n(12)});
@@ -270,18 +271,18 @@ TEST(DetectHandles, HeaderBelowRowFifteenIsNotFound)
 TEST(DetectHandles, ValueFallbackPicksTheColumnWithMostHits)
 {
     // Row numbers win over a column with fewer handle-like values; the leftmost wins a tie.
-    SheetRows sheet = {{t("Shot"), t("Date"), t("Notes")}};
+    std::vector<CellRow> sheet = {{t("Shot"), t("Date"), t("Notes")}};
     for (int i = 1; i <= 5; ++i) {
         sheet.push_back({t("abc"), n(i), i <= 2 ? t("8") : t("ok")});
     }
     EXPECT_EQ(detect_handles_in_sheet(sheet, false).handle_info,
               "Multiple handle lengths detected: 1, 2, 3, 4, 5");
 
-    SheetRows tie = {{t("Shot"), t("Date"), t("Notes")}, {t("abc"), t("8"), t("12")}};
+    std::vector<CellRow> tie = {{t("Shot"), t("Date"), t("Notes")}, {t("abc"), t("8"), t("12")}};
     EXPECT_EQ(detect_handles_in_sheet(tie, false).handle_info, "Common handle length detected: 8");
 
     // Only the first 150 data rows count for the choice of column.
-    SheetRows late = {{t("Shot"), t("Date"), t("Notes")}};
+    std::vector<CellRow> late = {{t("Shot"), t("Date"), t("Notes")}};
     for (int i = 0; i < 150; ++i) {
         late.push_back({t("abc"), empty, empty});
     }

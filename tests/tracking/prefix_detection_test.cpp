@@ -18,7 +18,10 @@ std::vector<CellValue> text_row(std::initializer_list<const char*> cells)
 }
 
 // `count` rows holding `text` in column `column`.
-void add_rows(SheetRows& rows, std::size_t count, const std::string& text, std::size_t column = 0)
+void add_rows(std::vector<CellRow>& rows,
+              std::size_t count,
+              const std::string& text,
+              std::size_t column = 0)
 {
     for (std::size_t i = 0; i < count; ++i) {
         std::vector<CellValue> row(column + 1);
@@ -77,7 +80,7 @@ TEST(DetectPrefix, AcceptsADominantCandidateOnly)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        SheetRows rows;
+        std::vector<CellRow> rows;
         for (const auto& [text, count] : c.counts) {
             add_rows(rows, count, text);
         }
@@ -91,29 +94,29 @@ TEST(DetectPrefix, AcceptsADominantCandidateOnly)
 
 TEST(DetectPrefix, ReportsTheSmallestColumn)
 {
-    SheetRows rows;
+    std::vector<CellRow> rows;
     add_rows(rows, 3, "abc_010_0010", 1); // column B first
     add_rows(rows, 3, "abc_020_0010", 0); // then column A
     EXPECT_EQ(detect_prefix_in_rows(rows), (DetectedPrefix{"abc", 0}));
 
-    SheetRows only_e;
+    std::vector<CellRow> only_e;
     add_rows(only_e, 2, "abc_010_0010", 4);
     EXPECT_EQ(detect_prefix_in_rows(only_e), (DetectedPrefix{"abc", 4}));
 }
 
 TEST(DetectPrefix, LooksAtTheFirstThousandRowsAndFiveColumnsOnly)
 {
-    SheetRows beyond_column_e;
+    std::vector<CellRow> beyond_column_e;
     add_rows(beyond_column_e, 10, "abc_010_0010", 5);
     EXPECT_EQ(detect_prefix_in_rows(beyond_column_e), std::nullopt);
 
-    SheetRows late_rows;
+    std::vector<CellRow> late_rows;
     add_rows(late_rows, 1000, "title");
     add_rows(late_rows, 10, "abc_010_0010");
     EXPECT_EQ(detect_prefix_in_rows(late_rows), std::nullopt);
 
     // Row 1000 is still seen.
-    SheetRows last_seen;
+    std::vector<CellRow> last_seen;
     add_rows(last_seen, 999, "title");
     add_rows(last_seen, 1, "abc_010_0010");
     EXPECT_EQ(detect_prefix_in_rows(last_seen), (DetectedPrefix{"abc", 0}));
@@ -121,11 +124,11 @@ TEST(DetectPrefix, LooksAtTheFirstThousandRowsAndFiveColumnsOnly)
 
 TEST(DetectPrefix, TrimsCellsAndSkipsNumbersAndEmptyCells)
 {
-    SheetRows rows;
+    std::vector<CellRow> rows;
     rows.push_back(text_row({nullptr, "  abc_010_0010  ", nullptr}));
     rows.push_back({CellValue{std::int64_t{125}}, CellValue{2.5}, CellValue{std::string("abc_1")}});
     EXPECT_EQ(detect_prefix_in_rows(rows), (DetectedPrefix{"abc", 1}));
-    EXPECT_EQ(detect_prefix_in_rows({}), std::nullopt);
+    EXPECT_EQ(detect_prefix_in_rows(std::vector<CellRow>{}), std::nullopt);
 }
 
 } // namespace

@@ -30,7 +30,7 @@ TEST(PullDates, DistinctNewestFirst)
     no_dates.date_column.reset();
     EXPECT_TRUE(pull_dates_of(no_dates).empty());
 
-    const TableLoader failing = []() -> std::shared_ptr<const TrackingTable> {
+    const TableSource failing = []() -> std::shared_ptr<const TrackingTable> {
         throw Error("unreadable");
     };
     EXPECT_TRUE(detect_all_pull_dates(failing).empty());

@@ -1,5 +1,7 @@
 #include "tests/support/testdata.h"
 #include "tests/workbook/workbook_fixture.h"
+#include "tracking/handle_detection.h"
+#include "tracking/prefix_detection.h"
 #include "tracking/tracking_table.h"
 
 #include <gtest/gtest.h>
@@ -310,6 +312,82 @@ TEST_F(TrackingLoader, FallsBackToTheFirstSheetWithoutAHeader)
     const auto empty = dir.path() / "empty.xlsx";
     fixtures::write_workbook(empty, {{"Sheet1", {}}, {"Pulls", {}}});
     EXPECT_THROW(load_tracking_dataframe(empty, std::nullopt), Error);
+}
+
+// The detections read the sheet rows a loaded table keeps instead of decoding the sheet again:
+// they must find what they find in the sheet itself, also where the loader and a detection
+// choose different sheets, and whatever prefix column the table was loaded with.
+TEST_F(TrackingLoader, DetectionsOverTheLoadedTableReadAsOverTheSheet)
+{
+    const WorkbookRow header = {s("Shot Name"), s("Pull Date"), s("Handles"), s("Notes")};
+    const std::vector<WorkbookRow> data = {
+        {s("xy_010_0010"), DateCell{2024, 3, 5}, s("8+8"), s("first")},
+        {s("xy_010_0020"), DateCell{2024, 3, 5}, 12.0, s("")},
+        {s("xy_010_0010"), DateCell{2024, 3, 6}, s("10"), s("again")},
+        {s("ab_020"), DateCell{2024, 3, 6}, s("none")},
+    };
+    const auto with_rows_above = [&](std::vector<WorkbookRow> above) {
+        above.push_back(header);
+        above.insert(above.end(), data.begin(), data.end());
+        return above;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<WorkbookSheet> sheets;
+    };
+    const Case cases[] = {
+        {"header in row 1", {{"Sheet1", with_rows_above({})}}},
+        {"title rows and a gap above the header",
+         {{"Sheet1", with_rows_above({{s("Show: xy")}, {}, {s("note"), s("xy_999_9999")}})}}},
+        {"no header: every row is data", {{"Sheet1", data}}},
+        // The loader and both detections read the second sheet's rows or the first one's.
+        {"a Pulls sheet after another",
+         {{"Notes", {{s("zz_001_0010"), s("zz_001_0020")}}}, {"Pulls", with_rows_above({})}}},
+        // The loader takes " pulls " (any case, trimmed), handle detection only "Pulls".
+        {"a sheet the loader takes but handle detection does not",
+         {{"Notes", {{s("Shot"), s("Handles")}, {s("zz_1"), s("4")}}},
+          {" pulls ", with_rows_above({})}}},
+    };
+    testing::TempDir dir;
+    int count = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto path = dir.path() / ("detect" + std::to_string(++count) + ".xlsx");
+        fixtures::write_workbook(path, c.sheets);
+        const Workbook workbook = Workbook::open(path);
+        for (const std::optional<int> prefix_column :
+             {std::optional<int>(), std::optional<int>(3)}) {
+            const TrackingTable table = load_tracking_dataframe(workbook, prefix_column);
+            EXPECT_EQ(detect_prefix(workbook, table), detect_prefix(workbook));
+            const HandleDetection from_table = detect_handles(workbook, table);
+            const HandleDetection from_sheet = detect_handles(workbook);
+            EXPECT_EQ(from_table.outcome, from_sheet.outcome);
+            EXPECT_EQ(from_table.handle_info, from_sheet.handle_info);
+            EXPECT_EQ(from_table.handle_data, from_sheet.handle_data);
+            EXPECT_EQ(from_table.handle_groups, from_sheet.handle_groups);
+            EXPECT_EQ(from_table.detected_handle_spec, from_sheet.detected_handle_spec);
+        }
+    }
+}
+
+// A table loaded once serves every prefix column: the shot column alone depends on it.
+TEST_F(TrackingLoader, TheShotColumnForAnyPrefixColumnIsTheLoadersOwn)
+{
+    const std::vector<WorkbookRow> rows = {{s("Notes"), s("Shot"), s("Date")},
+                                           {s("n"), s("ab_010"), DateCell{2024, 3, 5}}};
+    testing::TempDir dir;
+    const auto path = dir.path() / "columns.xlsx";
+    fixtures::write_workbook(path, {{"Sheet1", rows}});
+    const Workbook workbook = Workbook::open(path);
+    const TrackingTable base = load_tracking_dataframe(workbook, std::nullopt);
+    for (const std::optional<int> prefix_column :
+         {std::optional<int>(), std::optional<int>(0), std::optional<int>(2), std::optional<int>(7),
+          std::optional<int>(-1)}) {
+        SCOPED_TRACE(prefix_column ? std::to_string(*prefix_column) : "none");
+        EXPECT_EQ(shot_column_for(base, prefix_column),
+                  load_tracking_dataframe(workbook, prefix_column).shot_column);
+    }
 }
 
 } // namespace

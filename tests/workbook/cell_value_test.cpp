@@ -42,6 +42,11 @@ TEST(CellText, FormatsDatesForPeopleAndForMachines)
     EXPECT_EQ(format_date_dmy({2024, 3, 5}), "05-03-2024");
     EXPECT_EQ(format_date_iso({2024, 3, 5}), "2024-03-05");
     EXPECT_EQ(format_date_dmy({987, 12, 31}), "31-12-0987");
+    EXPECT_EQ(format_date_iso({1, 1, 1}), "0001-01-01");
+    EXPECT_EQ(format_date_dmy({9999, 12, 31}), "31-12-9999");
+    // Out of the calendar's range the fields are written as they are, never cut.
+    EXPECT_EQ(format_date_iso({10000, 1, 2}), "10000-01-02");
+    EXPECT_EQ(format_date_dmy({-1, 1, 2}), "02-01--001");
 }
 
 TEST(NumberFormat, TellsDatesFromTimesAndNumbers)

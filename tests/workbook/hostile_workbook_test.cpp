@@ -6,7 +6,6 @@
 #include "tests/support/testdata.h"
 #include "tests/workbook/workbook_fixture.h"
 #include "tracking/tracking_table.h"
-#include "workbook/failed_reads.h"
 #include "workbook/workbook.h"
 
 #include <gtest/gtest.h>
@@ -245,35 +244,6 @@ TEST(HostileWorkbook, XlsFieldsAreCheckedBeforeUse)
             << message;
         EXPECT_NE(message.find(c.expected), std::string::npos) << message;
     }
-}
-
-TEST(HostileWorkbook, AFailedReadIsRememberedForTheUnchangedFile)
-{
-    testing::TempDir dir;
-    const auto path = dir.path() / "bad.xlsx";
-    testing::write_zip(path, testing::xlsx_members(sheet_parts("<row r=\"0\"/>")));
-    // A file modified just now is never remembered (a second write could keep its stamp).
-    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
-    std::filesystem::last_write_time(path, old);
-    failed_reads::clear();
-
-    const auto read = [&] { Workbook::open(path).read_rows(0, 100); };
-    const failed_reads::Extent longer{0, 1000, ReadLimits{}};
-    const std::string first = error_text(read);
-    EXPECT_NE(first.find("row number out of range"), std::string::npos) << first;
-    EXPECT_EQ(failed_reads::find(path, stamp_of(path), longer), first);
-    EXPECT_EQ(error_text(read), first);
-    // A shorter read of the same sheet, or one under other bounds, is not covered.
-    EXPECT_EQ(failed_reads::find(path, stamp_of(path), {0, 10, ReadLimits{}}), std::nullopt);
-    ReadLimits other;
-    other.max_cells = 5;
-    EXPECT_EQ(failed_reads::find(path, stamp_of(path), {0, 1000, other}), std::nullopt);
-
-    // Changed content is a new file version: nothing is remembered for it.
-    testing::write_zip(path, testing::xlsx_members(sheet_parts("<row r=\"0\"/><row r=\"0\"/>")));
-    std::filesystem::last_write_time(path, old);
-    EXPECT_EQ(failed_reads::find(path, stamp_of(path), longer), std::nullopt);
-    failed_reads::clear();
 }
 
 } // namespace
