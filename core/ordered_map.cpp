@@ -1,6 +1,8 @@
 #include "core/ordered_map.h"
 
 #include <algorithm>
+#include <bit>
+#include <functional>
 
 namespace platewise {
 
@@ -23,17 +25,37 @@ void set_value(OrderedMap& map, std::string_view key, std::string value)
 }
 
 OrderedMapIndex::OrderedMapIndex(const OrderedMap& map)
+    : slots_(std::bit_ceil(std::max<std::size_t>(16, 2 * map.size())))
 {
-    index_.reserve(map.size());
-    for (const auto& [key, value] : map) {
-        index_.emplace(std::string_view(key), &value); // keys are unique: the first one stays
+    const std::size_t mask = slots_.size() - 1;
+    for (const Entry& entry : map) {
+        const std::size_t hash = std::hash<std::string_view>{}(entry.first);
+        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+            Slot& slot = slots_[i];
+            if (slot.entry == nullptr) {
+                slot = {&entry, hash};
+                break;
+            }
+            if (slot.hash == hash && slot.entry->first == entry.first) {
+                break; // keys are unique; should one repeat, the first one stays
+            }
+        }
     }
 }
 
 const std::string* OrderedMapIndex::find(std::string_view key) const
 {
-    const auto it = index_.find(key);
-    return it == index_.end() ? nullptr : it->second;
+    const std::size_t hash = std::hash<std::string_view>{}(key);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        const Slot& slot = slots_[i];
+        if (slot.entry == nullptr) {
+            return nullptr;
+        }
+        if (slot.hash == hash && slot.entry->first == key) {
+            return &slot.entry->second;
+        }
+    }
 }
 
 } // namespace platewise

@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -22,7 +21,9 @@ const std::string* find_value(const OrderedMap& map, std::string_view key);
 void set_value(OrderedMap& map, std::string_view key, std::string value);
 
 // A hash index over a map's keys, for handle_data (one entry per plate, 100,000 and more).
-// It views the map's strings: valid only while the map is neither changed nor moved.
+// It points at the map's entries: valid only while the map is not changed. One flat table with
+// open addressing: every choice of a list builds one, and a node-based map would make and free
+// a heap node per plate each time.
 class OrderedMapIndex
 {
 public:
@@ -30,7 +31,13 @@ public:
     const std::string* find(std::string_view key) const;
 
 private:
-    std::unordered_map<std::string_view, const std::string*> index_;
+    using Entry = OrderedMap::value_type;
+    struct Slot
+    {
+        const Entry* entry = nullptr; // none: free
+        std::size_t hash = 0;
+    };
+    std::vector<Slot> slots_; // a power of two, at most half full
 };
 
 } // namespace platewise

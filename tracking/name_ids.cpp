@@ -15,14 +15,16 @@ std::pair<std::uint32_t, bool> NameIds::insert(std::string_view name)
         grow();
     }
     const std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = std::hash<std::string_view>{}(name)&mask;; i = (i + 1) & mask) {
+    const std::size_t hash = std::hash<std::string_view>{}(name);
+    const auto short_hash = static_cast<std::uint32_t>(hash);
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
         Slot& slot = slots_[i];
         if (!slot.used) {
-            slot = {name, static_cast<std::uint32_t>(size_), true};
+            slot = {name, static_cast<std::uint32_t>(size_), short_hash, true};
             ++size_;
             return {slot.id, true};
         }
-        if (slot.name == name) {
+        if (slot.hash == short_hash && slot.name == name) {
             return {slot.id, false};
         }
     }

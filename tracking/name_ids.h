@@ -27,6 +27,9 @@ private:
     {
         std::string_view name;
         std::uint32_t id = 0;
+        // The name's hash, cut to 32 bits: most probes that meet another name are told apart
+        // here, without reading that name's text (of a list's names, most have one length).
+        std::uint32_t hash = 0;
         bool used = false;
     };
     void grow();
