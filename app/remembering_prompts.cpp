@@ -50,7 +50,7 @@ std::optional<std::filesystem::path> RememberingPrompts::choose_open_file_in(
     const std::vector<FileFilter>& filters,
     const std::filesystem::path& initial_folder)
 {
-    const std::optional<std::filesystem::path> chosen = inner_.choose_open_file_in(
+    const std::optional<std::filesystem::path> chosen = LentPrompts::choose_open_file_in(
         title, filters, initial_folder.empty() ? last_folder(title) : initial_folder);
     if (chosen) {
         remember(title, *chosen);

@@ -92,8 +92,9 @@ public:
 
 // Prompts lent by their owner for the life of this object: every question goes to them. A
 // holder that owns its prompts (a window making its own) can hold lent ones the same way, so it
-// never has to remember which of the two it holds.
-class LentPrompts final : public Prompts
+// never has to remember which of the two it holds. A wrapper that changes a few questions
+// derives from it and overrides only those.
+class LentPrompts : public Prompts
 {
 public:
     explicit LentPrompts(Prompts& owner)
