@@ -150,7 +150,6 @@ ExportOutcome ExportCommand::run_export(AppState& state)
     }
 
     ExportRun& run = last_export_;
-    run.clips = source.events.clips;
     run.is_drop_frame = source.events.drop_frame;
     run.output_dir = output_dir;
     run.base_name = edit::source_base_name(std::filesystem::path(state.source_file));
@@ -164,13 +163,13 @@ ExportOutcome ExportCommand::run_export(AppState& state)
 
     // The Pairing tab shows this very pairing: the files hold what the user checked there.
     // The names' handles are looked up afresh: the questions above let the event loop run.
+    const OrderedMapIndex handles(state.handle_data);
     Pairing pairing;
-    pair_into(state, pairing, source, run.vfx_shotnames, OrderedMapIndex(state.handle_data),
-              state.filtered_handle_groups, nullptr, found_codes);
+    pair_into(state, pairing, source, run.vfx_shotnames, handles, state.filtered_handle_groups,
+              nullptr, found_codes);
     // Made before any file is written: a Start the timeline cannot hold stops the export whole.
-    const EditSystemRecords edit_system_records =
-        make_edit_system_records(pairing, run.edit_system_flags, OrderedMapIndex(state.handle_data),
-                                 state.filtered_handle_groups);
+    const EditSystemRecords edit_system_records = make_edit_system_records(
+        pairing, run.edit_system_flags, handles, state.filtered_handle_groups);
     const std::string subcap_name = run.base_name + subcap_suffix;
     exporting::generate_subcap_file(output_dir / subcap_name, subcap_cues(pairing));
     run.written.push_back(subcap_name);

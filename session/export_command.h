@@ -5,7 +5,6 @@
 // headless with scripted answers and exact texts.
 #pragma once
 #include "core/prompts.h"
-#include "edit/clip.h"
 #include "export/marker_outputs.h"
 #include "session/app_host.h"
 #include "session/app_state.h"
@@ -34,7 +33,6 @@ inline constexpr const char* error_text_start = "An error occurred:\n";
 struct ExportRun
 {
     std::vector<std::string> vfx_shotnames;
-    std::vector<edit::Clip> clips;
     bool is_drop_frame = false;
     std::filesystem::path output_dir;
     std::string base_name;
