@@ -32,6 +32,22 @@ QVariant frames_of(const session::PairingRow& row)
 
 } // namespace
 
+QString PairingModel::code_from(const session::PairingRow& row) const
+{
+    if (!row.code_source || !row.edit_code) {
+        // No code: the clip name and reel, so the eye sees whether the event is a VFX shot.
+        return q(row.event_name);
+    }
+    const QString label = session::code_source_label(
+        *row.code_source, state_.source ? state_.source->reader : edit::SourceKind::edl);
+    if (state_.pairing.paired_by == session::PairBy::code) {
+        return label;
+    }
+    // In list order the shot column shows the list's name: the edit's own beside it lets the
+    // eye compare the two.
+    return label + ": " + q(*row.edit_code);
+}
+
 PairingModel::PairingModel(const session::PairingState& state, QObject* parent)
     : QAbstractTableModel(parent)
     , state_(state)
@@ -78,11 +94,7 @@ QVariant PairingModel::data(const QModelIndex& index, int role) const
         case shot_column:
             return q(row.cue_text);
         case code_column:
-            if (!row.code_source) {
-                return {};
-            }
-            return QString(session::code_source_label(
-                *row.code_source, state_.source ? state_.source->reader : edit::SourceKind::edl));
+            return code_from(row);
         case marker_column:
             return row.marker_color ? QVariant(q(*row.marker_color)) : QVariant();
         case notes_column:
@@ -113,6 +125,10 @@ QVariant PairingModel::data(const QModelIndex& index, int role) const
             return row.warnings != 0 ? q(*row.code_text) + "\n" + notes_of(row) : q(*row.code_text);
         }
         return row.warnings != 0 ? QVariant(notes_of(row)) : QVariant();
+    }
+    if (role == Qt::ForegroundRole && index.column() == code_column && !row.edit_code) {
+        // What the event is, not a code: greyed, so that codes stand out in the column.
+        return QColor(Qt::gray);
     }
     if (role == Qt::BackgroundRole && row.warnings != 0) {
         return QColor(warning_row_colour);

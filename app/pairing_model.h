@@ -42,6 +42,10 @@ public:
                         int role = Qt::DisplayRole) const override;
 
 private:
+    // The Code from cell: where the shot code was found ("LOC"; in list order with the edit's
+    // code beside it, "LOC: ABC_010"), or greyed, what the event is when it has no code.
+    QString code_from(const session::PairingRow& row) const;
+
     const session::PairingState& state_;
     std::uint64_t shown_revision_ = 0;
 };

@@ -11,7 +11,9 @@
 // choosing list order); 1 paired by shot code (every event carries its shot's code in a marker
 // and in its clip name, the list's shots in another order than the edit's, "Shot codes" chosen);
 // 2 in list order with one extra event a third of the way in, so every later event disagrees
-// with the list, the length check's most work.
+// with the list, the length check's most work; 3 a reel against the show's master list: every
+// event carries its code as in 1, the list holds ten times as many plates as the edit has
+// events, and Auto decides by the edit's codes.
 #include "app/pairing_model.h"
 #include "app/pairing_tab.h"
 #include "fixtures/quiet_host.h"
@@ -67,7 +69,10 @@ enum Edit : int
     in_order = 0,
     coded = 1,
     slipped = 2,
+    master = 3,
 };
+
+constexpr int master_list_factor = 10;
 
 std::string shot_name(int i)
 {
@@ -92,9 +97,13 @@ std::vector<long long> cut_lengths(int events)
 }
 
 // In the coded edit each pair of neighbouring shots is swapped: the edit's order is not the
-// list's, and each event is as long as the shot it names.
+// list's, and each event is as long as the shot it names. Against a master list each event
+// names one plate in ten.
 int shot_of_event(int i, int events, Edit edit)
 {
+    if (edit == master) {
+        return i * master_list_factor + 3;
+    }
     return edit == coded && (i ^ 1) < events ? (i ^ 1) : i;
 }
 
@@ -104,10 +113,11 @@ const Inputs& inputs(int events, Edit edit)
     if (const auto it = written.find({events, edit}); it != written.end()) {
         return it->second;
     }
-    const char* tags[] = {"", "_coded", "_slipped"};
+    const char* tags[] = {"", "_coded", "_slipped", "_master"};
     const std::string tag = std::to_string(events) + tags[edit];
     Inputs made{folder().path / ("cut_" + tag + ".edl"), folder().path / ("list_" + tag + ".xlsx")};
-    const std::vector<long long> lengths = cut_lengths(events);
+    const int plates = edit == master ? events * master_list_factor : events;
+    const std::vector<long long> lengths = cut_lengths(plates);
     std::vector<long long> edited;
     for (int i = 0; i < events; ++i) {
         edited.push_back(lengths[static_cast<std::size_t>(shot_of_event(i, events, edit))]);
@@ -126,7 +136,7 @@ const Inputs& inputs(int events, Edit edit)
                       timecode(in).c_str(), timecode(out).c_str(), timecode(in).c_str(),
                       timecode(out).c_str());
         edl << line;
-        if (edit == coded) {
+        if (edit == coded || edit == master) {
             const std::string code = shot_name(shot_of_event(i, events, edit));
             std::string upper = code;
             for (char& c : upper) {
@@ -144,7 +154,7 @@ const Inputs& inputs(int events, Edit edit)
     using fixtures::cell;
     std::vector<fixtures::WorkbookRow> rows;
     rows.push_back({cell("Shot Name"), cell("Handles"), cell("Frames")});
-    for (int i = 0; i < events; ++i) {
+    for (int i = 0; i < plates; ++i) {
         const int handle = (i / 3) % 5;
         long long frames = lengths[static_cast<std::size_t>(i)];
         if (i % 3 == 1) {
@@ -193,6 +203,8 @@ void BM_PairingOptionChange(benchmark::State& state)
     }
     state.counters["rows"] = session.list_model.rowCount();
     state.counters["paired"] = static_cast<double>(session.model.state().pairing.pairing.paired);
+    state.counters["by_code"] =
+        session.model.state().pairing.pairing.paired_by == session::PairBy::code ? 1 : 0;
 }
 
 void BM_PairingRateChange(benchmark::State& state)
@@ -247,10 +259,17 @@ void sizes(benchmark::internal::Benchmark* benchmark)
         ->Unit(benchmark::kMillisecond);
 }
 
-BENCHMARK(BM_PairingOptionChange)->Apply(sizes);
-BENCHMARK(BM_PairingRateChange)->Apply(sizes);
-BENCHMARK(BM_PrefixRebuildWithPairing)->Apply(sizes);
-BENCHMARK(BM_PairingTabOptionChange)->Apply(sizes);
+// And 10,000 events against a master list of 100,000 plates, Auto deciding.
+void sizes_and_master(benchmark::internal::Benchmark* benchmark)
+{
+    sizes(benchmark);
+    benchmark->Args({10'000, master});
+}
+
+BENCHMARK(BM_PairingOptionChange)->Apply(sizes_and_master);
+BENCHMARK(BM_PairingRateChange)->Apply(sizes_and_master);
+BENCHMARK(BM_PrefixRebuildWithPairing)->Apply(sizes_and_master);
+BENCHMARK(BM_PairingTabOptionChange)->Apply(sizes_and_master);
 
 // The codes found afresh: the first pairing after a new source or a new selection, which the
 // prefix rebuild above also pays once per key release.

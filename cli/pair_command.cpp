@@ -17,6 +17,8 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
+// The title of the Pairing tab's own warnings (a slip of list order, a list the edit does not
+// name) when they are given as messages.
 constexpr const char* slip_message_title = "Pairing";
 
 template <typename T> Json optional_json(const std::optional<T>& value)
@@ -31,6 +33,7 @@ void print_json(std::ostream& out,
                 const std::vector<CollectedMessage>& messages)
 {
     Json events = Json::array();
+    const bool by_code = pairing.paired_by == session::PairBy::code;
     for (const session::PairingRow& row : pairing.rows) {
         events.push_back(
             {{"number", row.number},
@@ -39,11 +42,15 @@ void print_json(std::ostream& out,
              {"frames", optional_json(row.frames)},
              {"list_frames", optional_json(row.list_frames)},
              {"shot", optional_json(row.shot)},
-             {"code_source", row.code_source ? Json(edit::to_string(*row.code_source)) : Json()},
-             {"code_text", optional_json(row.code_text)},
+             // Where the shot this event was paired by came from: nothing in list order,
+             // where the event's own code is edit_code beside the shot it was given.
+             {"code_source",
+              by_code && row.code_source ? Json(edit::to_string(*row.code_source)) : Json()},
+             {"code_text", by_code ? optional_json(row.code_text) : Json()},
              {"cue_text", row.cue_text},
              {"marker_color", optional_json(row.marker_color)},
              {"marker_tc", optional_json(row.marker_tc)},
+             {"edit_code", optional_json(row.edit_code)},
              {"warnings", row.warning_texts()}});
     }
     const Json document = {
@@ -68,6 +75,9 @@ std::string padded(const std::string& text, std::size_t width)
 void print_text(std::ostream& out, const session::Pairing& pairing, const std::string& summary)
 {
     out << summary << '\n';
+    if (pairing.wrong_list) {
+        out << session::wrong_list_text << '\n';
+    }
     if (pairing.slip) {
         out << session::slip_sentence(*pairing.slip) << '\n';
     }
@@ -134,6 +144,9 @@ int run_pair(const std::vector<std::string>& args, std::ostream& out, std::ostre
     if (parsed.json) {
         // The slip is the tab's warning under its summary: here, the last of the messages.
         std::vector<CollectedMessage> messages = prompts.messages();
+        if (view.pairing.wrong_list) {
+            messages.push_back({"warning", slip_message_title, session::wrong_list_text});
+        }
         if (view.pairing.slip) {
             messages.push_back(
                 {"warning", slip_message_title, session::slip_sentence(*view.pairing.slip)});

@@ -112,22 +112,21 @@ ExportOutcome ExportCommand::run_export(AppState& state)
     const edit::SourceRead source = edit::apply_timeline_rate(
         edit::read_source_events(std::filesystem::path(state.source_file)), state.pairing.rate);
 
-    // How this export pairs, as the Pairing tab shows it: the question depends on it.
-    std::optional<ShotCodes> codes;
-    if (state.pairing.pair_by != PairBy::order) {
-        codes = match_shot_codes(source.events.clips, selection.vfx_shotnames);
-    }
-    const ShotCodes* found_codes = codes ? &*codes : nullptr;
+    // How this export pairs, as the Pairing tab shows it: the questions depend on it. The codes
+    // are found in every mode, since list order is checked against them.
+    const ShotCodes codes = match_shot_codes(source.events.clips, selection.vfx_shotnames);
+    const ShotCodes* found_codes = &codes;
     // With the selection's per-name facts, so the question also counts the events whose length
     // the list contradicts; no question has let the event loop run yet, so they are current.
     Pairing decided;
     pair_into(state, decided, source, selection.vfx_shotnames, OrderedMapIndex(state.handle_data),
               state.filtered_handle_groups, &selection, found_codes);
     last_export_.paired_by = decided.paired_by;
+    // In list order the counts decide which event gets which name; by code they do not, and the
+    // shots the edit lacks are named in the one question below.
     const std::optional<std::string> question =
         decided.paired_by == PairBy::code
-            ? code_question(decided.without_code, source.events.clips.size(),
-                            decided.unpaired_shots)
+            ? std::nullopt
             : count_question(selection.vfx_shotnames.size(), source.events.clips.size());
     if (question && !prompts_.ask_ok_cancel(warning_title, *question)) {
         set_status(state, status_ready);
@@ -161,12 +160,14 @@ ExportOutcome ExportCommand::run_export(AppState& state)
         return ExportOutcome::cancelled;
     }
 
-    // The Pairing tab shows this very pairing: the files hold what the user checked there.
-    // The names' handles are looked up afresh: the questions above let the event loop run.
+    // The Pairing tab shows this very pairing: the files hold what the user checked there. The
+    // selection is the one asked about (this command holds it), so its lengths are checked here
+    // too and the Success box counts what the question counted; the handle index is made
+    // afresh, since the questions above let the event loop run.
     const OrderedMapIndex handles(state.handle_data);
     Pairing pairing;
     pair_into(state, pairing, source, run.vfx_shotnames, handles, state.filtered_handle_groups,
-              nullptr, found_codes);
+              &selection, found_codes);
     // Made before any file is written: a Start the timeline cannot hold stops the export whole.
     const EditSystemRecords edit_system_records = make_edit_system_records(
         pairing, run.edit_system_flags, handles, state.filtered_handle_groups);

@@ -121,7 +121,8 @@ constexpr WarningMeaning warning_meanings[] = {
     {PairingWarning::overlaps_previous, "cue overlaps the one before",
      "cues overlap the one before", "Media Composer stops importing captions at the first overlap"},
     {PairingWarning::no_shot, "event has no shot", "events have no shot",
-     "their cues are written empty (more events than shot names)"},
+     "their captions are written empty and no marker is written for them (more events than "
+     "shot names)"},
     {PairingWarning::unknown_timecode, "event has an unknown timecode",
      "events have an unknown timecode",
      "their cues carry that text as written and the import refuses them; no marker is "
@@ -129,9 +130,13 @@ constexpr WarningMeaning warning_meanings[] = {
     {PairingWarning::repeated_shot, "event shares its shot with another",
      "events share their shot with another", "the same shot name marks more than one event"},
     {PairingWarning::no_shot_code, "event names no shot code", "events name no shot code",
-     "they receive no shot"},
+     "they receive no shot, so their captions are written empty and no marker is written "
+     "for them"},
     {PairingWarning::two_shot_codes, "event names two shot codes", "events name two shot codes",
-     "check that each received the right shot"},
+     "each receives the first shot its texts name: check that it is the right one"},
+    {PairingWarning::code_names_other_shot, "event's own code names another shot",
+     "events' own codes name another shot",
+     "each of those cues will carry a name its own event contradicts"},
     {PairingWarning::length_differs, "event differs in length from its shot in the list",
      "events differ in length from their shots in the list",
      "the list and the cut may no longer match: check the pairing"},
@@ -145,21 +150,49 @@ struct WarningCount
 {
     std::size_t count = 0;
     std::string counted; // "3 cues overlap the one before"
+    std::string which;   // "events 2, 57, 76", "… and 6 more" after the tenth
     std::string meaning;
 };
+
+// At most ten of the names or numbers, then how many more: "2, 57, 76 \u2026 and 6 more".
+constexpr std::size_t listed_at_most = 10;
+std::string first_ten(const std::vector<std::string>& items)
+{
+    std::string text;
+    for (std::size_t i = 0; i < items.size() && i < listed_at_most; ++i) {
+        text += (i > 0 ? ", " : "") + items[i];
+    }
+    if (items.size() > listed_at_most) {
+        text += " \u2026 and " + std::to_string(items.size() - listed_at_most) + " more";
+    }
+    return text;
+}
 
 std::vector<WarningCount> count_warnings(const Pairing& pairing)
 {
     std::vector<WarningCount> counts;
+    std::vector<std::string> numbers;
     for (const PairingWarning warning : pairing_warnings) {
         std::size_t count = 0;
+        numbers.clear();
         for (const PairingRow& row : pairing.rows) {
-            count += row.has(warning) ? 1 : 0;
+            if (row.has(warning)) {
+                ++count;
+                if (numbers.size() <= listed_at_most) {
+                    numbers.push_back(std::to_string(row.number));
+                }
+            }
         }
         if (count == 0) {
             continue;
         }
-        WarningCount entry{count, std::to_string(count) + " ", {}};
+        // Only the first eleven numbers were kept: the rest is counted.
+        numbers.resize(std::min(numbers.size(), listed_at_most));
+        std::string which = (count == 1 ? "event " : "events ") + first_ten(numbers);
+        if (count > listed_at_most) {
+            which += " \u2026 and " + std::to_string(count - listed_at_most) + " more";
+        }
+        WarningCount entry{count, std::to_string(count) + " ", std::move(which), {}};
         const auto known =
             std::find_if(std::begin(warning_meanings), std::end(warning_meanings),
                          [&](const WarningMeaning& meaning) { return meaning.warning == warning; });
@@ -171,6 +204,15 @@ std::vector<WarningCount> count_warnings(const Pairing& pairing)
         }
         counts.push_back(std::move(entry));
     }
+    // Pairing by code, the list's shots that no event names: nothing is written for them.
+    const std::vector<std::string>& missing = pairing.unpaired_shots;
+    if (pairing.paired_by == PairBy::code && !missing.empty()) {
+        counts.push_back({missing.size(),
+                          std::to_string(missing.size()) +
+                              (missing.size() == 1 ? " list shot is" : " list shots are") +
+                              " not in the edit",
+                          first_ten(missing), "no caption and no marker are written for them"});
+    }
     return counts;
 }
 
@@ -179,12 +221,15 @@ std::vector<WarningCount> count_warnings(const Pairing& pairing)
 std::optional<std::string> warnings_question(const Pairing& pairing)
 {
     const std::vector<WarningCount> counts = count_warnings(pairing);
-    if (counts.empty()) {
+    if (counts.empty() && !pairing.wrong_list) {
         return std::nullopt;
     }
     std::string text(warnings_question_start);
+    if (pairing.wrong_list) {
+        text += "\u2022 " + std::string(wrong_list_text) + "\n";
+    }
     for (const WarningCount& entry : counts) {
-        text += "\u2022 " + entry.counted;
+        text += "\u2022 " + entry.counted + " (" + entry.which + ")";
         if (!entry.meaning.empty()) {
             text += ": " + entry.meaning;
         }
@@ -201,35 +246,6 @@ std::string warnings_counts(const Pairing& pairing)
         text += (text.empty() ? "" : ", ") + entry.counted;
     }
     return text;
-}
-
-std::optional<std::string> code_question(std::size_t without_code,
-                                         std::size_t events,
-                                         const std::vector<std::string>& not_in_edit)
-{
-    if (without_code == 0 && not_in_edit.empty()) {
-        return std::nullopt;
-    }
-    std::string text;
-    if (without_code != 0) {
-        text = std::to_string(without_code) + " of " + std::to_string(events) +
-               " events carry no shot code of the list";
-    }
-    if (!not_in_edit.empty()) {
-        if (!text.empty()) {
-            text += ", and ";
-        }
-        const std::size_t shown = std::min<std::size_t>(not_in_edit.size(), 3);
-        text += std::to_string(not_in_edit.size()) +
-                (not_in_edit.size() == 1 ? " list shot is" : " list shots are") +
-                " not in the edit (";
-        for (std::size_t i = 0; i < shown; ++i) {
-            text += (i > 0 ? ", " : "") + not_in_edit[i];
-        }
-        // The ellipsis says that more names follow; after the only names it would mislead.
-        text += not_in_edit.size() > shown ? "\u2026)" : ")";
-    }
-    return text + ".\n\nExport anyway?";
 }
 
 std::string overwrite_question(const std::vector<std::string>& existing_names)

@@ -55,15 +55,6 @@ OrderedMap narrow_handle_groups(const OrderedMap& handle_groups,
 // The count question for n names and m events; none when they are equal.
 std::optional<std::string> count_question(std::size_t n, std::size_t m);
 
-// The question of an export that pairs by shot code, for `without_code` of `events` events
-// without a code of the list and the list's names not in the edit: "{a} of {n} events carry no
-// shot code of the list, and {b} list shots are not in the edit ({first three names}…).\n\n
-// Export anyway?", each part left out when its count is 0 ("…" only when more names follow);
-// none when both are 0.
-std::optional<std::string> code_question(std::size_t without_code,
-                                         std::size_t events,
-                                         const std::vector<std::string>& not_in_edit);
-
 // The overwrite question listing existing file names.
 std::string overwrite_question(const std::vector<std::string>& existing_names);
 
@@ -71,12 +62,14 @@ std::string overwrite_question(const std::vector<std::string>& existing_names);
 // then the reader's own detail.
 std::string unreadable_list_text(const std::filesystem::path& file, const std::string& detail);
 
-// The question before writing when rows carry warnings: each kind present with its count and
-// what it means for the import, in the order of pairing_warnings; none without warnings.
+// The question before writing when rows carry warnings: each kind present once, with its count,
+// up to ten event numbers ("events 2, 57, 76 … and 6 more") and what the export writes for
+// them, in the order of pairing_warnings; pairing by code, the list's shots not in the edit
+// too; a list whose shots the edit does not name at all is said first. None without any.
 std::optional<std::string> warnings_question(const Pairing& pairing);
 
-// The warnings' counts for the Success box ("3 cues overlap the one before, 1 event has no
-// shot"); empty without warnings.
+// The same counts for the Success box ("3 cues overlap the one before, 1 event has no shot,
+// 2 list shots are not in the edit"); empty without warnings.
 std::string warnings_counts(const Pairing& pairing);
 
 inline constexpr std::string_view warnings_question_start = "Some events have warnings:\n\n";

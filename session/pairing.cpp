@@ -1,11 +1,13 @@
 #include "session/pairing.h"
 
+#include "core/text.h"
 #include "edit/timecode.h"
 #include "edit/timeline_rate.h"
 #include "session/length_check.h"
 #include "session/marker_rules.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <string_view>
 #include <unordered_map>
@@ -65,6 +67,8 @@ const char* to_string(PairingWarning warning)
         return "length differs";
     case PairingWarning::frame_beyond_rate:
         return "frame beyond the rate";
+    case PairingWarning::code_names_other_shot:
+        return "code names another shot";
     }
     return "";
 }
@@ -93,6 +97,12 @@ std::string PairingRow::notes() const
         notes += to_string(warning);
         if (warning == PairingWarning::two_shot_codes && shot && other_code) {
             notes += " (" + *shot + ", " + *other_code + ")";
+        }
+        if (warning == PairingWarning::code_names_other_shot && edit_code) {
+            notes += " (edit names " + *edit_code + ")";
+        }
+        if (warning == PairingWarning::no_shot_code && !neighbours_note.empty()) {
+            notes += " (" + neighbours_note + ")";
         }
         if (warning == PairingWarning::length_differs && list_frames) {
             notes += " (" + length_note() + ")";
@@ -137,10 +147,26 @@ std::optional<PairBy> pair_by_from_argument(std::string_view word)
     return std::nullopt;
 }
 
-bool auto_pairs_by_code(std::size_t list_shots, std::size_t list_shots_found)
+CodeEvidence auto_code_evidence(std::size_t events,
+                                std::size_t coded_events,
+                                std::size_t list_shots,
+                                std::size_t list_shots_found)
 {
+    // One coded event alone is a stray word in a longer edit, but it is the whole evidence an
+    // edit of one or two events can give.
+    const std::size_t least = events <= 2 ? 1 : 2;
+    if (coded_events < least || list_shots_found == 0) {
+        return CodeEvidence::none;
+    }
     // Half rounded up: 24 of 47 names is not enough, 24 of 48 is.
-    return list_shots_found > 0 && list_shots_found >= (list_shots + 1) / 2;
+    if (list_shots_found >= (list_shots + 1) / 2) {
+        return CodeEvidence::list_shots;
+    }
+    // A tenth rounded up: 2 coded events of 20 are enough, 2 of 21 are not.
+    if (coded_events >= (events + 9) / 10) {
+        return CodeEvidence::events;
+    }
+    return CodeEvidence::none;
 }
 
 const char* code_source_label(edit::CodeKind kind, edit::SourceKind reader)
@@ -195,6 +221,106 @@ std::vector<bool> repeated_names(const PairingInputs& inputs, std::size_t paired
     return repeated;
 }
 
+// Names compared as the shot codes compare them: without regard to letter case.
+bool same_shot(std::string_view a, std::string_view b)
+{
+    const auto ascii = [](std::string_view t) {
+        return std::all_of(t.begin(), t.end(),
+                           [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    };
+    if (!ascii(a) || !ascii(b)) {
+        return text::to_lower(a) == text::to_lower(b);
+    }
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) ==
+               std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+// What an event is when none of its texts names a shot: its clip name and reel, "A003C012
+// (A003)", as far as the edit gives them.
+void describe_event(const edit::Clip& clip, std::string& into)
+{
+    into.clear();
+    const std::string* clip_name = nullptr;
+    const std::string* reel = nullptr;
+    for (const edit::CodeText& text : clip.codes) {
+        if (text.kind == edit::CodeKind::clip && clip_name == nullptr && !text.text.empty()) {
+            clip_name = &text.text;
+        } else if (text.kind == edit::CodeKind::reel && reel == nullptr && !text.text.empty()) {
+            reel = &text.text;
+        } else if (text.kind == edit::CodeKind::cue && clip_name == nullptr && !text.text.empty()) {
+            clip_name = &text.text;
+        }
+    }
+    if (clip_name != nullptr) {
+        into.append(*clip_name);
+        if (reel != nullptr && *reel != *clip_name) {
+            into.append(" (").append(*reel).append(")");
+        }
+    } else if (reel != nullptr) {
+        into.append(*reel);
+    }
+}
+
+// The shot the event's own texts name, whatever the mode; the row's edit_code and where it
+// was found, or what the event is when it names none.
+void read_edit_code(const edit::Clip& clip,
+                    const EventCode& code,
+                    const std::vector<std::string>& names,
+                    PairingRow& row)
+{
+    if (code.name == no_shot_name) {
+        row.edit_code.reset();
+        row.code_source.reset();
+        row.code_text.reset();
+        describe_event(clip, row.event_name);
+        return;
+    }
+    const edit::CodeText& text = clip.codes[code.text];
+    row.edit_code = names[code.name];
+    row.code_source = text.kind;
+    row.code_text = text.text;
+    row.event_name.clear();
+}
+
+// Pairing by code: an event without a code that sits alone between the events of a missing
+// shot's two neighbours in the list is most likely that shot; its note says so.
+void note_missing_neighbours(const ShotCodes& codes,
+                             const std::vector<std::string>& names,
+                             std::vector<PairingRow>& rows)
+{
+    if (codes.not_in_edit.empty()) {
+        return;
+    }
+    constexpr std::size_t none = static_cast<std::size_t>(-1);
+    std::vector<std::size_t> first_event(names.size(), none);
+    std::vector<std::size_t> last_event(names.size(), none);
+    for (std::size_t i = 0; i < codes.events.size(); ++i) {
+        const std::uint32_t name = codes.events[i].name;
+        if (name != no_shot_name && name < names.size()) {
+            first_event[name] = std::min(first_event[name], i);
+            last_event[name] = last_event[name] == none ? i : std::max(last_event[name], i);
+        }
+    }
+    for (const std::uint32_t missing : codes.not_in_edit) {
+        if (missing == 0 || missing + 1 >= names.size()) {
+            continue;
+        }
+        const std::size_t before = last_event[missing - 1];
+        const std::size_t after = first_event[missing + 1];
+        if (before == none || after == none || after != before + 2) {
+            continue;
+        }
+        PairingRow& row = rows[before + 1];
+        if (row.has(PairingWarning::no_shot_code) && row.neighbours_note.empty()) {
+            row.neighbours_note = names[missing] +
+                                  " is not in the edit; its neighbours are events " +
+                                  std::to_string(before + 1) + " and " + std::to_string(after + 1);
+        }
+    }
+}
+
 } // namespace
 
 Pairing make_pairing(const PairingInputs& inputs)
@@ -217,7 +343,8 @@ void make_pairing(const PairingInputs& inputs, Pairing& pairing)
     if (codes != nullptr && codes->events.size() != clips.size()) {
         codes = nullptr;
     }
-    if (codes == nullptr && inputs.pair_by != PairBy::order) {
+    // Found whatever the mode: list order is checked against them.
+    if (codes == nullptr) {
         own_codes = match_shot_codes(clips, names);
         codes = &*own_codes;
     }
@@ -230,13 +357,17 @@ void make_pairing(const PairingInputs& inputs, Pairing& pairing)
     pairing.marker_frame_rate = markers_frame_rate(clips);
     pairing.markers = inputs.flags.generate_markers;
     pairing.pair_by = inputs.pair_by;
-    if (codes != nullptr) {
-        pairing.list_shots = codes->list_shots;
-        pairing.list_shots_found = codes->list_shots_found;
-    }
-    const bool by_code = inputs.pair_by == PairBy::code ||
-                         (inputs.pair_by == PairBy::automatic &&
-                          auto_pairs_by_code(pairing.list_shots, pairing.list_shots_found));
+    pairing.list_shots = codes->list_shots;
+    pairing.list_shots_found = codes->list_shots_found;
+    pairing.coded_events = codes->coded_events;
+    pairing.located_events = codes->located_events;
+    pairing.evidence = auto_code_evidence(clips.size(), codes->coded_events, codes->list_shots,
+                                          codes->list_shots_found);
+    // Markers on at least half of the events (rounded up), and not one text names a list shot.
+    pairing.wrong_list = !clips.empty() && codes->list_shots > 0 && codes->coded_events == 0 &&
+                         codes->located_events >= (clips.size() + 1) / 2;
+    const bool by_code = inputs.pair_by == PairBy::code || (inputs.pair_by == PairBy::automatic &&
+                                                            pairing.evidence != CodeEvidence::none);
     pairing.paired_by = by_code ? PairBy::code : PairBy::order;
 
     const OrderedMapIndex& handles = inputs.handle_data;
@@ -264,9 +395,10 @@ void make_pairing(const PairingInputs& inputs, Pairing& pairing)
         row.out_tc.assign(clip.out_tc);
         row.frames.reset();
         row.warnings = 0;
-        row.code_source.reset();
-        row.code_text.reset();
         row.other_code.reset();
+        row.neighbours_note.clear();
+        const EventCode& code = codes->events[i];
+        read_edit_code(clip, code, names, row);
 
         const double rate = clip.frame_rate.value_or(edit::default_frame_rate);
         // The frames read with the source; a label that is not a timecode is a warning of its
@@ -316,12 +448,8 @@ void make_pairing(const PairingInputs& inputs, Pairing& pairing)
         // Which name this event receives, if any.
         std::size_t name_index = names.size();
         if (by_code) {
-            const EventCode& code = codes->events[i];
             if (code.name != no_shot_name) {
                 name_index = code.name;
-                const edit::CodeText& text = clip.codes[code.text];
-                row.code_source = text.kind;
-                row.code_text = text.text;
                 if (code.other != no_shot_name) {
                     row.other_code = names[code.other];
                     mark(row, PairingWarning::two_shot_codes);
@@ -334,8 +462,15 @@ void make_pairing(const PairingInputs& inputs, Pairing& pairing)
             if (repeated[i]) {
                 mark(row, PairingWarning::repeated_shot);
             }
+            if (code.name != no_shot_name && code.name != i &&
+                !same_shot(names[code.name], names[i])) {
+                mark(row, PairingWarning::code_names_other_shot);
+            }
         } else {
             mark(row, PairingWarning::no_shot);
+            if (code.name != no_shot_name) {
+                mark(row, PairingWarning::code_names_other_shot);
+            }
         }
 
         bool has_marker = false;
@@ -395,6 +530,10 @@ void make_pairing(const PairingInputs& inputs, Pairing& pairing)
         pairing.frames_beyond_rate += row.has(PairingWarning::frame_beyond_rate) ? 1 : 0;
         pairing.without_code += row.has(PairingWarning::no_shot_code) ? 1 : 0;
         pairing.two_codes += row.has(PairingWarning::two_shot_codes) ? 1 : 0;
+        pairing.other_shot += row.has(PairingWarning::code_names_other_shot) ? 1 : 0;
+    }
+    if (by_code) {
+        note_missing_neighbours(*codes, names, rows);
     }
     pairing.rows = std::move(rows);
     if (by_code) {
@@ -426,7 +565,23 @@ std::string pairing_method(const Pairing& pairing)
 {
     const std::string of_list = std::to_string(pairing.list_shots_found) + " of " +
                                 counted(pairing.list_shots, "list shot", "list shots");
+    const std::string of_events =
+        std::to_string(pairing.coded_events) + " of " +
+        counted(pairing.rows.size(), "event", "events") +
+        (pairing.coded_events == 1 ? " names a list shot" : " name a list shot");
+    const char* method =
+        pairing.paired_by == PairBy::code ? "Paired by shot code" : "Paired in list order";
+    if (pairing.wrong_list) {
+        // Said in place of "no shot codes in the edit", which would be false: the edit has
+        // codes, of another list.
+        std::string sentence = wrong_list_text;
+        sentence[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(sentence[0])));
+        return std::string(method) + " (" + sentence + ")";
+    }
     if (pairing.paired_by == PairBy::code) {
+        if (pairing.pair_by == PairBy::automatic && pairing.evidence == CodeEvidence::events) {
+            return "Paired by shot code (" + of_events + ")";
+        }
         return "Paired by shot code (" + of_list + " found in the edit)";
     }
     if (pairing.pair_by == PairBy::order || pairing.list_shots == 0) {
@@ -435,7 +590,7 @@ std::string pairing_method(const Pairing& pairing)
     if (pairing.list_shots_found == 0) {
         return "Paired in list order (no shot codes in the edit)";
     }
-    return "Paired in list order (only " + of_list + " found as codes)";
+    return "Paired in list order (only " + of_events + ")";
 }
 
 std::string pairing_summary(const Pairing& pairing)
@@ -458,6 +613,7 @@ std::string pairing_summary(const Pairing& pairing)
     add(pairing.repeated_shots, "repeated shot", "repeated shots");
     add(pairing.length_differs, "length differs", "lengths differ");
     add(pairing.frames_beyond_rate, "frame beyond the rate", "frames beyond the rate");
+    add(pairing.other_shot, "event names another shot", "events name another shot");
     if (by_code) {
         add(pairing.unpaired_shots.size(), "not in the edit", "not in the edit");
     } else {

@@ -4,8 +4,10 @@
 //
 // Two ways of pairing (PairBy): in list order (event i gets name i of the selection) or by shot
 // code (each event gets the shot its own texts name; shot_codes.h). `automatic`, the default,
-// pairs by code when at least half of the selection's names are found as codes, else in order;
-// the Pairing says what it did (paired_by) and on what counts it decided.
+// decides by what the edit says (auto_code_evidence); the Pairing says what it did (paired_by)
+// and which evidence decided. Whatever the mode, every event keeps the shot its own texts name
+// (edit_code), so list order is checked against the edit: an event given another shot than
+// its own code names is warned about, never passed over in silence.
 #pragma once
 #include "core/ordered_map.h"
 #include "edit/source_reader.h"
@@ -27,7 +29,7 @@ namespace platewise::session {
 // How events receive their shots: the Pairing tab's "Pair by" choice.
 enum class PairBy : std::uint8_t
 {
-    automatic, // by code when auto_pairs_by_code says so, else in order
+    automatic, // by code when auto_code_evidence finds enough, else in order
     order,     // the i-th event gets the i-th name of the selection
     code,      // each event gets the shot its own texts name; none without a code
 };
@@ -39,9 +41,24 @@ const char* to_string(PairBy mode);
 // The mode a --pair-by word names; none for any other word.
 std::optional<PairBy> pair_by_from_argument(std::string_view word);
 
-// Whether `automatic` pairs by code: at least half of the selection's distinct names (rounded
-// up), and at least one, are the code of some event.
-bool auto_pairs_by_code(std::size_t list_shots, std::size_t list_shots_found);
+// What makes `automatic` pair by code, or that nothing does.
+enum class CodeEvidence : std::uint8_t
+{
+    none,       // too few events name a shot of the selection: list order
+    list_shots, // at least half of the selection's names are found in the edit
+    events,     // at least a tenth of the edit's events name a shot of the selection
+};
+
+// Whether `automatic` pairs by code, judged by the edit: at least two events (one, for an edit
+// of one or two events) carry a code naming a shot of the selection, and either those events
+// are at least a tenth of the edit's events (rounded up) or at least half of the selection's
+// distinct names (rounded up) are some event's code. A show's master list holds every reel, so
+// the list's half is seldom reached; the edit's tenth is what tells a coded turnover. Where
+// both clauses hold the list's is named, as it was before the edit's clause existed.
+CodeEvidence auto_code_evidence(std::size_t events,
+                                std::size_t coded_events,
+                                std::size_t list_shots,
+                                std::size_t list_shots_found);
 
 // Where a shot code was found, as the Pairing tab's "Code from" column says it: "LOC", "clip
 // name", "comment", "reel", "cue"; an AAF marker is a "marker".
@@ -60,17 +77,21 @@ enum class PairingWarning : std::uint16_t
     two_shot_codes = 1 << 6,    // pairing by code: one kind of text names two different shots
     length_differs = 1 << 7,    // the list gives the shot another length than the event has
     frame_beyond_rate = 1 << 8, // a frame field the rate in use cannot hold (frame 26 at 25)
+    // Not pairing by code: the event's own texts name another shot of the selection than the
+    // one it receives (or it receives none), so its cue would carry a name it contradicts.
+    code_names_other_shot = 1 << 9,
 };
 
 inline constexpr PairingWarning pairing_warnings[] = {
-    PairingWarning::zero_length,      PairingWarning::overlaps_previous,
-    PairingWarning::no_shot,          PairingWarning::unknown_timecode,
-    PairingWarning::repeated_shot,    PairingWarning::no_shot_code,
-    PairingWarning::two_shot_codes,   PairingWarning::length_differs,
-    PairingWarning::frame_beyond_rate};
+    PairingWarning::zero_length,    PairingWarning::overlaps_previous,
+    PairingWarning::no_shot,        PairingWarning::unknown_timecode,
+    PairingWarning::repeated_shot,  PairingWarning::no_shot_code,
+    PairingWarning::two_shot_codes, PairingWarning::code_names_other_shot,
+    PairingWarning::length_differs, PairingWarning::frame_beyond_rate};
 
 // "zero length", "overlaps previous", "no shot", "unknown timecode", "repeated shot",
-// "no shot code", "two shot codes", "length differs", "frame beyond the rate".
+// "no shot code", "two shot codes", "code names another shot", "length differs", "frame beyond
+// the rate".
 const char* to_string(PairingWarning warning);
 
 struct PairingRow
@@ -80,10 +101,20 @@ struct PairingRow
     std::string out_tc;
     std::optional<long long> frames; // out minus in at the event's rate
     std::optional<std::string> shot; // none past the end of the names, or without a code
-    // Pairing by code: which kind of text named the shot and that whole text; none in list
-    // order and for an event without a code.
+    // The shot of the selection the event's own texts name, whatever the mode (the name as the
+    // selection spells it); none when they name none.
+    std::optional<std::string> edit_code;
+    // Which kind of text named edit_code and that whole text; none without an edit_code. In list
+    // order they say where the event's own code stands, beside the shot it was given.
     std::optional<edit::CodeKind> code_source;
     std::optional<std::string> code_text;
+    // Without an edit_code: what the event is, "clip name (reel)" as far as the edit says, so the
+    // eye sees at once whether it is a VFX shot; empty otherwise.
+    std::string event_name;
+    // Pairing by code, an event without a code between the events of a missing shot's
+    // neighbours in the list: "AAR_080 is not in the edit; its neighbours are events 57 and
+    // 59". Empty otherwise.
+    std::string neighbours_note;
     std::optional<std::string> other_code;   // with two_shot_codes: the other name found
     std::string cue_text;                    // as the SubCap file will hold it
     std::optional<std::string> marker_color; // none without markers or without a shot
@@ -110,9 +141,10 @@ struct PairingRow
     }
     // The row's warnings as texts, in the order of pairing_warnings.
     std::vector<std::string> warning_texts() const;
-    // The same joined by ", " for people, "two shot codes" naming both shots and "length
-    // differs" both lengths: "two shot codes (ABC_010_0010, ABC_010_0020)", "length differs
-    // (list 51, edit 49)".
+    // The same joined by ", " for people, "two shot codes" naming both shots, "code names
+    // another shot" the edit's, "length differs" both lengths and "no shot code" a missing
+    // neighbour: "two shot codes (ABC_010_0010, ABC_010_0020)", "code names another shot (edit
+    // names ABC_010_0020)", "length differs (list 51, edit 49)".
     std::string notes() const;
     // "list 51, edit 49" ("list 100, edit 90 over 2 events") with length_differs; else empty.
     std::string length_note() const;
@@ -138,10 +170,16 @@ struct Pairing
     std::vector<std::string> unpaired_shots;
     PairBy pair_by = PairBy::automatic; // as asked
     PairBy paired_by = PairBy::order;   // as done: order or code (what `automatic` chose)
-    // The selection's distinct names and how many of them some event's code names; both 0
-    // when the codes were not looked for (list order asked for without them).
+    // The selection's distinct names and how many of them some event's code names.
     std::size_t list_shots = 0;
     std::size_t list_shots_found = 0;
+    std::size_t coded_events = 0;   // events whose own texts name a shot of the selection
+    std::size_t located_events = 0; // events with a marker text (LOC line, AAF marker)
+    // What `automatic` finds in the edit, whatever the mode asked for.
+    CodeEvidence evidence = CodeEvidence::none;
+    // At least half of the events carry marker texts and none of the edit's texts names a shot
+    // of the selection: most likely another episode's or another show's list.
+    bool wrong_list = false;
     std::optional<double> frame_rate; // in use (detected or chosen); none for SubCap Auto
     bool drop_frame = false;
     double marker_frame_rate = 25.0; // the rate every marker is placed at
@@ -154,6 +192,7 @@ struct Pairing
     std::size_t repeated_shots = 0; // rows whose shot is paired more than once (list order)
     std::size_t without_code = 0;   // rows without a shot code (by code)
     std::size_t two_codes = 0;      // rows whose texts name two shots (by code)
+    std::size_t other_shot = 0;     // rows whose own code names another shot (not by code)
     std::size_t length_differs = 0; // rows whose length the list contradicts
     std::optional<ListSlip> slip;   // in list order only
     std::size_t frames_beyond_rate = 0;
@@ -200,7 +239,8 @@ void make_pairing(const PairingInputs& inputs, Pairing& pairing);
 // What was done and why, then the counts: "Paired by shot code (57 of 59 list shots found in
 // the edit) · 60 events · 57 paired · 3 without a shot code · 2 not in the edit", "Paired in
 // list order (no shot codes in the edit) · 42 events · 40 paired · 2 without a shot ·
-// 1 overlap"; parts that are zero are left out, except the event count.
+// 1 overlap · 3 events name another shot"; parts that are zero are left out, except the event
+// count.
 std::string pairing_summary(const Pairing& pairing);
 
 // The frame count of one second at this rate as the labels count it: 24 at 23.976, 30 at 29.97.
@@ -212,10 +252,22 @@ int nominal_frames(double frame_rate);
 std::optional<std::string> rate_note(const Pairing& pairing);
 
 // The summary's first part alone: "Paired by shot code (57 of 59 list shots found in the
-// edit)", "Paired in list order (only 3 of 59 list shots found as codes)", "Paired in list
-// order (no shot codes in the edit)", and "Paired in list order" when list order was chosen or
-// there are no names to look for.
+// edit)", "Paired by shot code (186 of 195 events name a list shot)", "Paired in list order
+// (only 1 of 195 events names a list shot)", "Paired in list order (no shot codes in the
+// edit)", "Paired in list order (the edit's codes name none of this list's shots: is this the
+// right list?)", and "Paired in list order" when list order was chosen or there are no names
+// to look for.
 std::string pairing_method(const Pairing& pairing);
+
+// Whether the automatic choice would pair by code on this pairing's evidence.
+inline bool auto_pairs_by_code(const Pairing& pairing)
+{
+    return pairing.evidence != CodeEvidence::none;
+}
+
+// The message of a pairing whose edit names none of the list's shots (Pairing::wrong_list).
+inline constexpr const char* wrong_list_text =
+    "The edit's codes name none of this list's shots: is this the right list?";
 
 // "From event 58 the lengths match the list shifted by one: an event may be extra (or missing)
 // just before it."

@@ -101,8 +101,7 @@ std::string auto_pair_by_label(const PairingState& view)
         return "Auto";
     }
     const Pairing& pairing = view.pairing;
-    return auto_pairs_by_code(pairing.list_shots, pairing.list_shots_found) ? "Auto (shot codes)"
-                                                                            : "Auto (list order)";
+    return auto_pairs_by_code(pairing) ? "Auto (shot codes)" : "Auto (list order)";
 }
 
 std::vector<FileFilter> change_list_file_filters()

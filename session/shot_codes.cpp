@@ -270,6 +270,11 @@ ShotCodes match_shot_codes(const std::vector<edit::Clip>& clips, const ShotNameI
     for (std::size_t i = 0; i < clips.size(); ++i) {
         const std::vector<edit::CodeText>& texts = clips[i].codes;
         EventCode& code = codes.events[i];
+        if (std::any_of(texts.begin(), texts.end(), [](const edit::CodeText& text) {
+                return text.kind == edit::CodeKind::loc && !text.text.empty();
+            })) {
+            ++codes.located_events;
+        }
         // Kind by kind; the first kind in which any name occurs decides.
         for (const edit::CodeKind kind : edit::code_kinds) {
             for (std::size_t t = 0; t < texts.size(); ++t) {
@@ -287,6 +292,7 @@ ShotCodes match_shot_codes(const std::vector<edit::Clip>& clips, const ShotNameI
             }
             if (code.name != no_shot_name) {
                 named[code.name] = true;
+                ++codes.coded_events;
                 break;
             }
         }

@@ -123,6 +123,11 @@ struct ShotCodes
     std::vector<EventCode> events;    // one per clip, in clip order
     std::size_t list_shots = 0;       // the selection's distinct names
     std::size_t list_shots_found = 0; // of those, the names that are the code of some event
+    std::size_t coded_events = 0;     // events whose texts name a shot of the selection
+    // Events with at least one marker text (an EDL's LOC line, an AAF marker), naming a shot or
+    // not: an edit whose markers name none of the list's shots was most likely paired with the
+    // wrong list.
+    std::size_t located_events = 0;
     // The selection's names that no event names (the first of each name), in selection order.
     std::vector<std::uint32_t> not_in_edit;
 

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QTableView>
@@ -121,6 +122,35 @@ TEST_F(PairingTabLengths, TheSlipsLinkSelectsItsEvent)
     // Back in order: the line goes.
     choose(lengths);
     EXPECT_TRUE(tab.slip_label()->isHidden());
+}
+
+// In list order the Code from column puts the edit's own code beside its kind, so the eye can
+// compare it with the shot; an event without a code shows, greyed, what it is.
+TEST_F(PairingTabLengths, CodeFromShowsTheEditsCodeOrWhatTheEventIs)
+{
+    std::ofstream edl(dir.path() / "coded.edl", std::ios::binary);
+    edl << "TITLE: coded\nFCM: NON-DROP FRAME\n\n"
+        << "001  AX       V     C        01:00:00:00 01:00:02:00 01:00:00:00 01:00:02:00\n"
+        << "* LOC: 01:00:01:00 WHITE   VFX abc_010_1020 sky\n"
+        << "002  A003C012 V     C        01:00:02:00 01:00:04:00 01:00:02:00 01:00:04:00\n"
+        << "* FROM CLIP NAME:  interview wide\n";
+    edl.close();
+    model.source_file_chosen(dir.path() / "coded.edl");
+    model.excel_file_chosen(dir.path() / "list.xlsx");
+    model.choose_pair_by(session::PairBy::order);
+    tab.refresh();
+    EXPECT_EQ(cell_of(0, PairingModel::shot_column).toString().toStdString(), "abc_010_1010");
+    EXPECT_EQ(cell_of(0, PairingModel::code_column).toString().toStdString(),
+              "LOC: abc_010_1020");
+    EXPECT_EQ(cell_of(0, PairingModel::notes_column).toString().toStdString(),
+              "code names another shot (edit names abc_010_1020)");
+    const PairingModel& list = *tab.list_model();
+    EXPECT_EQ(cell_of(1, PairingModel::code_column).toString().toStdString(),
+              "interview wide (A003C012)");
+    EXPECT_EQ(list.data(list.index(1, PairingModel::code_column), Qt::ForegroundRole)
+                  .value<QColor>(),
+              QColor(Qt::gray));
+    EXPECT_FALSE(list.data(list.index(0, PairingModel::code_column), Qt::ForegroundRole).isValid());
 }
 
 } // namespace

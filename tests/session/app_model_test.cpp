@@ -392,15 +392,23 @@ TEST_F(ModelTest, PairingByCodeAsksItsOwnQuestionAndWritesWhatTheTabShows)
 {
     // Two of the three list shots are found: automatic pairs by code.
     ready("coded.txt", subcap_with_texts({"ABC_010_0030 v2", "abc_010_0010", "temp title"}));
+    // One question names the uncoded event and the shot the edit lacks, with what is written.
     prompts.expect_question(PromptKind::ok_cancel, true);
-    prompts.expect_question(PromptKind::ok_cancel, true); // the rows' warnings
     prompts.expect_folder(out_dir());
     prompts.expect_message(PromptKind::info);
     EXPECT_EQ(model.process_source(), ExportOutcome::succeeded);
-    EXPECT_EQ(prompts.records()[0].title, "Warning");
+    EXPECT_EQ(prompts.records()[0].title, "Check Before Export");
     EXPECT_EQ(prompts.records()[0].text,
-              "1 of 3 events carry no shot code of the list, and 1 list shot is not in the edit "
-              "(abc_010_0020).\n\nExport anyway?");
+              "Some events have warnings:\n\n"
+              "\u2022 1 event names no shot code (event 3): they receive no shot, so their "
+              "captions are written empty and no marker is written for them\n"
+              "\u2022 1 list shot is not in the edit (abc_010_0020): no caption and no marker are "
+              "written for them\n\n"
+              "The Pairing tab shows these rows tinted, with their notes.\n\nExport anyway?");
+    // The Success box counts the same.
+    EXPECT_NE(last_record().text.find("With warnings: 1 event names no shot code, 1 list shot is "
+                                      "not in the edit."),
+              std::string::npos);
     EXPECT_EQ(read_all(out_dir() / "coded_SubCap.txt"),
               expected_subcap(3, {"abc_010_0030", "abc_010_0010", ""}));
     EXPECT_EQ(model.last_export().paired_by, PairBy::code);

@@ -165,36 +165,6 @@ TEST(ExportQuestions, Texts)
               "Do you want to continue?");
 }
 
-TEST(ExportQuestions, PairingByCodeAsksOnlyWhenSomethingDoesNotMatch)
-{
-    struct Case
-    {
-        std::size_t without_code;
-        std::size_t events;
-        std::vector<std::string> not_in_edit;
-        std::optional<std::string> expected;
-    };
-    const Case cases[] = {
-        {2,
-         40,
-         {"a_010", "a_020", "a_030", "a_040"},
-         "2 of 40 events carry no shot code of the list, and 4 list shots are not in the edit "
-         "(a_010, a_020, a_030\u2026).\n\nExport anyway?"},
-        {2, 40, {}, "2 of 40 events carry no shot code of the list.\n\nExport anyway?"},
-        // Three names or fewer are all named, with nothing after them.
-        {0,
-         40,
-         {"a_010", "a_020", "a_030"},
-         "3 list shots are not in the edit (a_010, a_020, a_030).\n\nExport anyway?"},
-        {0, 40, {"a_010"}, "1 list shot is not in the edit (a_010).\n\nExport anyway?"},
-        {0, 40, {}, std::nullopt},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.expected.value_or("none"));
-        EXPECT_EQ(code_question(c.without_code, c.events, c.not_in_edit), c.expected);
-    }
-}
-
 TEST(SourceNames, ExtensionAndBaseName)
 {
     struct Case
@@ -225,9 +195,19 @@ TEST(SourceNames, ExtensionAndBaseName)
 namespace platewise::session {
 namespace {
 
-PairingRow row_with(std::initializer_list<PairingWarning> warnings)
+std::vector<std::string> other_shots(std::size_t count)
+{
+    std::vector<std::string> names;
+    for (std::size_t i = 1; i <= count; ++i) {
+        names.push_back("s_" + std::to_string(i));
+    }
+    return names;
+}
+
+PairingRow row_with(std::initializer_list<PairingWarning> warnings, std::size_t number = 1)
 {
     PairingRow row;
+    row.number = number;
     for (const PairingWarning warning : warnings) {
         row.warnings |= static_cast<std::uint16_t>(warning);
     }
@@ -241,18 +221,18 @@ TEST(WarningsQuestion, ListsEveryKindPresentWithWhatItMeans)
     Pairing pairing;
     EXPECT_EQ(warnings_question(pairing), std::nullopt);
     EXPECT_EQ(warnings_counts(pairing), "");
-    pairing.rows = {row_with({}), row_with({PairingWarning::overlaps_previous}),
-                    row_with({PairingWarning::overlaps_previous, PairingWarning::zero_length}),
-                    row_with({PairingWarning::overlaps_previous}),
-                    row_with({PairingWarning::no_shot})};
+    pairing.rows = {row_with({}, 1), row_with({PairingWarning::overlaps_previous}, 2),
+                    row_with({PairingWarning::overlaps_previous, PairingWarning::zero_length}, 3),
+                    row_with({PairingWarning::overlaps_previous}, 4),
+                    row_with({PairingWarning::no_shot}, 5)};
     EXPECT_EQ(warnings_question(pairing),
               "Some events have warnings:\n\n"
-              "\u2022 1 event has zero length: their cues start and end on the same frame; "
-              "caption imports skip or refuse them\n"
-              "\u2022 3 cues overlap the one before: Media Composer stops importing captions at "
-              "the first overlap\n"
-              "\u2022 1 event has no shot: their cues are written empty (more events than shot "
-              "names)\n\n"
+              "\u2022 1 event has zero length (event 3): their cues start and end on the same "
+              "frame; caption imports skip or refuse them\n"
+              "\u2022 3 cues overlap the one before (events 2, 3, 4): Media Composer stops "
+              "importing captions at the first overlap\n"
+              "\u2022 1 event has no shot (event 5): their captions are written empty and no "
+              "marker is written for them (more events than shot names)\n\n"
               "The Pairing tab shows these rows tinted, with their notes.\n\nExport anyway?");
     EXPECT_EQ(warnings_counts(pairing),
               "1 event has zero length, 3 cues overlap the one before, 1 event has no shot");
@@ -287,6 +267,62 @@ TEST(UnreadableListText, NamesTheFileAndTheCauseInTheUsersWords)
                   "Platewise cannot read the tracking list \"" + c.file.filename().string() +
                       "\": " + c.cause + ".\n\ndetail");
     }
+}
+
+} // namespace
+} // namespace platewise::session
+
+namespace platewise::session {
+namespace {
+
+// Pairing by code, one question names each kind once with its events and what is written for
+// them, the list's shots the edit lacks included; the Success box counts the same.
+TEST(WarningsQuestion, NamesTheEventsOfEachKindAndTheShotsNotInTheEdit)
+{
+    Pairing pairing;
+    pairing.paired_by = PairBy::code;
+    for (std::size_t number = 1; number <= 20; ++number) {
+        // Sixteen events without a code: ten numbers are listed, the rest counted.
+        pairing.rows.push_back(number <= 4 ? row_with({}, number)
+                                           : row_with({PairingWarning::no_shot_code}, number));
+    }
+    pairing.rows[1].warnings |= static_cast<std::uint16_t>(PairingWarning::two_shot_codes);
+    pairing.unpaired_shots = {"a_010", "a_020", "a_030"};
+    EXPECT_EQ(warnings_question(pairing),
+              "Some events have warnings:\n\n"
+              "\u2022 16 events name no shot code (events 5, 6, 7, 8, 9, 10, 11, 12, 13, 14 "
+              "\u2026 and 6 more): they receive no shot, so their captions are written empty "
+              "and no marker is written for them\n"
+              "\u2022 1 event names two shot codes (event 2): each receives the first shot its "
+              "texts name: check that it is the right one\n"
+              "\u2022 3 list shots are not in the edit (a_010, a_020, a_030): no caption and no "
+              "marker are written for them\n\n"
+              "The Pairing tab shows these rows tinted, with their notes.\n\nExport anyway?");
+    EXPECT_EQ(warnings_counts(pairing), "16 events name no shot code, 1 event names two shot "
+                                        "codes, 3 list shots are not in the edit");
+
+    // The shots alone are reason enough to ask; in list order they are the count question's.
+    Pairing only_missing;
+    only_missing.paired_by = PairBy::code;
+    only_missing.unpaired_shots = other_shots(12);
+    EXPECT_EQ(warnings_question(only_missing),
+              "Some events have warnings:\n\n"
+              "\u2022 12 list shots are not in the edit (s_1, s_2, s_3, s_4, s_5, s_6, s_7, s_8, "
+              "s_9, s_10 \u2026 and 2 more): no caption and no marker are written for them\n\n"
+              "The Pairing tab shows these rows tinted, with their notes.\n\nExport anyway?");
+    only_missing.paired_by = PairBy::order;
+    EXPECT_EQ(warnings_question(only_missing), std::nullopt);
+
+    // Events whose own code names another shot, and a list the edit does not name at all.
+    Pairing ordered;
+    ordered.rows = {row_with({PairingWarning::code_names_other_shot}, 7)};
+    ordered.wrong_list = true;
+    EXPECT_EQ(warnings_question(ordered),
+              "Some events have warnings:\n\n"
+              "\u2022 The edit's codes name none of this list's shots: is this the right list?\n"
+              "\u2022 1 event's own code names another shot (event 7): each of those cues will "
+              "carry a name its own event contradicts\n\n"
+              "The Pairing tab shows these rows tinted, with their notes.\n\nExport anyway?");
 }
 
 } // namespace

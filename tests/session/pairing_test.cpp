@@ -390,16 +390,17 @@ TEST(Pairing, PairsByCodeOrInListOrder)
          {"a_020", "a_040"},
          "Paired by shot code (2 of 4 list shots found in the edit) \u00b7 3 events \u00b7 "
          "2 paired \u00b7 1 without a shot code \u00b7 2 not in the edit"},
-        // Half of three rounded up is two.
-        {"auto: fewer than half found",
+        // One coded event of three is too little, whatever share of the list it names; list
+        // order is then checked against it.
+        {"auto: one coded event of three",
          PairBy::automatic,
          {"a_030", "", ""},
          {"a_010", "a_020", "a_030"},
          {"a_010", "a_020", "a_030"},
-         {{}, {}, {}},
+         {{"code names another shot"}, {}, {}},
          {},
-         "Paired in list order (only 1 of 3 list shots found as codes) \u00b7 3 events \u00b7 "
-         "3 paired"},
+         "Paired in list order (only 1 of 3 events names a list shot) \u00b7 3 events \u00b7 "
+         "3 paired \u00b7 1 event names another shot"},
         {"auto: no codes at all",
          PairBy::automatic,
          {"", ""},
@@ -414,9 +415,10 @@ TEST(Pairing, PairsByCodeOrInListOrder)
          {"a_020", "a_010"},
          {"a_010", "a_020"},
          {"a_010", "a_020"},
-         {{}, {}},
+         {{"code names another shot"}, {"code names another shot"}},
          {},
-         "Paired in list order \u00b7 2 events \u00b7 2 paired"},
+         "Paired in list order \u00b7 2 events \u00b7 2 paired \u00b7 2 events name another "
+         "shot"},
         {"code chosen although no name is found",
          PairBy::code,
          {"x_1", ""},
@@ -486,14 +488,18 @@ TEST(Pairing, RowsSayWhereTheirCodeWasFound)
 
     EXPECT_EQ(pairing.rows[2].code_source, std::nullopt);
     EXPECT_EQ(pairing.rows[2].code_text, std::nullopt);
+    EXPECT_EQ(pairing.rows[2].edit_code, std::nullopt);
+    EXPECT_EQ(pairing.rows[2].event_name, "AX"); // what the event is: its reel
 
-    // In list order no code is named, even where the texts hold one.
+    // In list order every event keeps its own code and where it was found.
     const Pairing ordered = pair_by(PairBy::order, source, {"a_010", "a_020", "a_030"});
-    for (const PairingRow& row : ordered.rows) {
-        EXPECT_EQ(row.code_source, std::nullopt);
-        EXPECT_EQ(row.code_text, std::nullopt);
-    }
-    EXPECT_EQ(ordered.list_shots, 0u); // not looked for
+    EXPECT_EQ(ordered.rows[0].edit_code, "a_010");
+    EXPECT_EQ(ordered.rows[0].code_source, edit::CodeKind::loc);
+    EXPECT_EQ(ordered.rows[1].edit_code, "a_020");
+    EXPECT_EQ(ordered.rows[1].code_text, "a_020 over a_030");
+    EXPECT_EQ(ordered.rows[2].edit_code, std::nullopt);
+    EXPECT_EQ(ordered.list_shots, 3u);
+    EXPECT_EQ(ordered.list_shots_found, 2u);
 }
 
 TEST(Pairing, ModesByTheirCommandLineWords)
