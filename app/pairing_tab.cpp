@@ -252,14 +252,17 @@ void PairingTab::refresh()
         const QScopedValueRollback sizing(sizing_columns_, true);
         list_model_->refresh();
     }
-    // Where each code came from only says something when the events were paired by code; in
-    // list order the column would be empty and take the notes' room.
-    const bool by_code = state.pairing.paired_by == session::PairBy::code;
-    const bool code_column_changed = table_->isColumnHidden(PairingModel::code_column) == by_code;
+    // Where each code came from says something when the events were paired by code, and in list
+    // order when the edit has codes to compare the list's names with; in an edit without any,
+    // the column would only take the notes' room.
+    const bool show_codes =
+        state.pairing.paired_by == session::PairBy::code || state.pairing.coded_events > 0;
+    const bool code_column_changed =
+        table_->isColumnHidden(PairingModel::code_column) == show_codes;
     {
         // Hiding or showing a column resizes its section; that is not the user choosing widths.
         const QScopedValueRollback sizing(sizing_columns_, true);
-        table_->setColumnHidden(PairingModel::code_column, !by_code);
+        table_->setColumnHidden(PairingModel::code_column, !show_codes);
     }
     if (list_model_->shown_revision() != shown || code_column_changed) {
         size_columns();

@@ -398,8 +398,9 @@ TEST_F(ExportFlowTest, OneHandleListWithATypedPrefixMarksASubcapSourceInOneColou
     EXPECT_EQ(record(2).title, "Check Before Export");
     EXPECT_EQ(record(2).action_text, "Export Anyway");
     EXPECT_EQ(record(2).text, "Some events have warnings:\n\n"
-                              "\u2022 1 event has no shot: their cues are written empty (more "
-                              "events than shot names)\n\n"
+                              "\u2022 1 event has no shot (event 3): their captions are written "
+                              "empty and no marker is written for them (more events than shot "
+                              "names)\n\n"
                               "The Pairing tab shows these rows tinted, with their notes.\n\n"
                               "Export anyway?");
     EXPECT_EQ(record().text, "Export completed!\n\n- SubCap\n- Resolve Markers EDL (color: "
@@ -513,8 +514,9 @@ TEST_F(ExportFlowTest, PairingTabShowsWhatTheExportWrites)
     }
     EXPECT_EQ(headings,
               (QStringList{"#", "In", "Out", "Frames", "Shot", "Code from", "Marker", "Notes"}));
-    EXPECT_FALSE(list.data(list.index(0, PairingModel::code_column)).isValid());
-    // In list order the column has nothing to say and leaves its room to the notes.
+    // An event without a code shows what it is: its reel here.
+    EXPECT_EQ(list.data(list.index(0, PairingModel::code_column)).toString(), "AX");
+    // In list order without a code in the edit, the column leaves its room to the notes.
     EXPECT_TRUE(table->isColumnHidden(PairingModel::code_column));
     auto cell = [&](int row, int column, int role = Qt::DisplayRole) {
         return list.data(list.index(row, column), role);
@@ -640,22 +642,25 @@ TEST_F(ExportFlowTest, PairingTabPairsByTheShotCodesOfTheEdit)
     emit pair_by->activated(1);
     EXPECT_EQ(summary->text().toStdString().rfind("Paired in list order \u00b7 3 events", 0), 0u);
     EXPECT_EQ(cell(0, PairingModel::shot_column), "abc_010_0010 (handles: 8+8)");
-    EXPECT_EQ(cell(0, PairingModel::code_column), "");
-    EXPECT_TRUE(table->isColumnHidden(PairingModel::code_column));
+    // The edit's own code beside the list's name, and the contradiction noted.
+    EXPECT_EQ(cell(0, PairingModel::code_column), "clip name: abc_010_0030");
+    EXPECT_EQ(cell(0, PairingModel::notes_column),
+              "code names another shot (edit names abc_010_0030)");
+    EXPECT_FALSE(table->isColumnHidden(PairingModel::code_column));
     EXPECT_EQ(pair_by->itemText(0), "Auto (shot codes)");
 
-    // Back to codes for the export: one question in place of the count question, and the file
-    // holds what the tab shows.
+    // Back to codes for the export: no count question, one question naming the uncoded event
+    // and the shot the edit lacks, and the file holds what the tab shows.
     pair_by->setCurrentIndex(2);
     emit pair_by->activated(2);
-    ASSERT_NO_FATAL_FAILURE(export_files(source, true, true, std::nullopt, PromptKind::info));
-    EXPECT_EQ(record(3).text, "1 of 3 events carry no shot code of the list, and 1 list shot is "
-                              "not in the edit (abc_010_0020).\n\nExport anyway?");
-    // Then the rows' warnings, as for every export.
-    EXPECT_EQ(record(2).text.rfind("Some events have warnings:\n\n\u2022 1 event names no shot "
-                                   "code: they receive no shot\n",
-                                   0),
-              0u);
+    ASSERT_NO_FATAL_FAILURE(
+        export_files(source, std::nullopt, true, std::nullopt, PromptKind::info));
+    EXPECT_EQ(record(2).text,
+              "Some events have warnings:\n\n\u2022 1 event names no shot code (event 3): they "
+              "receive no shot, so their captions are written empty and no marker is written for "
+              "them\n\u2022 1 list shot is not in the edit (abc_010_0020): no caption and no "
+              "marker are written for them\n\n"
+              "The Pairing tab shows these rows tinted, with their notes.\n\nExport anyway?");
     EXPECT_EQ(read_all(out() / "vfx_SubCap.txt"),
               subcap_header + "01:00:00:00 01:00:05:00\nabc_010_0030 (handles: 8+8)\n\n"
                               "01:00:05:00 01:00:06:24\nabc_010_0010 (handles: 8+8)\n\n"

@@ -311,10 +311,11 @@ TEST_F(FirstExportTest, WarningsAreAskedAboutOnceBeforeAnythingIsWritten)
     EXPECT_EQ(question.action_text, "Export Anyway");
     EXPECT_EQ(question.text,
               "Some events have warnings:\n\n"
-              "\u2022 1 cue overlaps the one before: Media Composer stops importing captions at "
-              "the first overlap\n"
-              "\u2022 100 events have no shot: their cues are written empty (more events than "
-              "shot names)\n\n"
+              "\u2022 1 cue overlaps the one before (event 2): Media Composer stops importing "
+              "captions at the first overlap\n"
+              "\u2022 100 events have no shot (events 201, 202, 203, 204, 205, 206, 207, 208, "
+              "209, 210 \u2026 and 90 more): their captions are written empty and no marker is "
+              "written for them (more events than shot names)\n\n"
               "The Pairing tab shows these rows tinted, with their notes.\n\nExport anyway?");
     EXPECT_TRUE(std::filesystem::is_empty(out));
     EXPECT_EQ(widget<QLabel>("status_var")->text(), "Ready");

@@ -140,16 +140,15 @@ TEST_F(PairingTabLengths, CodeFromShowsTheEditsCodeOrWhatTheEventIs)
     model.choose_pair_by(session::PairBy::order);
     tab.refresh();
     EXPECT_EQ(cell_of(0, PairingModel::shot_column).toString().toStdString(), "abc_010_1010");
-    EXPECT_EQ(cell_of(0, PairingModel::code_column).toString().toStdString(),
-              "LOC: abc_010_1020");
+    EXPECT_EQ(cell_of(0, PairingModel::code_column).toString().toStdString(), "LOC: abc_010_1020");
     EXPECT_EQ(cell_of(0, PairingModel::notes_column).toString().toStdString(),
               "code names another shot (edit names abc_010_1020)");
     const PairingModel& list = *tab.list_model();
     EXPECT_EQ(cell_of(1, PairingModel::code_column).toString().toStdString(),
               "interview wide (A003C012)");
-    EXPECT_EQ(list.data(list.index(1, PairingModel::code_column), Qt::ForegroundRole)
-                  .value<QColor>(),
-              QColor(Qt::gray));
+    EXPECT_EQ(
+        list.data(list.index(1, PairingModel::code_column), Qt::ForegroundRole).value<QColor>(),
+        QColor(Qt::gray));
     EXPECT_FALSE(list.data(list.index(0, PairingModel::code_column), Qt::ForegroundRole).isValid());
 }
 

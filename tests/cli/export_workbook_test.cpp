@@ -157,10 +157,10 @@ TEST_F(ExportWorkbook, CountAndWarningsQuestionsArePrintedAndAnsweredOk)
     // The warnings question the same way, after it, and the counts again in the success text.
     EXPECT_NE(result.err.find("Fewer VFX entries (3) than source clips (5).  Extra source clips "
                               "will have empty names.  Do you want to continue?\n"
-                              "Some events have warnings:  \u2022 2 events have no shot: their "
-                              "cues are written empty (more events than shot names)  The "
-                              "Pairing tab shows these rows tinted, with their notes.  Export "
-                              "anyway?\n"),
+                              "Some events have warnings:  \u2022 2 events have no shot (events "
+                              "4, 5): their captions are written empty and no marker is written "
+                              "for them (more events than shot names)  The Pairing tab shows "
+                              "these rows tinted, with their notes.  Export anyway?\n"),
               std::string::npos)
         << result.err;
     EXPECT_EQ(result.out, "Export completed!\n\n- SubCap\n\nWith warnings: 2 events have no "

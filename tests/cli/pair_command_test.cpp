@@ -86,7 +86,7 @@ TEST_F(PairCommand, PrintsThePairingAsJson)
               R"("list_frames":null,)"
               R"("shot":"abc_010_0010","code_source":null,"code_text":null,)"
               R"("cue_text":"abc_010_0010","marker_color":"Red",)"
-              R"("marker_tc":"01:00:02:12","warnings":["repeated shot"]})");
+              R"("marker_tc":"01:00:02:12","edit_code":null,"warnings":["repeated shot"]})");
     EXPECT_EQ(document["events"][1]["warnings"], Json::parse(R"(["overlaps previous"])"));
     EXPECT_EQ(document["events"][1]["frames"], 62);
     EXPECT_EQ(document["unpaired_shots"], Json::parse(R"(["abc_010_0040"])"));
@@ -237,7 +237,15 @@ TEST_F(PairCommand, PairsByShotCodeWhenTheEditNamesTheShots)
     const CliRun ordered = run_captured(args("pair", {"--pair-by", "order", "--json"}));
     ASSERT_EQ(ordered.status, 0) << ordered.err;
     EXPECT_EQ(Json::parse(ordered.out)["paired_by"], "order");
-    EXPECT_EQ(Json::parse(ordered.out)["events"][0]["code_source"], nullptr);
+    // In list order no code paired anything; the event's own code is edit_code, and it
+    // contradicts the shot list order gave it.
+    const Json first = Json::parse(ordered.out)["events"][0];
+    EXPECT_EQ(first["code_source"], nullptr);
+    EXPECT_EQ(first["code_text"], nullptr);
+    EXPECT_EQ(first["edit_code"], "abc_010_0040");
+    EXPECT_EQ(first["warnings"], Json::parse(R"(["repeated shot", "code names another shot"])"));
+    EXPECT_EQ(document["events"][0]["edit_code"], "abc_010_0040");
+    EXPECT_EQ(document["events"][1]["edit_code"], nullptr);
 
     // The export pairs as pair showed, asks its own question (answered OK) and says so.
     const CliRun exported = run_captured(args("export", {"--out", out_dir().string(), "--json"}));
@@ -246,11 +254,42 @@ TEST_F(PairCommand, PairsByShotCodeWhenTheEditNamesTheShots)
     EXPECT_EQ(result.begin().key(), "status");
     EXPECT_EQ(std::next(result.begin()).key(), "paired_by");
     EXPECT_EQ(result["paired_by"], "code");
+    EXPECT_EQ(result["messages"][0]["title"], "Check Before Export");
     EXPECT_EQ(result["messages"][0]["text"],
-              "1 of 3 events carry no shot code of the list, and 1 list shot is not in the edit "
-              "(abc_010_0020).\n\nExport anyway?");
+              "Some events have warnings:\n\n\u2022 1 event names no shot code (event 2): they "
+              "receive no shot, so their captions are written empty and no marker is written for "
+              "them\n\u2022 1 list shot is not in the edit (abc_010_0020): no caption and no "
+              "marker are written for them\n\nThe Pairing tab shows these rows tinted, with their "
+              "notes.\n\nExport anyway?");
     const std::string subcap = read_all(out_dir() / "reel_SubCap.txt");
     EXPECT_NE(subcap.find("01:00:00:00 01:00:05:00\nabc_010_0040\n"), std::string::npos) << subcap;
+}
+
+// Another episode's list: the edit's markers name shots, none of them this list's.
+TEST_F(PairCommand, NamesAListTheEditsCodesDoNotName)
+{
+    write_all(source(), "TITLE: reel\nFCM: NON-DROP FRAME\n\n"
+                        "001  AX       V     C        00:00:00:00 00:00:05:00 01:00:00:00 "
+                        "01:00:05:00\n"
+                        "* LOC: 01:00:01:00 RED     VFX pnk_k1230_opn_005 sky\n"
+                        "002  AX       V     C        00:00:05:00 00:00:06:24 01:00:05:00 "
+                        "01:00:06:24\n"
+                        "* LOC: 01:00:06:00 RED     VFX pnk_k1230_opn_010 sky\n");
+    const CliRun run = run_captured(args("pair", {"--json"}));
+    ASSERT_EQ(run.status, 0) << run.err;
+    const Json document = Json::parse(run.out);
+    EXPECT_EQ(document["summary"],
+              "Paired in list order (the edit's codes name none of this list's shots: is this the "
+              "right list?) \u00b7 2 events \u00b7 2 paired \u00b7 2 shots left over");
+    EXPECT_EQ(document["messages"].back().dump(),
+              R"({"kind":"warning","title":"Pairing","text":"The edit's codes name none of this )"
+              R"(list's shots: is this the right list?"})");
+
+    const CliRun text = run_captured(args("pair", {}));
+    EXPECT_NE(text.out.find("\nThe edit's codes name none of this list's shots: is this the right "
+                            "list?\n"),
+              std::string::npos)
+        << text.out;
 }
 
 TEST_F(PairCommand, FailuresAndWrongArguments)
