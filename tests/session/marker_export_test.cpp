@@ -130,6 +130,13 @@ TEST_F(MarkerExport, QuestionBeforeWritingCountsTheLengthsTheListContradicts)
     EXPECT_THAT(prompts.records().back().text,
                 HasSubstr("1 event differs in length from its shot in the list"));
     EXPECT_TRUE(folder_entries(out_dir()).empty());
+
+    // Answered Export Anyway: the pairing the files are written from checks the same lengths,
+    // so the Success box repeats the count the question gave.
+    prompts.clear_records();
+    ASSERT_EQ(run_export(false, true, false, PromptKind::info), ExportOutcome::succeeded);
+    EXPECT_THAT(closing_text(), HasSubstr("With warnings: 1 event differs in length from its "
+                                          "shot in the list"));
 }
 
 TEST_F(MarkerExport, GroupedExportWritesAllThreeFiles)
