@@ -92,7 +92,11 @@ Handles parse_handles(const std::string* text)
         numbers.push_back(number);
     }
     if (numbers.size() == 1) {
-        handles.head = handles.tail = numbers[0].value;
+        // One side named ("l12", "r8") is that end's handle only, as the tracking rules count
+        // it; a bare count is the handle at each end.
+        const Number& number = numbers[0];
+        handles.head = number.tag == 'r' ? 0 : number.value;
+        handles.tail = number.tag == 'l' ? 0 : number.value;
         return handles;
     }
     if (numbers.size() == 2) {

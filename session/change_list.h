@@ -47,7 +47,8 @@ struct Handles
 };
 
 // "8+8", "8 x 12", "8x12", "8/12", "l8 r12" (head 8, tail 12), "8", "10 frames" (8 or 10 at each
-// end); absent, empty, "-", "none", "n/a" and "na" are no handles. Never throws.
+// end), "l12" (head 12, no tail), "r8" (tail 8, no head); absent, empty, "-", "none", "n/a" and
+// "na" are no handles. Never throws.
 Handles parse_handles(const std::string* text);
 
 // One cut's side of a shot: the events it is on and the range it plays.

@@ -320,6 +320,9 @@ TEST(ParseHandles, ReadsEveryNotation)
         {"8/12", {8, 12, true, true}},
         {"l8 r12", {8, 12, true, true}},
         {"R12 L8", {8, 12, true, true}}, // tail named first
+        // One side named is that end only: a tail that grew needs a pull.
+        {"l12", {12, 0, true, true}},
+        {"R8", {0, 8, true, true}},
         {"10", {10, 10, true, true}},
         {"10 frames", {10, 10, true, true}},
         {" 16f ", {16, 16, true, true}},
