@@ -3,6 +3,7 @@
 #include "edit/timecode.h"
 #include "tracking/handle_detection.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 #include <unordered_map>
@@ -67,9 +68,41 @@ private:
     std::unordered_map<const std::string*, long long> by_text_;
 };
 
+// The list's length of each entry in frames at the events' rate (0: none), read when first
+// asked for: a show's master list holds ten times the shots of the reel paired with it, and
+// only the entries the events meet are worth reading on every pairing.
+class ListFrames
+{
+public:
+    explicit ListFrames(const LengthCheckInputs& inputs)
+        : inputs_(inputs)
+        , frames_(std::min(inputs.lengths.size(), inputs.shot_names.size()), not_read)
+    {}
+
+    std::size_t size() const { return frames_.size(); }
+
+    long long operator[](std::size_t entry) const
+    {
+        long long& frames = frames_[entry];
+        if (frames == not_read) {
+            const tracking::ListLength* length = inputs_.lengths[entry];
+            frames =
+                length == nullptr
+                    ? 0
+                    : length_in_frames(*length, inputs_.frame_rate, inputs_.drop_frame).value_or(0);
+        }
+        return frames;
+    }
+
+private:
+    static constexpr long long not_read = -1;
+    const LengthCheckInputs& inputs_;
+    mutable std::vector<long long> frames_;
+};
+
 struct Judge
 {
-    const std::vector<long long>& list; // 0: the entry has no length
+    const ListFrames& list; // 0: the entry has no length
     HandleTotals& handles;
 
     // The edit's `frames` are the list's length for `entry`, with or without its handles.
@@ -88,36 +121,47 @@ struct Judge
 };
 
 // Each row's list entry: in list order its own place, otherwise the first entry of its shot's
-// name that has a length.
+// name that has a length. The name's first entry, when the pairing says which it is, serves
+// nearly always; the names are hashed only for a row whose first entry has no length.
 class EntryOf
 {
 public:
-    EntryOf(const LengthCheckInputs& inputs, const std::vector<long long>& list)
-        : list_order_(inputs.list_order)
-    {
-        if (list_order_) {
-            return;
-        }
-        first_.reserve(list.size());
-        for (std::size_t e = 0; e < list.size(); ++e) {
-            if (list[e] != 0) {
-                first_.try_emplace(inputs.shot_names[e], e);
-            }
-        }
-    }
+    EntryOf(const LengthCheckInputs& inputs, const ListFrames& list)
+        : inputs_(inputs)
+        , list_(list)
+    {}
 
     std::optional<std::size_t> operator()(const PairingRow& row) const
     {
-        if (list_order_) {
+        if (inputs_.list_order) {
             return row.number - 1;
+        }
+        const std::size_t index = row.number - 1;
+        if (inputs_.row_codes != nullptr && index < inputs_.row_codes->size()) {
+            const std::uint32_t first = (*inputs_.row_codes)[index].name;
+            if (first < list_.size() && inputs_.shot_names[first] == *row.shot &&
+                list_[first] != 0) {
+                return first;
+            }
+        }
+        if (!hashed_) {
+            hashed_ = true;
+            first_.reserve(list_.size());
+            for (std::size_t e = 0; e < list_.size(); ++e) {
+                if (inputs_.lengths[e] != nullptr && list_[e] != 0) {
+                    first_.try_emplace(inputs_.shot_names[e], e);
+                }
+            }
         }
         const auto at = first_.find(*row.shot);
         return at == first_.end() ? std::nullopt : std::optional<std::size_t>(at->second);
     }
 
 private:
-    bool list_order_;
-    std::unordered_map<std::string_view, std::size_t> first_;
+    const LengthCheckInputs& inputs_;
+    const ListFrames& list_;
+    mutable bool hashed_ = false;
+    mutable std::unordered_map<std::string_view, std::size_t> first_;
 };
 
 // The rows judged against neighbouring entries: +1 for a row that fits an entry one or two
@@ -227,20 +271,17 @@ void check_list_lengths(const LengthCheckInputs& inputs, Pairing& pairing)
         row.warnings &= static_cast<std::uint16_t>(~differs);
     };
     const std::size_t entries = std::min(inputs.lengths.size(), inputs.shot_names.size());
-    std::vector<long long> list(entries, 0);
-    bool any = false;
-    for (std::size_t e = 0; e < entries; ++e) {
-        if (const tracking::ListLength* length = inputs.lengths[e]) {
-            list[e] = length_in_frames(*length, inputs.frame_rate, inputs.drop_frame).value_or(0);
-            any = any || list[e] != 0;
-        }
-    }
+    // A list without a length column holds no entry: nothing to read or judge.
+    const bool any = std::any_of(
+        inputs.lengths.begin(), inputs.lengths.begin() + static_cast<std::ptrdiff_t>(entries),
+        [](const tracking::ListLength* length) { return length != nullptr; });
     if (!any) {
         for (PairingRow& row : pairing.rows) {
             reset(row);
         }
         return; // a list without lengths changes nothing
     }
+    const ListFrames list(inputs);
     HandleTotals handles(inputs, entries);
     const Judge judge{list, handles};
     const EntryOf entry_of(inputs, list);

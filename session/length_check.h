@@ -31,6 +31,10 @@ struct LengthCheckInputs
     // Row i holds name i. Only then can the order have slipped; otherwise each row's length is
     // the first length the list gives its shot's name.
     bool list_order = true;
+    // Not in list order: each row's code, whose name is the index of its shot's first entry, so
+    // the entry is found without hashing the list's names; when absent or not naming the row's
+    // shot, the names are hashed.
+    const std::vector<EventCode>* row_codes = nullptr;
 };
 
 // A length of the list in frames at this rate: a frame count as it is; a duration counted as

@@ -285,38 +285,32 @@ void read_edit_code(const edit::Clip& clip,
 }
 
 // Pairing by code: an event without a code that sits alone between the events of a missing
-// shot's two neighbours in the list is most likely that shot; its note says so.
+// shot's two neighbours in the list is most likely that shot; its note says so. One walk over
+// the events: a show's master list may miss ten times as many shots as the edit has events.
 void note_missing_neighbours(const ShotCodes& codes,
                              const std::vector<std::string>& names,
                              std::vector<PairingRow>& rows)
 {
-    if (codes.not_in_edit.empty()) {
+    const std::vector<std::uint32_t>& missing = codes.not_in_edit; // in selection order
+    if (missing.empty()) {
         return;
     }
-    constexpr std::size_t none = static_cast<std::size_t>(-1);
-    std::vector<std::size_t> first_event(names.size(), none);
-    std::vector<std::size_t> last_event(names.size(), none);
-    for (std::size_t i = 0; i < codes.events.size(); ++i) {
-        const std::uint32_t name = codes.events[i].name;
-        if (name != no_shot_name && name < names.size()) {
-            first_event[name] = std::min(first_event[name], i);
-            last_event[name] = last_event[name] == none ? i : std::max(last_event[name], i);
-        }
-    }
-    for (const std::uint32_t missing : codes.not_in_edit) {
-        if (missing == 0 || missing + 1 >= names.size()) {
+    for (std::size_t i = 1; i + 1 < rows.size() && i + 1 < codes.events.size(); ++i) {
+        const std::uint32_t before = codes.events[i - 1].name;
+        const std::uint32_t after = codes.events[i + 1].name;
+        if (codes.events[i].name != no_shot_name || before == no_shot_name ||
+            after == no_shot_name || after != before + 2) {
             continue;
         }
-        const std::size_t before = last_event[missing - 1];
-        const std::size_t after = first_event[missing + 1];
-        if (before == none || after == none || after != before + 2) {
+        const std::uint32_t between = before + 1;
+        if (!std::binary_search(missing.begin(), missing.end(), between)) {
             continue;
         }
-        PairingRow& row = rows[before + 1];
+        PairingRow& row = rows[i];
         if (row.has(PairingWarning::no_shot_code) && row.neighbours_note.empty()) {
-            row.neighbours_note = names[missing] +
+            row.neighbours_note = names[between] +
                                   " is not in the edit; its neighbours are events " +
-                                  std::to_string(before + 1) + " and " + std::to_string(after + 1);
+                                  std::to_string(i) + " and " + std::to_string(i + 2);
         }
     }
 }
@@ -557,6 +551,7 @@ void make_pairing(const PairingInputs& inputs, Pairing& pairing)
         inputs.source.frame_rate.value_or(edit::default_frame_rate),
         drop,
         !by_code,
+        &codes->events,
     };
     check_list_lengths(lengths, pairing);
 }
