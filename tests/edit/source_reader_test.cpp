@@ -138,3 +138,28 @@ TEST(ReadSourceEvents, ReadsEveryEventsFramesAndARateChoiceReadsThemAgain)
 
 } // namespace
 } // namespace platewise::edit
+
+namespace platewise::edit {
+namespace {
+
+TEST(RateSlipNote, SaysWhichEventsFrameAloneIsBeyondTheRate)
+{
+    SourceRead read;
+    read.reader = SourceKind::edl;
+    read.frame_rate = 23.976;
+    EXPECT_EQ(rate_slip_note(read), std::nullopt); // no slip, nothing to say
+
+    read.events.rate_slip = RateSlip{9, 26};
+    EXPECT_EQ(rate_slip_note(read), "23.976 \u2014 frame 26 on event 10 alone is beyond it");
+
+    read.frame_rate = 29.97;
+    read.events.drop_frame = true;
+    read.events.rate_slip = RateSlip{0, 41};
+    EXPECT_EQ(rate_slip_note(read), "29.97 DF \u2014 frame 41 on event 1 alone is beyond it");
+
+    read.frame_rate.reset(); // a source without a rate has nothing to word
+    EXPECT_EQ(rate_slip_note(read), std::nullopt);
+}
+
+} // namespace
+} // namespace platewise::edit
