@@ -31,6 +31,7 @@
 
 #include "core/file_read.h"
 #include "core/text.h"
+#include "core/text_encoding.h"
 #include "edit/marker_placement.h"
 #include "edit/timecode.h"
 
@@ -76,9 +77,31 @@ bool is_all_ascii(std::string_view bytes)
     return true;
 }
 
+// Text that is not UTF-8, as UTF-8: in the encoding the detector names (Windows-1252 when it
+// names none, as Premiere and other Windows programs write their EDLs), so that "Sc\xE8ne"
+// keeps its letter. Bytes that encoding cannot read are dropped instead, as the last resort.
+std::string decode_other_encoding(std::string_view bytes)
+{
+    const std::string encoding = detect_encoding(bytes).value_or("WINDOWS-1252");
+    try {
+        return decode_strictly(bytes, encoding, "EDL");
+    } catch (const Error&) {
+        // Best effort by design: a detector's wrong guess must not lose the events.
+    }
+    if (encoding != "WINDOWS-1252") {
+        try {
+            return decode_strictly(bytes, "WINDOWS-1252", "EDL");
+        } catch (const Error&) {
+            // As above: the five bytes Windows-1252 leaves undefined fall through.
+        }
+    }
+    return text::drop_invalid_utf8(bytes);
+}
+
 // The text all three steps see. A byte-order mark at the very start is removed first: kept, it
 // would stick to the first line and hide an event written there. Valid UTF-8 (nearly every
-// EDL) is used where it lies; only a file with invalid bytes is copied without them.
+// EDL) is used where it lies; only a file in another encoding is decoded into a copy. Event
+// lines are ASCII in every encoding the detector names, so they read the same either way.
 class DecodedText
 {
 public:
@@ -90,7 +113,7 @@ public:
         if (is_all_ascii(bytes) || text::is_valid_utf8(bytes)) {
             text_ = bytes;
         } else {
-            storage_ = text::drop_invalid_utf8(bytes);
+            storage_ = decode_other_encoding(bytes);
             text_ = storage_;
         }
     }

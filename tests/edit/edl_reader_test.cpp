@@ -158,11 +158,14 @@ TEST(EdlEventScan, KeepsTheRecordSideOfEveryEventLine)
         {"a byte-order mark before an event on the first line",
          "\xef\xbb\xbf" + cut("001", "01:00:00:00", "01:00:05:00"),
          {{"01:00:00:00", "01:00:05:00"}}},
-        {"invalid UTF-8 bytes are dropped, not replaced",
+        // Not UTF-8: the bytes are letters of another encoding, so an event line broken by one
+        // is no event line, and the others read as they would in UTF-8.
+        {"bytes of another encoding are letters, not dropped",
          "0\xff"
          "01  AX  V  C  00:00:00:00 00:00:05:00 01:00:00:00 01:0\x80"
-         "0:05:00\n",
-         {{"01:00:00:00", "01:00:05:00"}}},
+         "0:05:00\n"
+         "002  Sc\xe8ne  V  C  00:00:00:00 00:00:05:00 02:00:00:00 02:00:05:00\n",
+         {{"02:00:00:00", "02:00:05:00"}}},
         {"NUL bytes are characters like any other",
          "001  AX\0  V  C  00:00:00:00 00:00:05:00 01:00:00:00 01:00:05:00\n"
          "002  AX  V  C  00:00:00:00 00:00:05:00 02:00:00:00 02:0\0:05:00\n"s,
@@ -647,7 +650,7 @@ TEST(EdlDropFrame, LooksForTheExactMark)
         {"FCM:  DROP FRAME\n", false},
         {"fcm: drop frame\n", false},
         {"* NOTE FCM: DROP FRAMES\n", true}, // anywhere in the text
-        {"FCM: DROP\xff FRAME\n", true},     // the invalid byte is dropped first
+        {"FCM: DROP\xff FRAME\n", false},    // not UTF-8: \xff is a letter (y diaeresis)
         {"", false},
     };
     for (const Case& c : cases) {

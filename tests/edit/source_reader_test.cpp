@@ -37,6 +37,22 @@ TEST(ReadSourceEvents, ChoosesTheAafReaderByExtensionAndThroughTheChain)
     }
 }
 
+// An EDL decoded from another encoding than UTF-8 names none: only SubCap sources say which
+// encoding their text had.
+TEST(ReadSourceEvents, AnEdlInWindows1252NamesNoEncoding)
+{
+    TempDir dir;
+    const auto path = dir.path() / "premiere.edl";
+    std::ofstream(path, std::ios::binary)
+        << "TITLE: Sc\xe8ne\n001  AX  V  C  00:00:00:00 00:00:05:00 01:00:00:00 01:00:05:00\n"
+           "* FROM CLIP NAME: Sc\xe8ne \xe9t\xe9\n";
+    const SourceRead read = read_source_events(path, SourceRanges::read);
+    EXPECT_EQ(read.reader, SourceKind::edl);
+    EXPECT_EQ(read.encoding, std::nullopt);
+    ASSERT_EQ(read.events.clips.size(), 1u);
+    EXPECT_EQ(read.events.clips[0].source->clip_name, "Sc\u00e8ne \u00e9t\u00e9");
+}
+
 TEST(ReadSourceEvents, ReaderChosenByExtensionKeepsItsOwnFailure)
 {
     TempDir dir;
