@@ -376,7 +376,8 @@ TEST_F(ExportFlowTest, OneHandleListWithATypedPrefixMarksASubcapSourceInOneColou
     click("excel_browse");
     EXPECT_EQ(record().title, "Prefix Detection");
     EXPECT_EQ(record().text, "No prefix detected. Please enter manually.");
-    EXPECT_EQ(widget<QLabel>("handle_label")->text(), "Common handle length detected: 8+8");
+    EXPECT_EQ(widget<QLabel>("handle_label")->text(),
+              "Common handle length detected: 8+8\nHandles from column B 'Handles'");
     EXPECT_FALSE(widget<QCheckBox>("handle_suffix_check")->isChecked());
     prompts.expect_open_file(source);
     click("source_browse");
