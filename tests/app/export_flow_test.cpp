@@ -197,7 +197,8 @@ protected:
         EXPECT_TRUE(widget<QCheckBox>("date_check")->isChecked());
         EXPECT_EQ(widget<QComboBox>("date_dropdown")->currentText(), "12-01-2024");
         EXPECT_EQ(widget<QLabel>("handle_label")->text(),
-                  "Multiple handle lengths detected: 8+8, 12+12, 10+10");
+                  "Multiple handle lengths detected: 8+8, 12+12, 10+10\n"
+                  "Handles from column C 'Handles'");
         EXPECT_TRUE(widget<QCheckBox>("handle_suffix_check")->isChecked());
     }
 
