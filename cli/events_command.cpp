@@ -87,12 +87,16 @@ std::string padded(const std::string& text, std::size_t width)
     return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
 }
 
-void print_text(std::ostream& out, const edit::SourceRead& read)
+// `detected_rate`: the rate in use is the one the reader detected (no --rate).
+void print_text(std::ostream& out, const edit::SourceRead& read, bool detected_rate)
 {
     const std::vector<edit::Clip>& clips = read.events.clips;
     out << "Reader:      " << edit::to_string(read.reader) << '\n';
     out << "Drop frame:  " << (read.events.drop_frame ? "yes" : "no") << '\n';
-    out << "Frame rate:  " << rate_text(read.frame_rate) << '\n';
+    // A typing slip the rate detection passed over says so on the rate line.
+    const std::optional<std::string> slip =
+        detected_rate ? edit::rate_slip_note(read) : std::nullopt;
+    out << "Frame rate:  " << (slip ? *slip : rate_text(read.frame_rate)) << '\n';
     out << "Encoding:    " << (read.encoding ? *read.encoding : "none") << '\n';
     out << clips.size() << (clips.size() == 1 ? " clip" : " clips") << '\n';
     if (clips.empty()) {
@@ -131,7 +135,7 @@ int run_events(const std::vector<std::string>& args, std::ostream& out, std::ost
     if (parsed.json) {
         print_json(out, read);
     } else {
-        print_text(out, read);
+        print_text(out, read, !parsed.rate);
     }
     return exit_success;
 }

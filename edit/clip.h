@@ -1,5 +1,6 @@
 // edit/clip.h: one event of an edit, as every source reader gives it.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -157,11 +158,25 @@ enum class SourceRanges
     read,
 };
 
+// One picture event line of an EDL whose record frame field the rate of all the other lines
+// cannot hold (frame 26 among lines that never pass 23): a typing slip, so it does not set the
+// rate. Its event is counted from 0 in the event list.
+struct RateSlip
+{
+    std::size_t event = 0;
+    int frame = 0;
+
+    bool operator==(const RateSlip&) const = default;
+};
+
 // What a reader gives for one source: its events in order and one drop-frame flag.
 struct SourceEvents
 {
     std::vector<Clip> clips;
     bool drop_frame = false;
+    // EDL only: the slip the rate detection passed over, if any. That event's frame stays as
+    // written, so the pairing marks it "frame beyond the rate".
+    std::optional<RateSlip> rate_slip;
 };
 
 inline constexpr double standard_frame_rates[] = {23.976, 24, 25, 29.97, 30, 50, 59.94, 60};

@@ -31,6 +31,7 @@
 
 #include "core/file_read.h"
 #include "core/text.h"
+#include "core/text_encoding.h"
 #include "edit/marker_placement.h"
 #include "edit/timecode.h"
 
@@ -76,9 +77,31 @@ bool is_all_ascii(std::string_view bytes)
     return true;
 }
 
+// Text that is not UTF-8, as UTF-8: in the encoding the detector names (Windows-1252 when it
+// names none, as Premiere and other Windows programs write their EDLs), so that "Sc\xE8ne"
+// keeps its letter. Bytes that encoding cannot read are dropped instead, as the last resort.
+std::string decode_other_encoding(std::string_view bytes)
+{
+    const std::string encoding = detect_encoding(bytes).value_or("WINDOWS-1252");
+    try {
+        return decode_strictly(bytes, encoding, "EDL");
+    } catch (const Error&) {
+        // Best effort by design: a detector's wrong guess must not lose the events.
+    }
+    if (encoding != "WINDOWS-1252") {
+        try {
+            return decode_strictly(bytes, "WINDOWS-1252", "EDL");
+        } catch (const Error&) {
+            // As above: the five bytes Windows-1252 leaves undefined fall through.
+        }
+    }
+    return text::drop_invalid_utf8(bytes);
+}
+
 // The text all three steps see. A byte-order mark at the very start is removed first: kept, it
 // would stick to the first line and hide an event written there. Valid UTF-8 (nearly every
-// EDL) is used where it lies; only a file with invalid bytes is copied without them.
+// EDL) is used where it lies; only a file in another encoding is decoded into a copy. Event
+// lines are ASCII in every encoding the detector names, so they read the same either way.
 class DecodedText
 {
 public:
@@ -90,7 +113,7 @@ public:
         if (is_all_ascii(bytes) || text::is_valid_utf8(bytes)) {
             text_ = bytes;
         } else {
-            storage_ = text::drop_invalid_utf8(bytes);
+            storage_ = decode_other_encoding(bytes);
             text_ = storage_;
         }
     }
@@ -564,6 +587,23 @@ bool is_drop_frame_timecode(std::string_view timecode)
     return timecode[8] == ';';
 }
 
+// A stretch of the text by its offset and size: half the room of a view, and the scan keeps one
+// record per event of lists with a hundred thousand events. The text is at most
+// max_edl_file_size bytes, so 32 bits reach all of it.
+struct TextSpan
+{
+    std::uint32_t at = 0;
+    std::uint32_t size = 0;
+
+    std::string_view in(std::string_view text) const { return text.substr(at, size); }
+};
+
+TextSpan span_of(std::string_view text, std::string_view part)
+{
+    return {static_cast<std::uint32_t>(part.data() - text.data()),
+            static_cast<std::uint32_t>(part.size())};
+}
+
 struct EventScan
 {
     std::vector<Clip> clips; // frame rates not yet set
@@ -575,6 +615,14 @@ struct EventScan
     std::vector<PendingText> texts;
     std::vector<PendingLoc> locs;
     std::size_t sound_events = 0; // event lines on sound tracks only
+    // For the slip rule: how many picture event lines there are, the line whose record frame
+    // field is highest (its event, its field, where it lies in the text) and the highest field
+    // of all the other lines.
+    std::size_t picture_lines = 0;
+    int top_line_frame = -1;
+    std::size_t top_line_event = 0;
+    TextSpan top_line;
+    int others_highest_frame = -1;
 };
 
 // The clip name a comment line gives ("* FROM CLIP NAME:  A001C003" or "* TO CLIP NAME: ..."),
@@ -598,23 +646,6 @@ std::optional<std::string_view> clip_name_comment(std::string_view line, std::st
         return std::nullopt;
     }
     return line.substr(pos, end - pos);
-}
-
-// A stretch of the text by its offset and size: half the room of a view, and the scan keeps one
-// record per event of lists with a hundred thousand events. The text is at most
-// max_edl_file_size bytes, so 32 bits reach all of it.
-struct TextSpan
-{
-    std::uint32_t at = 0;
-    std::uint32_t size = 0;
-
-    std::string_view in(std::string_view text) const { return text.substr(at, size); }
-};
-
-TextSpan span_of(std::string_view text, std::string_view part)
-{
-    return {static_cast<std::uint32_t>(part.data() - text.data()),
-            static_cast<std::uint32_t>(part.size())};
 }
 
 // The source side of one event as the scan finds it, kept only when source ranges are asked
@@ -680,9 +711,10 @@ EventScan scan_events(std::string_view text,
             owner.reset(); // what follows a sound-only line belongs to no event
             return;        // sound-only lines and every other line leave a run open
         }
-        scan.highest_record_frame =
-            std::max({scan.highest_record_frame, frame_field_of(event->record_in),
-                      frame_field_of(event->record_out)});
+        const int line_frame =
+            std::max(frame_field_of(event->record_in), frame_field_of(event->record_out));
+        scan.highest_record_frame = std::max(scan.highest_record_frame, line_frame);
+        ++scan.picture_lines;
         // Compared in the colon form: with mixed separators the text order is not time order.
         const TimecodeText record_in = colon_form(event->record_in);
         const TimecodeText record_out = colon_form(event->record_out);
@@ -708,6 +740,14 @@ EventScan scan_events(std::string_view text,
             if (with_ranges) {
                 sources.push_back(source);
             }
+        }
+        if (line_frame > scan.top_line_frame) {
+            scan.others_highest_frame = scan.top_line_frame;
+            scan.top_line_frame = line_frame;
+            scan.top_line_event = events.size() - 1;
+            scan.top_line = span_of(text, line);
+        } else {
+            scan.others_highest_frame = std::max(scan.others_highest_frame, line_frame);
         }
         if (keep_texts) {
             owner = events.size() - 1;
@@ -1154,16 +1194,76 @@ double choose_frame_rate(const std::vector<double>& candidates)
     return std::fabs(nearest - most_common) < 0.5 ? nearest : most_common;
 }
 
-// The frame rate of a text whose picture event lines' record timecodes reach
-// `highest_record_frame` (-1 without any) and which holds the drop-frame mark or not.
-double frame_rate_of_text(std::string_view text, int highest_record_frame, bool has_mark)
+// The lowest frame field that a rate whose labels reach `highest` cannot hold: 24 over a
+// 24-frame count, 25 over 25, 30 over 30, 50 over 50; none from 50 on.
+std::optional<int> first_frame_beyond(int highest)
+{
+    if (highest <= 23) {
+        return 24;
+    }
+    if (highest == 24) {
+        return 25;
+    }
+    if (highest <= 29) {
+        return 30;
+    }
+    if (highest <= 49) {
+        return 50;
+    }
+    return std::nullopt;
+}
+
+// Fewer lines than this give no certainty that one line alone is wrong.
+constexpr std::size_t slip_rule_min_lines = 10;
+
+// The one picture event line that the rate of all the others cannot hold, as in a 23.976 list
+// with one record out typed ":26". A single wrong frame would otherwise recount every event at
+// 30 frames and move every marker; two or more such lines are taken as the edit's own rate.
+std::optional<RateSlip> find_rate_slip(const EventScan& scan)
+{
+    if (scan.picture_lines < slip_rule_min_lines || scan.others_highest_frame < 0) {
+        return std::nullopt;
+    }
+    const std::optional<int> beyond = first_frame_beyond(scan.others_highest_frame);
+    if (!beyond || scan.top_line_frame < *beyond) {
+        return std::nullopt;
+    }
+    return RateSlip{scan.top_line_event, scan.top_line_frame};
+}
+
+// What the rate is read from: the highest record frame field, and the line left out of the
+// whole-text fallback (a slip's line).
+struct RecordFrames
+{
+    int highest = -1;
+    std::optional<TextSpan> left_out;
+};
+
+RecordFrames record_frames_of(const EventScan& scan, const std::optional<RateSlip>& slip)
+{
+    if (slip) {
+        return {scan.others_highest_frame, scan.top_line};
+    }
+    return {scan.highest_record_frame, std::nullopt};
+}
+
+// The frame rate of a text whose picture event lines' record timecodes reach `record.highest`
+// (-1 without any) and which holds the drop-frame mark or not.
+double frame_rate_of_text(std::string_view text, const RecordFrames& record, bool has_mark)
 {
     // The record timecodes are the edit's own; source timecodes belong to the source media at
     // their own rates (29.97 camera files in a 23.976 edit), and comments quote anything. So the
     // other timecodes of the text count only when the record side cannot tell 24 from 25.
-    int highest = highest_record_frame;
+    int highest = record.highest;
     if (highest <= 22) {
-        highest = std::max(highest, highest_frame_field(text));
+        if (record.left_out) {
+            // The slip's line is passed over here too, or its frame would set the rate after all.
+            const TextSpan line = *record.left_out;
+            highest = std::max({highest, highest_frame_field(text.substr(0, line.at)),
+                                highest_frame_field(text.substr(line.at + line.size))});
+        } else {
+            highest = std::max(highest, highest_frame_field(text));
+        }
     }
     if (has_mark) {
         return highest >= 30 ? 59.94 : 29.97;
@@ -1188,11 +1288,11 @@ double frame_rate_of_text(std::string_view text, int highest_record_frame, bool 
 
 // Best effort by design: a rate that cannot be detected is 25.0, whatever went wrong.
 double frame_rate_or_default(std::string_view text,
-                             int highest_record_frame,
+                             const RecordFrames& record,
                              bool has_mark) noexcept
 {
     try {
-        return frame_rate_of_text(text, highest_record_frame, has_mark);
+        return frame_rate_of_text(text, record, has_mark);
     } catch (const std::exception&) {
         return default_frame_rate;
     }
@@ -1238,8 +1338,9 @@ SourceEvents extract_edl_clips(std::string_view bytes,
     if (scan.clips.empty()) {
         throw_parse_error(no_valid_clips_message);
     }
+    result.rate_slip = find_rate_slip(scan);
     const double frame_rate =
-        frame_rate_or_default(text, scan.highest_record_frame, result.drop_frame);
+        frame_rate_or_default(text, record_frames_of(scan, result.rate_slip), result.drop_frame);
     for (Clip& clip : scan.clips) {
         clip.frame_rate = frame_rate;
     }
@@ -1266,7 +1367,7 @@ double detect_edl_frame_rate_in_text(std::string_view bytes)
         const DecodedText decoded(bytes);
         const std::string_view text = decoded.text();
         const EventScan scan = scan_events(text);
-        return frame_rate_of_text(text, scan.highest_record_frame,
+        return frame_rate_of_text(text, record_frames_of(scan, find_rate_slip(scan)),
                                   scan.drop_frame_record || has_drop_frame_mark(text));
     } catch (const std::exception&) {
         return default_frame_rate;

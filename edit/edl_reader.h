@@ -12,7 +12,9 @@
 // comment lines and its reels. Comment lines belong to the picture event line above them; after a
 // sound-only line, to none.
 // All three steps see the same text: the file's bytes without a leading UTF-8 byte-order mark,
-// decoded as UTF-8 with invalid bytes dropped. A line ends at LF, CR or CR LF.
+// as they are when they are UTF-8, else decoded from the encoding the detector names (Windows-
+// 1252 when it names none), so clip names keep their accented letters. A line ends at LF, CR or
+// CR LF.
 #pragma once
 #include "core/error.h"
 #include "edit/clip.h"

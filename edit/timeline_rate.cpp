@@ -46,6 +46,17 @@ std::string auto_rate_label_for(const SourceRead* detected)
            rate_label(*detected->frame_rate, detected->events.drop_frame) + ")";
 }
 
+std::optional<std::string> rate_slip_note(const SourceRead& detected)
+{
+    const std::optional<RateSlip>& slip = detected.events.rate_slip;
+    if (!slip || !detected.frame_rate) {
+        return std::nullopt;
+    }
+    return rate_label(*detected.frame_rate, detected.events.drop_frame) + " \u2014 frame " +
+           std::to_string(slip->frame) + " on event " + std::to_string(slip->event + 1) +
+           " alone is beyond it";
+}
+
 void label_source_range(SourceRange& range, double frame_rate, bool drop_frame)
 {
     if (!range.frames) {

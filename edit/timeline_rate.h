@@ -53,6 +53,12 @@ std::string rate_label(double frame_rate, bool drop_frame);
 // before any source has been read.
 std::string auto_rate_label_for(const SourceRead* detected);
 
+// What decided the rate of a source whose one event line alone has a frame beyond it (an EDL's
+// typing slip, SourceEvents::rate_slip): "23.976 — frame 26 on event 10 alone is beyond it",
+// the event counted from 1 as the pairing numbers its rows. None for a source without a slip
+// or without a rate.
+std::optional<std::string> rate_slip_note(const SourceRead& detected);
+
 // Writes an AAF source range's labels from its frames at this rate; a range without frames (EDL)
 // keeps the labels the file gave.
 void label_source_range(SourceRange& range, double frame_rate, bool drop_frame);

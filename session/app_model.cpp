@@ -199,11 +199,19 @@ void AppModel::process_excel_file_selection()
     // steps below report their own failures); the chosen list answers the steps' own reads.
     bool readable = true;
     std::string failure;
+    std::optional<int> deep_header_row;
     try {
-        load_table_(file, std::nullopt);
+        deep_header_row = load_table_(file, std::nullopt)->deep_header_row;
     } catch (const std::exception& e) {
         readable = false;
         failure = e.what();
+    }
+    if (deep_header_row) {
+        // A header under a title block is not read as the header, so the list's columns are
+        // lost; say so first, before anything read without it, and how to mend the file.
+        host_.state_changed();
+        prompts_.show_info(tracking::deep_header_title,
+                           tracking::deep_header_text(*deep_header_row));
     }
     if (!readable) {
         // One message that says what is wrong in the user's words, with the reader's own

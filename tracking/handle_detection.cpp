@@ -252,31 +252,37 @@ std::string trimmed_text(const CellValue& value)
     return text::trim(cell_text(value));
 }
 
-std::optional<std::size_t> find_header_row(const SheetRows& sheet, bool pulls_sheet)
+// "A", "B", ... "Z", "AA": a column's letters as spreadsheet programs show them.
+std::string column_letters(std::size_t column)
 {
-    const std::size_t limit = std::min(sheet.size(), handle_header_scan_rows);
-    for (std::size_t r = 0; r < limit; ++r) {
-        bool has_shot_word = false;
-        bool has_handle_or_date = false;
-        for (const CellValue& value : sheet[r]) {
-            if (is_missing(value)) {
-                continue;
-            }
-            const std::string lowered = text::to_lower(text::trim(cell_text(value)));
-            if (!has_shot_word && contains_shot_word(decode_code_points(lowered), !pulls_sheet)) {
-                has_shot_word = true;
-            }
-            if (lowered.find("handle") != std::string::npos ||
-                lowered.find("date") != std::string::npos ||
-                lowered.find("datum") != std::string::npos) {
-                has_handle_or_date = true;
-            }
-        }
-        if (has_shot_word && has_handle_or_date) {
-            return r;
-        }
+    std::string letters;
+    for (std::size_t n = column + 1; n > 0; n = (n - 1) / 26) {
+        letters.insert(letters.begin(), static_cast<char>('A' + (n - 1) % 26));
     }
-    return std::nullopt;
+    return letters;
+}
+
+// The handle line's second line: which column the handles came from, with its heading when it
+// has one ("Handles from column D 'Handles'").
+std::string column_line(std::size_t column, std::string_view heading)
+{
+    std::string line = "Handles from column " + column_letters(column);
+    if (!heading.empty()) {
+        line += " '" + std::string(heading) + "'";
+    }
+    return line;
+}
+
+// A cell that holds a heading rather than a value: the header row read as data (a header below
+// the first rows) must not give "Handles" or "Pull Date" as a handle length.
+bool is_heading_cell(const CellValue& value)
+{
+    if (!std::holds_alternative<std::string>(value)) {
+        return false;
+    }
+    const std::string& text_value = std::get<std::string>(value);
+    return is_header_text(text_value) ||
+           is_handle_heading(decode_code_points(text::to_lower(text::trim(text_value))));
 }
 
 HandleDetection with_line(HandleDetection::Outcome outcome, std::string line)
@@ -328,9 +334,17 @@ HandleDetection handle_detection_failure(std::string_view detail)
                      std::string(failure_line) + std::string(detail));
 }
 
-HandleDetection detect_handles_in_sheet(const SheetRows& sheet, bool pulls_sheet)
+HandleDetection detect_handles_in_sheet(const SheetRows& sheet)
 {
-    const std::optional<std::size_t> header_row = find_header_row(sheet, pulls_sheet);
+    // The header row the loader finds (a date word, "handle" or a shot heading in the first
+    // rows): the handle column is then the one its heading names, and no other. Only a list
+    // without any header row leaves the handle column to the values, as they are all there is.
+    const std::optional<int> found_header = find_header_row(sheet);
+    const std::optional<std::size_t> header_row =
+        found_header ? std::optional<std::size_t>(static_cast<std::size_t>(*found_header - 1))
+                     : std::nullopt;
+    // A header below the first rows is read as data all the same, but named in the line.
+    const std::optional<int> deep_header = find_deep_header_row(sheet);
     const std::size_t first_data_row = header_row ? *header_row + 1 : 0;
 
     std::size_t column_count = 0;
@@ -349,8 +363,7 @@ HandleDetection detect_handles_in_sheet(const SheetRows& sheet, bool pulls_sheet
             }
             const std::u32string lowered =
                 decode_code_points(text::to_lower(text::trim(cell_text(names[c]))));
-            if (!handle_column && (contains_whole_phrase(lowered, {U"handle"}) ||
-                                   contains_whole_phrase(lowered, {U"handles"}))) {
+            if (!handle_column && is_handle_heading(lowered)) {
                 handle_column = c;
             }
             // Column names never count "pull id" as a shot word, on either sheet.
@@ -360,9 +373,10 @@ HandleDetection detect_handles_in_sheet(const SheetRows& sheet, bool pulls_sheet
         }
     }
 
-    // Value fallback: the column with the most handle-like values among its first 150 data
-    // values; the leftmost wins a tie; a column needs at least one hit.
-    if (!handle_column) {
+    // Value fallback, only without a header row: the column with the most handle-like values
+    // among its first 150 data values; the leftmost wins a tie; a column needs at least one hit.
+    // A tracker whose header names no handle column ("Bid (MDs)" of man-days 1 to 6) has none.
+    if (!handle_column && !header_row) {
         const std::size_t end_row = std::min(sheet.size(), first_data_row + handle_value_scan_rows);
         std::size_t best_hits = 0;
         for (std::size_t c = 0; c < column_count; ++c) {
@@ -380,10 +394,32 @@ HandleDetection detect_handles_in_sheet(const SheetRows& sheet, bool pulls_sheet
         }
     }
 
+    // The lines that follow the outcome's: the column taken, and a header left unread.
+    std::string notes;
+    if (handle_column) {
+        std::string heading;
+        const std::optional<std::size_t> heading_row =
+            header_row
+                ? header_row
+                : (deep_header ? std::optional<std::size_t>(*deep_header - 1) : std::nullopt);
+        if (heading_row && *heading_row < sheet.size()) {
+            heading = trimmed_text(cell_at(sheet[*heading_row], *handle_column));
+        }
+        notes += "\n" + column_line(*handle_column, heading);
+    }
+    if (deep_header) {
+        notes += "\nThe header row is row " + std::to_string(*deep_header) + ", below the first " +
+                 std::to_string(header_search_rows) + " rows";
+    }
+
     if (!handle_column) {
         return with_line(HandleDetection::Outcome::no_handle_column,
-                         std::string(no_handle_column_line));
+                         std::string(no_handle_column_line) + notes);
     }
+    // Without a header row the headings are data: never a shot's handle, never a length.
+    const auto is_value = [&](const CellValue& value) {
+        return header_row || !is_heading_cell(value);
+    };
 
     HandleDetection result;
     if (shot_column) {
@@ -396,7 +432,7 @@ HandleDetection detect_handles_in_sheet(const SheetRows& sheet, bool pulls_sheet
         for (std::size_t r = first_data_row; r < sheet.size(); ++r) {
             const CellValue& shot = cell_at(sheet[r], *shot_column);
             const CellValue& handle = cell_at(sheet[r], *handle_column);
-            if (is_empty_cell(shot) || is_empty_cell(handle)) {
+            if (is_empty_cell(shot) || is_empty_cell(handle) || !is_value(handle)) {
                 continue;
             }
             std::string name = trimmed_text(shot);
@@ -425,7 +461,7 @@ HandleDetection detect_handles_in_sheet(const SheetRows& sheet, bool pulls_sheet
     std::string key;
     for (std::size_t r = first_data_row; r < sheet.size(); ++r) {
         const CellValue& value = cell_at(sheet[r], *handle_column);
-        if (is_empty_cell(value)) {
+        if (is_empty_cell(value) || !is_value(value)) {
             continue;
         }
         distinct_key(value, key);
@@ -443,12 +479,12 @@ HandleDetection detect_handles_in_sheet(const SheetRows& sheet, bool pulls_sheet
 
     if (handle_list.empty()) {
         result.outcome = HandleDetection::Outcome::no_usable_values;
-        result.handle_info = std::string(no_usable_values_line);
+        result.handle_info = std::string(no_usable_values_line) + notes;
         return result;
     }
     if (handle_list.size() == 1) {
         result.outcome = HandleDetection::Outcome::common_length;
-        result.handle_info = std::string(common_length_line) + handle_list.front();
+        result.handle_info = std::string(common_length_line) + handle_list.front() + notes;
         result.detected_handle_spec = handle_list.front();
         result.handle_suffix_enabled = true;
         return result;
@@ -462,6 +498,7 @@ HandleDetection detect_handles_in_sheet(const SheetRows& sheet, bool pulls_sheet
         }
         result.handle_info += handle_list[i];
     }
+    result.handle_info += notes;
     result.add_handle_suffix = true;
     result.handle_suffix_enabled = true;
     // Two values with one text form (8 and "8") leave one entry, with the later colour.
@@ -494,8 +531,7 @@ HandleDetection detect_handles(const Workbook& workbook)
     // Best effort by design, as above.
     try {
         const std::size_t sheet = choose_handle_sheet(workbook.sheet_names());
-        return detect_handles_in_sheet(workbook.read_sheet_rows(sheet, workbook::max_sheet_rows),
-                                       workbook.sheet_names()[sheet] == handle_sheet_name);
+        return detect_handles_in_sheet(workbook.read_sheet_rows(sheet, workbook::max_sheet_rows));
     } catch (const std::exception& error) {
         return handle_detection_failure(error.what());
     }
@@ -508,8 +544,7 @@ HandleDetection detect_handles(const Workbook& workbook, const TrackingTable& lo
         return detect_handles(workbook);
     }
     // Never throws: the detection over a grid cannot fail.
-    return detect_handles_in_sheet(sheet_rows_of(loaded),
-                                   workbook.sheet_names()[sheet] == handle_sheet_name);
+    return detect_handles_in_sheet(sheet_rows_of(loaded));
 }
 
 } // namespace platewise::tracking

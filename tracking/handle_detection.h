@@ -55,10 +55,14 @@ std::vector<std::string> sort_handles(std::vector<std::string> handles);
 // Position of the sheet handle detection reads: the one named exactly "Pulls", else 0.
 std::size_t choose_handle_sheet(const std::vector<std::string>& sheet_names);
 
-// Detection over one sheet, read as a plain grid (row 0 is sheet row 1). `pulls_sheet` tells
-// whether it is the "Pulls" sheet, whose header test leaves out the phrase "pull id".
+// Detection over one sheet, read as a plain grid (row 0 is sheet row 1). Its header row is the
+// one the tracking-list loader finds (find_header_row): under it the handle column is the one
+// headed as such (is_handle_heading) or none; only a sheet without a header row has its handle
+// column chosen by its values, and then never counts a heading ("Handles") as a length. The
+// handle line names the column taken on a line of its own ("Handles from column D 'Handles'"),
+// and a header row below the first rows on another.
 // Never throws for any grid; the failed outcome comes only from reading (detect_handles).
-HandleDetection detect_handles_in_sheet(const SheetRows& sheet, bool pulls_sheet);
+HandleDetection detect_handles_in_sheet(const SheetRows& sheet);
 
 // The outcome for a failure with the given description.
 HandleDetection handle_detection_failure(std::string_view detail);

@@ -17,7 +17,6 @@ using workbook::workbook_error;
 namespace {
 
 constexpr std::string_view pulls_sheet_name = "pulls";
-constexpr int header_search_rows = 15;
 constexpr std::size_t date_probe_values = 100;
 constexpr std::string_view no_name_texts[] = {"", "nan", "none", "null", "#n/a", "n/a"};
 
@@ -31,36 +30,11 @@ std::size_t choose_sheet(const std::vector<std::string>& names)
     return 0;
 }
 
-bool is_header_row(const CellRow& row)
+// A heading that names a deadline or an estimate (Due Date, Internal ETA, Bid) never holds the
+// pull dates, however dated its values.
+bool names_no_pull_date(const std::string& column_name)
 {
-    for (const CellValue& value : row) {
-        if (is_missing(value)) {
-            continue;
-        }
-        const std::string heading = text::to_lower(text::trim(cell_text(value)));
-        if (heading.empty()) {
-            continue;
-        }
-        // Whole words: "due-date" and "date:" count, "pull_date", "dates" and "update" do not.
-        // A list may name no date or handle at all (a tracker's shot template: Show Name, Shot
-        // Name, Bid): a heading that names the shot finds its header row too.
-        const std::u32string points = decode_code_points(heading);
-        if (contains_whole_phrase(points, {U"date"}) || contains_whole_phrase(points, {U"datum"}) ||
-            heading.find("handle") != std::string::npos || is_shot_heading(points)) {
-            return true;
-        }
-    }
-    return false;
-}
-
-std::optional<int> find_header_row(const std::vector<CellRow>& rows)
-{
-    for (std::size_t i = 0; i < rows.size() && i < header_search_rows; ++i) {
-        if (is_header_row(rows[i])) {
-            return static_cast<int>(i + 1);
-        }
-    }
-    return std::nullopt;
+    return names_deadline_or_estimate(decode_code_points(text::to_lower(column_name)));
 }
 
 // Unlike the header test this is a plain substring test: "Update" and "Pull_Date" count.
@@ -70,7 +44,8 @@ std::optional<std::size_t> date_column_by_name(const std::vector<std::string>& c
     int best_score = 0;
     for (std::size_t i = 0; i < columns.size(); ++i) {
         const std::string name = text::to_lower(columns[i]);
-        if (name.find("date") == std::string::npos && name.find("datum") == std::string::npos) {
+        if ((name.find("date") == std::string::npos && name.find("datum") == std::string::npos) ||
+            names_no_pull_date(columns[i])) {
             continue;
         }
         const int score = name.find("pull") != std::string::npos ? 2 : 1;
@@ -110,6 +85,9 @@ std::optional<std::size_t> date_column_by_values(const TrackingTable& table)
     long best_hits = 0;
     const std::size_t probe = std::min(table.rows.size(), date_probe_values);
     for (std::size_t column = 0; column < table.columns.size(); ++column) {
+        if (table.header_row && names_no_pull_date(table.columns[column])) {
+            continue;
+        }
         long hits = 0;
         for (std::size_t r = 0; r < probe; ++r) {
             if (looks_like_a_date(table.rows[r][column])) {
@@ -160,6 +138,9 @@ TrackingTable load_main_path(const Workbook& workbook, std::optional<int> prefix
     table.sheet_name = workbook.sheet_names()[sheet];
     table.sheet_index = sheet;
     table.header_row = header_row;
+    if (!header_row) {
+        table.deep_header_row = find_deep_header_row(table.rows);
+    }
     table.shot_column = shot_column_of(table.columns, prefix_column);
     table.date_column = date_column_by_name(table.columns);
     if (!table.date_column) {
@@ -212,6 +193,37 @@ std::optional<CalendarDate> date_from_serial(double serial)
 }
 
 } // namespace
+
+std::string deep_header_text(int header_row)
+{
+    return "The header row is row " + std::to_string(header_row) + ", below the first " +
+           std::to_string(header_search_rows) +
+           " rows: delete the title rows above it or move it up";
+}
+
+bool is_header_row(const CellRow& row)
+{
+    for (const CellValue& value : row) {
+        if (!is_missing(value) && is_header_text(cell_text(value))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool is_header_text(std::string_view cell_text)
+{
+    const std::string heading = text::to_lower(text::trim(cell_text));
+    if (heading.empty()) {
+        return false;
+    }
+    // Whole words: "due-date" and "date:" count, "pull_date", "dates" and "update" do not.
+    // A list may name no date or handle at all (a tracker's shot template: Show Name, Shot
+    // Name, Bid): a heading that names the shot finds its header row too.
+    const std::u32string points = decode_code_points(heading);
+    return contains_whole_phrase(points, {U"date"}) || contains_whole_phrase(points, {U"datum"}) ||
+           heading.find("handle") != std::string::npos || is_shot_heading(points);
+}
 
 TrackingTable load_tracking_dataframe(const Workbook& workbook, std::optional<int> prefix_column)
 {

@@ -92,6 +92,30 @@ bool is_shot_heading(std::u32string_view lowered)
     return vfx && lowered == U"id";
 }
 
+bool is_handle_heading(std::u32string_view lowered)
+{
+    return contains_whole_phrase(lowered, {U"handle"}) ||
+           contains_whole_phrase(lowered, {U"handles"}) ||
+           contains_whole_phrase(lowered, {U"hdl"}) || contains_whole_phrase(lowered, {U"hdls"}) ||
+           contains_whole_phrase(lowered, {U"head", U"/", U"tail"}) ||
+           contains_whole_phrase(lowered, {U"head", U"+", U"tail"}) || lowered == U"hl";
+}
+
+bool names_deadline_or_estimate(std::u32string_view lowered)
+{
+    constexpr std::u32string_view words[] = {
+        U"eta",        U"etas",      U"due",     U"deadline", U"deadlines", U"delivery",
+        U"deliveries", U"target",    U"targets", U"bid",      U"bids",      U"estimate",
+        U"estimates",  U"estimated", U"est",     U"md",       U"mds",
+    };
+    for (const std::u32string_view word : words) {
+        if (contains_whole_phrase(lowered, {word})) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool contains_shot_word(std::u32string_view lowered, bool include_pull_id)
 {
     return contains_whole_phrase(lowered, {U"plate", U"id"}) ||

@@ -25,6 +25,16 @@ bool contains_whole_phrase(std::u32string_view text,
 // mentions shots ("shot list for reel 1") is none.
 bool is_shot_heading(std::u32string_view lowered);
 
+// True when the lower-cased heading names a column of handle lengths: "handle" or "handles"
+// ("Handles (frames)"), "hdl" or "hdls" as whole words, "head/tail" or "head+tail" (white space
+// around the sign allowed), or the whole heading "hl" (handle length).
+bool is_handle_heading(std::u32string_view lowered);
+
+// True when the lower-cased heading names a deadline or an estimate, never a pull: "eta",
+// "due", "deadline", "delivery", "target", "bid", "estimate" and their plurals, "est", "md"
+// and "mds" (man-days), as whole words ("Internal ETA", "Due Date", "Bid (MDs)").
+bool names_deadline_or_estimate(std::u32string_view lowered);
+
 // True when the lower-cased text contains a shot word: "plate id", "shot name" or "shot" as
 // whole words (parts joined by any white space), and also "pull id" when include_pull_id.
 bool contains_shot_word(std::u32string_view lowered, bool include_pull_id);

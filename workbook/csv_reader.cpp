@@ -244,7 +244,89 @@ private:
     std::vector<std::string> sheet_names_;
 };
 
+// Bytes that end what a field can be in any delimiter the list may have: a run without them
+// lies within one field, whether it is quoted or not.
+constexpr std::array<bool, 256> field_breaks = [] {
+    std::array<bool, 256> breaks{};
+    for (const unsigned char c : {',', ';', '\t', '"', '\r', '\n'}) {
+        breaks[c] = true;
+    }
+    return breaks;
+}();
+
 } // namespace
+
+TextListCheck::TextListCheck(const std::string& name, const ReadLimits& limits)
+    : name_(name)
+    // A run of bytes decodes to at least a quarter as many bytes of UTF-8 in every encoding a
+    // list may have (two bytes of UTF-16 give one to three; UTF-32 has NUL bytes), so a run
+    // four times the field bound is a field beyond it whatever the encoding turns out to be.
+    , max_run_(limits.max_field_bytes * 4)
+{}
+
+void TextListCheck::feed(std::string_view bytes)
+{
+    if (!started_) {
+        // The first two bytes tell UTF-16, whose characters hold NUL bytes, by its byte-order
+        // mark; until they are there, nothing is judged.
+        const std::size_t take = std::min(2 - head_.size(), bytes.size());
+        head_.append(bytes.substr(0, take));
+        bytes.remove_prefix(take);
+        if (head_.size() < 2) {
+            return;
+        }
+        finish();
+    }
+    scan(bytes);
+}
+
+void TextListCheck::finish()
+{
+    if (started_) {
+        return;
+    }
+    started_ = true;
+    utf16_ = head_.starts_with(utf16le_bom) || head_.starts_with(utf16be_bom);
+    scan(head_);
+}
+
+void TextListCheck::scan(std::string_view bytes)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* end = p + bytes.size();
+    for (; p != end; ++p) {
+        const unsigned char c = *p;
+        if (!field_breaks[c]) {
+            if (c == 0 && !utf16_) {
+                throw workbook_error(name_, "it is not a text list (it holds NUL bytes)");
+            }
+            after_cr_ = false;
+            if (++run_ > max_run_) {
+                throw workbook_error(name_, "a field on line " + std::to_string(line_ends_ + 1) +
+                                                " is longer than " + std::to_string(max_run_ / 4) +
+                                                " bytes");
+            }
+            continue;
+        }
+        run_ = 0;
+        if (c == '"') {
+            quote_seen_ = true;
+        }
+        if (c == '\n' && after_cr_) {
+            after_cr_ = false; // the LF of a CR LF ends no further line
+            continue;
+        }
+        after_cr_ = c == '\r';
+        if (c == '\n' || c == '\r') {
+            // Without quotes every line end ends a record, and the full read refuses a list with
+            // a field after max_sheet_rows of them. UTF-16 holds these bytes inside characters.
+            if (++line_ends_ > max_sheet_rows && !quote_seen_ && !utf16_) {
+                throw workbook_error(name_, "it has more than " + std::to_string(max_sheet_rows) +
+                                                " lines");
+            }
+        }
+    }
+}
 
 bool is_delimited_text_name(std::string_view name)
 {
@@ -254,11 +336,17 @@ bool is_delimited_text_name(std::string_view name)
 
 std::shared_ptr<const WorkbookFormat> open_csv(const std::string& name,
                                                std::string bytes,
-                                               const ReadLimits& limits)
+                                               const ReadLimits& limits,
+                                               bool checked)
 {
     if (bytes.size() > limits.max_part_bytes) {
         throw workbook_error(name, "the file is too large (more than " +
                                        std::to_string(limits.max_part_bytes) + " bytes)");
+    }
+    if (!checked) {
+        TextListCheck check(name, limits);
+        check.feed(bytes);
+        check.finish();
     }
     std::string text = decode(std::move(bytes), name);
     const char delimiter =

@@ -4,12 +4,17 @@
 #include "core/text.h"
 #include "workbook/workbook_format.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <system_error>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 namespace platewise::workbook {
 
@@ -188,6 +193,51 @@ Workbook::Workbook(std::string display_name,
     , limits_(limits)
 {}
 
+namespace {
+
+// The whole file, each block checked by TextListCheck before the next is read. Throws
+// FileReadError (too_large) past max_part_bytes, and the check's errors.
+std::string read_text_list(const RegularFile& file,
+                           const std::string& name,
+                           const ReadLimits& limits)
+{
+    const auto too_large = [&] {
+        return FileReadError(FileReadError::Kind::too_large,
+                             "it is larger than " + std::to_string(limits.max_part_bytes) +
+                                 " bytes");
+    };
+    if (file.size() > limits.max_part_bytes) {
+        throw too_large();
+    }
+    TextListCheck check(name, limits);
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(file.size())); // pages are touched only as read
+    std::vector<char> block(std::size_t{1} << 20);
+    for (;;) {
+        const ssize_t n = ::pread(file.descriptor(), block.data(), block.size(),
+                                  static_cast<off_t>(bytes.size()));
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throw FileReadError(FileReadError::Kind::cannot_read, std::strerror(errno));
+        }
+        if (n == 0) {
+            break;
+        }
+        if (bytes.size() + static_cast<std::size_t>(n) > limits.max_part_bytes) {
+            throw too_large();
+        }
+        const std::string_view piece(block.data(), static_cast<std::size_t>(n));
+        check.feed(piece);
+        bytes.append(piece);
+    }
+    check.finish();
+    return bytes;
+}
+
+} // namespace
+
 Workbook Workbook::open(const std::filesystem::path& path, const ReadLimits& limits)
 {
     const std::string name = path.filename().string();
@@ -215,6 +265,13 @@ Workbook Workbook::open(const std::filesystem::path& path, const ReadLimits& lim
         if (!starts_with_bytes(head, zip_magic) && !starts_with_bytes(head, empty_zip_magic) &&
             !starts_with_bytes(head, ole2_magic) && !is_delimited_text_name(name)) {
             return from_bytes(head, name, limits);
+        }
+        if (!starts_with_bytes(head, zip_magic) && !starts_with_bytes(head, empty_zip_magic) &&
+            !starts_with_bytes(head, ole2_magic)) {
+            // A text list is checked as it is read: a file that is none is refused within its
+            // first megabytes, not after the whole of it was read and decoded.
+            bytes = read_text_list(*file, name, limits);
+            return Workbook(name, open_csv(name, std::move(bytes), limits, true), limits);
         }
         bytes = file->read_all(limits.max_part_bytes);
     } catch (const FileReadError& e) {

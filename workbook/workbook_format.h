@@ -37,9 +37,42 @@ std::shared_ptr<const WorkbookFormat> open_xlsx(const std::string& name,
 std::shared_ptr<const WorkbookFormat> open_xls(const std::string& name,
                                                std::string bytes,
                                                const ReadLimits& limits);
+// `checked`: the bytes went through a TextListCheck as they were read, so they are not
+// checked again.
 std::shared_ptr<const WorkbookFormat> open_csv(const std::string& name,
                                                std::string bytes,
-                                               const ReadLimits& limits);
+                                               const ReadLimits& limits,
+                                               bool checked = false);
+
+// The bounds of a .csv or .tsv list checked on its bytes as they are read, before the whole
+// file is read and decoded: a file that is no text list (NUL bytes, outside UTF-16), a field
+// longer than the field bound or more lines than a sheet may have is refused within the first
+// bytes past the bound, not after seconds of decoding. It only refuses what the full read would
+// refuse too; what it cannot judge on the bytes alone (quoted line breaks, the delimiter) it
+// leaves to the full read. Throws platewise::Error from workbook_error.
+class TextListCheck
+{
+public:
+    TextListCheck(const std::string& name, const ReadLimits& limits);
+
+    // The next bytes of the file, in order.
+    void feed(std::string_view bytes);
+    // After the last bytes: judges a file shorter than two bytes too.
+    void finish();
+
+private:
+    void scan(std::string_view bytes);
+
+    const std::string& name_;
+    std::uint64_t max_run_;
+    bool started_ = false;
+    bool utf16_ = false;
+    std::uint64_t run_ = 0;       // bytes since the last delimiter, quote or line break
+    std::uint64_t line_ends_ = 0; // LF, CR LF or a lone CR
+    bool after_cr_ = false;
+    bool quote_seen_ = false;
+    std::string head_; // the first bytes, until a byte-order mark can be told
+};
 // True for a name ending in .csv or .tsv (any case).
 bool is_delimited_text_name(std::string_view name);
 // The .xls reader past the container: the bytes of the "Workbook" stream (for tests, which

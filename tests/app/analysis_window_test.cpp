@@ -111,7 +111,7 @@ TEST_F(AnalysisWindowTest, ChoosingAListFillsTheDateControlsAndTheList)
               "#808080");
     EXPECT_EQ(info(), "Date filter: 2 active, 2 filtered");
     EXPECT_EQ(widget<QLabel>("handle_label")->text(),
-              "Multiple handle lengths detected: 8, 12, 10");
+              "Multiple handle lengths detected: 8, 12, 10\nHandles from column C 'Handles'");
 }
 
 TEST_F(AnalysisWindowTest, PickingAndSwitchingTheDateFilterRebuilds)

@@ -197,7 +197,8 @@ protected:
         EXPECT_TRUE(widget<QCheckBox>("date_check")->isChecked());
         EXPECT_EQ(widget<QComboBox>("date_dropdown")->currentText(), "12-01-2024");
         EXPECT_EQ(widget<QLabel>("handle_label")->text(),
-                  "Multiple handle lengths detected: 8+8, 12+12, 10+10");
+                  "Multiple handle lengths detected: 8+8, 12+12, 10+10\n"
+                  "Handles from column C 'Handles'");
         EXPECT_TRUE(widget<QCheckBox>("handle_suffix_check")->isChecked());
     }
 
@@ -376,7 +377,8 @@ TEST_F(ExportFlowTest, OneHandleListWithATypedPrefixMarksASubcapSourceInOneColou
     click("excel_browse");
     EXPECT_EQ(record().title, "Prefix Detection");
     EXPECT_EQ(record().text, "No prefix detected. Please enter manually.");
-    EXPECT_EQ(widget<QLabel>("handle_label")->text(), "Common handle length detected: 8+8");
+    EXPECT_EQ(widget<QLabel>("handle_label")->text(),
+              "Common handle length detected: 8+8\nHandles from column B 'Handles'");
     EXPECT_FALSE(widget<QCheckBox>("handle_suffix_check")->isChecked());
     prompts.expect_open_file(source);
     click("source_browse");

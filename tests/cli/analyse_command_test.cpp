@@ -56,7 +56,8 @@ TEST_F(AnalyseCommand, RunsTheTrackingListSequence)
     EXPECT_EQ(result["prefix_column"], 0);
     EXPECT_TRUE(result["messages"].empty());
     EXPECT_TRUE(result["console"].empty());
-    EXPECT_EQ(result["handle_info"], "Multiple handle lengths detected: 8, 12, 10");
+    EXPECT_EQ(result["handle_info"],
+              "Multiple handle lengths detected: 8, 12, 10\nHandles from column C 'Handles'");
     EXPECT_EQ(result["detected_handle_spec"], nullptr);
     EXPECT_EQ(result["add_handle_suffix"], 1);
     EXPECT_EQ(result["handle_suffix_enabled"], true);

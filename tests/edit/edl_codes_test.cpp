@@ -190,6 +190,49 @@ TEST(EdlCodeTexts, LeaveTheEventsAsTheyWere)
     }
 }
 
+// An EDL as Premiere writes it, with accented clip names, a marker and a comment, in the bytes
+// of one encoding: `e_grave`, `e_acute` and `a_circumflex` are how it writes those letters.
+std::string accented_edl(const char* e_grave, const char* e_acute, const char* a_circumflex)
+{
+    const std::string scene = std::string("Sc") + e_grave + "ne " + e_acute + "t" + e_acute;
+    const std::string chateau = std::string("Ch") + a_circumflex + "teau";
+    return "TITLE: R" + std::string(e_acute) + "sum" + e_acute +
+           "\n"
+           "FCM: NON-DROP FRAME\n"
+           "001  AX       V     C        00:00:00:00 00:00:05:00 01:00:00:00 01:00:05:00\n"
+           "* FROM CLIP NAME: " +
+           scene +
+           ".mov\n"
+           "* LOC: 01:00:02:12 RED     ab_010_0010 " +
+           scene +
+           "\n"
+           "002  AX       V     C        00:00:10:00 00:00:12:23 01:00:05:00 01:00:07:23\n"
+           "* FROM CLIP NAME: " +
+           chateau + ".mov\n* NOTE: " + chateau + " " + e_acute + "t" + e_acute + "\n";
+}
+
+TEST(EdlText, AnEdlInWindows1252KeepsEveryLetterAsInUtf8)
+{
+    const std::string utf8 = accented_edl("\xc3\xa8", "\xc3\xa9", "\xc3\xa2");
+    const std::string windows_1252 = accented_edl("\xe8", "\xe9", "\xe2");
+    const SourceEvents from_utf8 = extract_edl_clips(utf8, "utf8.edl", SourceRanges::read);
+    const SourceEvents from_1252 =
+        extract_edl_clips(windows_1252, "premiere.edl", SourceRanges::read);
+    const Texts expected = {
+        {"loc 01:00:02:12 RED: ab_010_0010 Sc\u00e8ne \u00e9t\u00e9",
+         "clip: Sc\u00e8ne \u00e9t\u00e9.mov", "reel: AX"},
+        {"clip: Ch\u00e2teau.mov", "comment: NOTE: Ch\u00e2teau \u00e9t\u00e9", "reel: AX"},
+    };
+    EXPECT_EQ(texts_of(utf8), expected);
+    EXPECT_EQ(texts_of(windows_1252), expected);
+    // Timecodes, rate and source ranges read the same from either.
+    EXPECT_EQ(from_1252.clips, from_utf8.clips);
+    EXPECT_EQ(from_1252.drop_frame, from_utf8.drop_frame);
+    ASSERT_EQ(from_1252.clips.size(), 2u);
+    EXPECT_EQ(from_1252.clips[0].source->clip_name, "Sc\u00e8ne \u00e9t\u00e9.mov");
+    EXPECT_EQ(from_1252.clips[1].frame_rate, 23.976);
+}
+
 TEST(EdlCodeTexts, RealListsWithMarkers)
 {
     PW_REQUIRE_TESTDATA();

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -157,11 +158,14 @@ TEST(EdlEventScan, KeepsTheRecordSideOfEveryEventLine)
         {"a byte-order mark before an event on the first line",
          "\xef\xbb\xbf" + cut("001", "01:00:00:00", "01:00:05:00"),
          {{"01:00:00:00", "01:00:05:00"}}},
-        {"invalid UTF-8 bytes are dropped, not replaced",
+        // Not UTF-8: the bytes are letters of another encoding, so an event line broken by one
+        // is no event line, and the others read as they would in UTF-8.
+        {"bytes of another encoding are letters, not dropped",
          "0\xff"
          "01  AX  V  C  00:00:00:00 00:00:05:00 01:00:00:00 01:0\x80"
-         "0:05:00\n",
-         {{"01:00:00:00", "01:00:05:00"}}},
+         "0:05:00\n"
+         "002  Sc\xe8ne  V  C  00:00:00:00 00:00:05:00 02:00:00:00 02:00:05:00\n",
+         {{"02:00:00:00", "02:00:05:00"}}},
         {"NUL bytes are characters like any other",
          "001  AX\0  V  C  00:00:00:00 00:00:05:00 01:00:00:00 01:00:05:00\n"
          "002  AX  V  C  00:00:00:00 00:00:05:00 02:00:00:00 02:0\0:05:00\n"s,
@@ -542,6 +546,95 @@ TEST(EdlFrameRate, ChoosesTheSmallestStandardRateAnyHintSupports)
     }
 }
 
+// An EDL of cut lines, numbered from 1, whose record outs end on the given frames; each record
+// in is the whole second before.
+std::string cuts_ending_on(const std::vector<int>& frames)
+{
+    std::string text = "TITLE: SLIP\nFCM: NON-DROP FRAME\n";
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        char line[128];
+        std::snprintf(line, sizeof line,
+                      "%03zu  AX  V  C  00:00:00:00 00:00:01:00 01:00:%02zu:00 01:00:%02zu:%02d\n",
+                      i + 1, i, i, frames[i]);
+        text += line;
+    }
+    return text;
+}
+
+// `count` frames of 23 (or `base`), with `slips` put in at the given event positions (from 0).
+std::vector<int> frames_with(std::size_t count,
+                             int base,
+                             std::initializer_list<std::pair<std::size_t, int>> slips)
+{
+    std::vector<int> frames(count, base);
+    for (const auto& [at, frame] : slips) {
+        frames[at] = frame;
+    }
+    return frames;
+}
+
+TEST(EdlFrameRate, OneLineAloneBeyondTheRateOfAllOthersIsASlip)
+{
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        double expected_rate;
+        std::optional<RateSlip> expected_slip;
+    };
+    const Case cases[] = {
+        {"9 lines: too few to tell a slip", cuts_ending_on(frames_with(9, 23, {{8, 26}})), 29.97,
+         std::nullopt},
+        {"10 lines, one at 26", cuts_ending_on(frames_with(10, 23, {{9, 26}})), 23.976,
+         RateSlip{9, 26}},
+        {"12 lines, one at 26 in the middle", cuts_ending_on(frames_with(12, 23, {{4, 26}})),
+         23.976, RateSlip{4, 26}},
+        {"12 lines, two at 26: the edit's own rate",
+         cuts_ending_on(frames_with(12, 23, {{4, 26}, {7, 26}})), 29.97, std::nullopt},
+        {"two lines beyond, at different frames",
+         cuts_ending_on(frames_with(12, 23, {{4, 26}, {7, 28}})), 29.97, std::nullopt},
+        {"one line at 24 over lines that stay at 23",
+         cuts_ending_on(frames_with(10, 23, {{0, 24}})), 23.976, RateSlip{0, 24}},
+        {"a slip to 55 at 25 fps", cuts_ending_on(frames_with(12, 24, {{11, 55}})), 25.0,
+         RateSlip{11, 55}},
+        {"a slip to 41 at 29.97", cuts_ending_on(frames_with(10, 29, {{3, 41}})), 29.97,
+         RateSlip{3, 41}},
+        {"a slip to 55 at 50", cuts_ending_on(frames_with(10, 40, {{3, 55}})), 50.0,
+         RateSlip{3, 55}},
+        {"a frame the others' rate holds is no slip",
+         cuts_ending_on(frames_with(10, 24, {{3, 24}})), 25.0, std::nullopt},
+        {"no band beyond 59.94", cuts_ending_on(frames_with(10, 50, {{3, 59}})), 59.94,
+         std::nullopt},
+        // Lines that stay at 22 or less leave the rate to every timecode of the text, but never
+        // to the slip's own line: its source out reaching 29 would make the list 29.97.
+        {"the fallback to every timecode leaves the slip's line out",
+         [] {
+             std::string text = cuts_ending_on(frames_with(10, 20, {}));
+             text += "011  AX  V  C  00:00:00:00 00:00:01:29 01:00:10:00 01:00:10:26\n";
+             return text;
+         }(),
+         24.0, RateSlip{10, 26}},
+        // Events, not lines, are counted: a dissolve's two lines are one event, and sound lines
+        // are none.
+        {"the slip's event among merged and sound lines",
+         [] {
+             std::string text = cuts_ending_on(frames_with(10, 23, {}));
+             text += "011  AX  AA  C  00:00:00:00 00:00:01:00 01:00:10:00 01:00:10:29\n";
+             text += "012  AX  V  C  00:00:00:00 00:00:00:00 01:00:10:00 01:00:10:00\n";
+             text += "012  BX  V  D  030 00:00:00:00 00:00:01:00 01:00:10:00 01:00:11:27\n";
+             return text;
+         }(),
+         23.976, RateSlip{10, 27}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SourceEvents events = extract_edl_clips(c.text, "slip.edl");
+        EXPECT_EQ(events.clips.front().frame_rate, c.expected_rate);
+        EXPECT_EQ(events.rate_slip, c.expected_slip);
+        EXPECT_EQ(detect_edl_frame_rate_in_text(c.text), c.expected_rate);
+    }
+}
+
 TEST(EdlDropFrame, LooksForTheExactMark)
 {
     struct Case
@@ -557,7 +650,7 @@ TEST(EdlDropFrame, LooksForTheExactMark)
         {"FCM:  DROP FRAME\n", false},
         {"fcm: drop frame\n", false},
         {"* NOTE FCM: DROP FRAMES\n", true}, // anywhere in the text
-        {"FCM: DROP\xff FRAME\n", true},     // the invalid byte is dropped first
+        {"FCM: DROP\xff FRAME\n", false},    // not UTF-8: \xff is a letter (y diaeresis)
         {"", false},
     };
     for (const Case& c : cases) {

@@ -37,6 +37,22 @@ TEST(ReadSourceEvents, ChoosesTheAafReaderByExtensionAndThroughTheChain)
     }
 }
 
+// An EDL decoded from another encoding than UTF-8 names none: only SubCap sources say which
+// encoding their text had.
+TEST(ReadSourceEvents, AnEdlInWindows1252NamesNoEncoding)
+{
+    TempDir dir;
+    const auto path = dir.path() / "premiere.edl";
+    std::ofstream(path, std::ios::binary)
+        << "TITLE: Sc\xe8ne\n001  AX  V  C  00:00:00:00 00:00:05:00 01:00:00:00 01:00:05:00\n"
+           "* FROM CLIP NAME: Sc\xe8ne \xe9t\xe9\n";
+    const SourceRead read = read_source_events(path, SourceRanges::read);
+    EXPECT_EQ(read.reader, SourceKind::edl);
+    EXPECT_EQ(read.encoding, std::nullopt);
+    ASSERT_EQ(read.events.clips.size(), 1u);
+    EXPECT_EQ(read.events.clips[0].source->clip_name, "Sc\u00e8ne \u00e9t\u00e9");
+}
+
 TEST(ReadSourceEvents, ReaderChosenByExtensionKeepsItsOwnFailure)
 {
     TempDir dir;
@@ -134,6 +150,31 @@ TEST(ReadSourceEvents, ReadsEveryEventsFramesAndARateChoiceReadsThemAgain)
     SourceRead by_hand;
     by_hand.events.clips = {Clip{"00:00:01:00", "00:00:02:00", 24.0}};
     EXPECT_EQ(frames_of_event(by_hand, 0).record_in, 24);
+}
+
+} // namespace
+} // namespace platewise::edit
+
+namespace platewise::edit {
+namespace {
+
+TEST(RateSlipNote, SaysWhichEventsFrameAloneIsBeyondTheRate)
+{
+    SourceRead read;
+    read.reader = SourceKind::edl;
+    read.frame_rate = 23.976;
+    EXPECT_EQ(rate_slip_note(read), std::nullopt); // no slip, nothing to say
+
+    read.events.rate_slip = RateSlip{9, 26};
+    EXPECT_EQ(rate_slip_note(read), "23.976 \u2014 frame 26 on event 10 alone is beyond it");
+
+    read.frame_rate = 29.97;
+    read.events.drop_frame = true;
+    read.events.rate_slip = RateSlip{0, 41};
+    EXPECT_EQ(rate_slip_note(read), "29.97 DF \u2014 frame 41 on event 1 alone is beyond it");
+
+    read.frame_rate.reset(); // a source without a rate has nothing to word
+    EXPECT_EQ(rate_slip_note(read), std::nullopt);
 }
 
 } // namespace

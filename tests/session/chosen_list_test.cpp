@@ -14,6 +14,7 @@ namespace platewise::session {
 namespace {
 
 using fixtures::cell;
+using platewise::testing::PromptKind;
 
 std::filesystem::path write_list(const std::filesystem::path& folder)
 {
@@ -124,12 +125,49 @@ TEST(ChosenList, TheTrackingListSequenceOpensTheFileOnce)
     AppModel model(prompts, host, StartupPreferences{});
     model.excel_file_chosen(path);
     EXPECT_EQ(model.state().prefix_entry, "abc");
-    EXPECT_EQ(model.state().handle_info, "Multiple handle lengths detected: 8, 12");
+    EXPECT_EQ(model.state().handle_info,
+              "Multiple handle lengths detected: 8, 12\nHandles from column C 'Handles'");
     EXPECT_EQ(model.state().analysis.all_tree_items().size(), 3u);
     model.prefix_entered("abc"); // a rebuild, as after a key release in the prefix field
     EXPECT_EQ(model.chosen_list().opens(), 1u);
     model.excel_file_chosen(path);
     EXPECT_EQ(model.chosen_list().opens(), 2u);
+}
+
+// A tracker's title block pushes the header to row 20: choosing the list says so first, in one
+// information box naming the row, and the handle line says so too; the list is read without a
+// header all the same.
+TEST(ChosenList, AHeaderBelowTheFirstRowsIsNamedFirst)
+{
+    testing::TempDir dir;
+    const auto path = dir.path() / "tracker.xlsx";
+    std::vector<fixtures::WorkbookRow> rows(19, {cell("Tracker notes")});
+    rows.push_back({cell("Shot Name"), cell("Pull Date"), cell("Handles")});
+    rows.push_back({cell("abc_010_0010"), cell("14-05-2024"), cell("8+8")});
+    rows.push_back({cell("abc_010_0020"), cell("14-05-2024"), cell("8+8")});
+    fixtures::write_workbook(path, {{"Sheet1", rows}});
+    testing::ScriptedPrompts prompts;
+    prompts.expect_message(PromptKind::info);
+    fixtures::QuietHost host;
+    AppModel model(prompts, host, StartupPreferences{});
+    model.excel_file_chosen(path);
+    ASSERT_FALSE(prompts.records().empty());
+    const testing::PromptRecord& first = prompts.records().front();
+    EXPECT_EQ(first.kind, PromptKind::info);
+    EXPECT_EQ(first.title, "Header Row");
+    EXPECT_EQ(first.text, "The header row is row 20, below the first 15 rows: delete the title "
+                          "rows above it or move it up");
+    EXPECT_EQ(prompts.records().size(), 1u);
+    EXPECT_EQ(model.state().handle_info,
+              "Common handle length detected: 8+8\nHandles from column C 'Handles'\n"
+              "The header row is row 20, below the first 15 rows");
+
+    // The same list with its header moved up gives no message.
+    rows.erase(rows.begin(), rows.begin() + 19);
+    fixtures::write_workbook(path, {{"Sheet1", rows}});
+    prompts.clear_records();
+    model.excel_file_chosen(path);
+    EXPECT_TRUE(prompts.records().empty());
 }
 
 // Another prefix column gives the table of the one load with its own shot column; a table a

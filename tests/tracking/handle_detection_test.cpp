@@ -97,21 +97,21 @@ TEST(DetectHandles, ReportsTheFiveOutcomes)
         {"handle column without values",
          {{t("Shot"), t("Handles")}, {t("abc_010"), empty}, {t("abc_020"), t(" nan ")}},
          Outcome::no_usable_values,
-         "No handle information found in selected tracking list",
+         "No handle information found in selected tracking list\nHandles from column B 'Handles'",
          std::nullopt,
          0,
          false},
         {"one common length",
          {{t("Shot"), t("Handles")}, {t("abc_010"), n(8)}, {t("abc_020"), n(8)}},
          Outcome::common_length,
-         "Common handle length detected: 8",
+         "Common handle length detected: 8\nHandles from column B 'Handles'",
          "8",
          0,
          true},
         {"common length keeps its untrimmed text",
          {{t("Shot"), t("Handles")}, {t("abc_010"), t(" 8+8 ")}},
          Outcome::common_length,
-         "Common handle length detected:  8+8 ",
+         "Common handle length detected:  8+8 \nHandles from column B 'Handles'",
          " 8+8 ",
          0,
          true},
@@ -123,28 +123,28 @@ TEST(DetectHandles, ReportsTheFiveOutcomes)
           {t("abc_040"), n(12)},
           {t("abc_050"), n(8)}},
          Outcome::several_lengths,
-         "Multiple handle lengths detected: 10, 8, none, 12",
+         "Multiple handle lengths detected: 10, 8, none, 12\nHandles from column B 'Handles'",
          std::nullopt,
          1,
          true},
         {"a number and its text are two values",
          {{t("Shot"), t("Handles")}, {t("abc_010"), n(8)}, {t("abc_020"), t("8")}},
          Outcome::several_lengths,
-         "Multiple handle lengths detected: 8, 8",
+         "Multiple handle lengths detected: 8, 8\nHandles from column B 'Handles'",
          std::nullopt,
          1,
          true},
         {"a whole real equals the whole number",
          {{t("Shot"), t("Handles")}, {t("abc_010"), n(8)}, {t("abc_020"), CellValue{8.0}}},
          Outcome::common_length,
-         "Common handle length detected: 8",
+         "Common handle length detected: 8\nHandles from column B 'Handles'",
          "8",
          0,
          true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const HandleDetection result = detect_handles_in_sheet(c.sheet, false);
+        const HandleDetection result = detect_handles_in_sheet(c.sheet);
         EXPECT_EQ(result.outcome, c.outcome);
         EXPECT_EQ(result.handle_info, c.line);
         EXPECT_EQ(result.detected_handle_spec, c.spec);
@@ -161,7 +161,7 @@ TEST(DetectHandles, ColoursTheSortedLengths)
                                         {t("abc_020"), n(8)},
                                         {t("abc_030"), t("none")},
                                         {t("abc_040"), n(12)}};
-    const HandleDetection result = detect_handles_in_sheet(sheet, false);
+    const HandleDetection result = detect_handles_in_sheet(sheet);
     ASSERT_TRUE(result.handle_groups);
     EXPECT_EQ(*result.handle_groups,
               (OrderedMap{{"none", "Blue"}, {"10", "Cyan"}, {"12", "Green"}, {"8", "Yellow"}}));
@@ -171,7 +171,7 @@ TEST(DetectHandles, ColoursTheSortedLengths)
     for (int i = 10; i < 27; ++i) {
         many.push_back({t("abc"), n(i)});
     }
-    const HandleDetection wrapped = detect_handles_in_sheet(many, false);
+    const HandleDetection wrapped = detect_handles_in_sheet(many);
     ASSERT_TRUE(wrapped.handle_groups);
     ASSERT_EQ(wrapped.handle_groups->size(), 17u);
     EXPECT_EQ((*wrapped.handle_groups)[15].second, "Cream");
@@ -180,7 +180,7 @@ TEST(DetectHandles, ColoursTheSortedLengths)
     // 8 and "8" share a text form: one entry, first position, the later colour.
     const std::vector<CellRow> twins = {
         {t("Shot"), t("Handles")}, {t("a"), n(8)}, {t("b"), t("8")}};
-    EXPECT_EQ(*detect_handles_in_sheet(twins, false).handle_groups, (OrderedMap{{"8", "Cyan"}}));
+    EXPECT_EQ(*detect_handles_in_sheet(twins).handle_groups, (OrderedMap{{"8", "Cyan"}}));
 }
 
 TEST(DetectHandles, RecordsTrimmedHandleDataByShotName)
@@ -194,9 +194,10 @@ TEST(DetectHandles, RecordsTrimmedHandleDataByShotName)
         {t("x"), empty, n(16)},
         {t("x"), t("abc_030"), empty},
     };
-    const HandleDetection result = detect_handles_in_sheet(sheet, false);
+    const HandleDetection result = detect_handles_in_sheet(sheet);
     EXPECT_EQ(result.handle_data, (OrderedMap{{"abc_010", "10"}, {"abc_020", "12"}}));
-    EXPECT_EQ(result.handle_info, "Multiple handle lengths detected:  8 , 12, 10, 16");
+    EXPECT_EQ(result.handle_info, "Multiple handle lengths detected:  8 , 12, 10, 16\n"
+                                  "Handles from column C 'Handles (frames)'");
 }
 
 TEST(DetectHandles, FindsTheHeaderRowAndColumnsByTheirWords)
@@ -205,7 +206,6 @@ TEST(DetectHandles, FindsTheHeaderRowAndColumnsByTheirWords)
     {
         const char* what;
         std::vector<CellRow> sheet;
-        bool pulls_sheet;
         OrderedMap handle_data;
         const char* line;
     };
@@ -215,79 +215,109 @@ TEST(DetectHandles, FindsTheHeaderRowAndColumnsByTheirWords)
           {empty},
           {t("Plate ID"), t("Pull date"), t("Handle")},
           {t("abc_010"), t("x"), n(8)}},
-         false,
          {{"abc_010", "8"}},
-         "Common handle length detected: 8"},
-        {"plateid and an 'updated' heading make a header",
+         "Common handle length detected: 8\nHandles from column C 'Handle'"},
+        {"plateid heads the header",
          {{t("PlateID"), t("Updated"), t("Handles")}, {t("abc_010"), t("x"), n(8)}},
-         false,
          {{"abc_010", "8"}},
-         "Common handle length detected: 8"},
-        {"shot_name is not a shot word: no header, so the heading is a value too",
+         "Common handle length detected: 8\nHandles from column C 'Handles'"},
+        {"shot_name is not a shot word: the header names no shot column",
          {{t("shot_name"), t("handles")}, {t("abc_010"), n(8)}},
-         false,
          {},
-         "Multiple handle lengths detected: handles, 8"},
-        {"Pull ID finds the header on the first sheet but names no shot column",
+         "Common handle length detected: 8\nHandles from column B 'handles'"},
+        {"Pull ID names no shot column",
          {{t("Pull ID"), t("Handles")}, {t("abc_010"), n(8)}},
-         false,
          {},
-         "Common handle length detected: 8"},
-        {"Pull ID finds no header on the Pulls sheet; the header text is then a value",
-         {{t("Pull ID"), t("Handles")}, {t("abc_010"), n(8)}},
-         true,
+         "Common handle length detected: 8\nHandles from column B 'Handles'"},
+        {"without a header row a heading is never a length",
+         {{t("Pull ID"), t("Hdl")}, {t("abc_010"), n(8)}, {t("abc_020"), t("Head/Tail")}},
          {},
-         "Multiple handle lengths detected: Handles, 8"},
-        {"Handle_L is not a handle heading; the value fallback finds the column",
+         "Common handle length detected: 8\nHandles from column B"},
+        {"under a header, values never make a handle column (Handle_L is no handle heading)",
          {{t("Shot"), t("Handle_L"), t("Date")}, {t("abc_010"), n(8), t("x")}},
-         false,
-         {{"abc_010", "8"}},
-         "Common handle length detected: 8"},
+         {},
+         "No handle data found."},
         {"a vfx shot # heading names the shot column",
          {{t("VFX Shot #"), t("Handles")}, {t("abc_010"), t("l8 r8")}},
-         false,
          {{"abc_010", "l8 r8"}},
-         "Common handle length detected: l8 r8"},
+         "Common handle length detected: l8 r8\nHandles from column B 'Handles'"},
+        {"the column letters go on past Z",
+         {[] {
+              CellRow header(27, t("x"));
+              header[0] = t("Shot");
+              header[26] = t("HDL");
+              return header;
+          }(),
+          [] {
+              CellRow row(27, empty);
+              row[0] = t("abc_010");
+              row[26] = n(8);
+              return row;
+          }()},
+         {{"abc_010", "8"}},
+         "Common handle length detected: 8\nHandles from column AA 'HDL'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const HandleDetection result = detect_handles_in_sheet(c.sheet, c.pulls_sheet);
+        const HandleDetection result = detect_handles_in_sheet(c.sheet);
         EXPECT_EQ(result.handle_data, c.handle_data);
         EXPECT_EQ(result.handle_info, c.line);
     }
 }
 
-TEST(DetectHandles, HeaderBelowRowFifteenIsNotFound)
+// A tracker's title block pushes its header below the first 15 rows: it is not read as the
+// header, but the handle line names it; down to row 50.
+TEST(DetectHandles, HeaderBelowRowFifteenIsNamed)
 {
-    std::vector<CellRow> sheet(15, std::vector<CellValue>{t("title")});
-    sheet.push_back({t("Shot"), t("Handles")});
-    sheet.push_back({t("abc_010"), n(8)});
-    sheet.push_back({t("abc_020"), n(12)});
-    const HandleDetection result = detect_handles_in_sheet(sheet, false);
-    EXPECT_TRUE(result.handle_data.empty());
-    EXPECT_EQ(result.handle_info, "Multiple handle lengths detected: Handles, 8, 12");
+    struct Case
+    {
+        std::size_t header_row; // from 1
+        const char* line;
+    };
+    const Case cases[] = {
+        {16, "Common handle length detected: 8+8\nHandles from column B 'Handles'\n"
+             "The header row is row 16, below the first 15 rows"},
+        {20, "Common handle length detected: 8+8\nHandles from column B 'Handles'\n"
+             "The header row is row 20, below the first 15 rows"},
+        {50, "Common handle length detected: 8+8\nHandles from column B 'Handles'\n"
+             "The header row is row 50, below the first 15 rows"},
+        // Further down it is not looked for; the heading is still never a length.
+        {51, "Common handle length detected: 8+8\nHandles from column B"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.header_row);
+        std::vector<CellRow> sheet(c.header_row - 1, CellRow{t("title")});
+        sheet.push_back({t("Shot Name"), t("Handles"), t("Pull Date")});
+        sheet.push_back({t("abc_010"), t("8+8"), t("12-03-2024")});
+        sheet.push_back({t("abc_020"), t("8+8"), t("12-03-2024")});
+        const HandleDetection result = detect_handles_in_sheet(sheet);
+        EXPECT_TRUE(result.handle_data.empty()); // no header, so no shot column
+        EXPECT_EQ(result.handle_info, c.line);
+    }
 }
 
 TEST(DetectHandles, ValueFallbackPicksTheColumnWithMostHits)
 {
-    // Row numbers win over a column with fewer handle-like values; the leftmost wins a tie.
-    std::vector<CellRow> sheet = {{t("Shot"), t("Date"), t("Notes")}};
+    // Without a header row: row numbers win over a column with fewer handle-like values; the
+    // leftmost wins a tie.
+    std::vector<CellRow> sheet;
     for (int i = 1; i <= 5; ++i) {
         sheet.push_back({t("abc"), n(i), i <= 2 ? t("8") : t("ok")});
     }
-    EXPECT_EQ(detect_handles_in_sheet(sheet, false).handle_info,
-              "Multiple handle lengths detected: 1, 2, 3, 4, 5");
+    EXPECT_EQ(detect_handles_in_sheet(sheet).handle_info,
+              "Multiple handle lengths detected: 1, 2, 3, 4, 5\nHandles from column B");
 
-    std::vector<CellRow> tie = {{t("Shot"), t("Date"), t("Notes")}, {t("abc"), t("8"), t("12")}};
-    EXPECT_EQ(detect_handles_in_sheet(tie, false).handle_info, "Common handle length detected: 8");
+    std::vector<CellRow> tie = {{t("abc"), t("8"), t("12")}};
+    EXPECT_EQ(detect_handles_in_sheet(tie).handle_info,
+              "Common handle length detected: 8\nHandles from column B");
 
     // Only the first 150 data rows count for the choice of column.
-    std::vector<CellRow> late = {{t("Shot"), t("Date"), t("Notes")}};
+    std::vector<CellRow> late;
     for (int i = 0; i < 150; ++i) {
         late.push_back({t("abc"), empty, empty});
     }
     late.push_back({t("abc"), n(8), empty});
-    EXPECT_EQ(detect_handles_in_sheet(late, false).outcome, Outcome::no_handle_column);
+    EXPECT_EQ(detect_handles_in_sheet(late).outcome, Outcome::no_handle_column);
 }
 
 TEST(DetectHandles, FailureOutcome)

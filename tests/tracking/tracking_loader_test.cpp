@@ -25,6 +25,14 @@ protected:
         return load_tracking_dataframe(path, prefix_column);
     }
 
+    // The workbook of one sheet, written for a test that reads it more than one way.
+    std::filesystem::path write_rows(const std::vector<WorkbookRow>& rows)
+    {
+        const auto path = dir_.path() / ("list" + std::to_string(++count_) + ".xlsx");
+        fixtures::write_workbook(path, {{"Sheet1", rows}});
+        return path;
+    }
+
     TrackingTable load_rows(const std::vector<WorkbookRow>& rows,
                             std::optional<int> prefix_column = std::nullopt)
     {
@@ -211,6 +219,93 @@ TEST_F(TrackingLoader, ChoosesTheDateColumnByValuesWithoutAName)
     const TrackingTable header_only = load_rows({{s("Shot"), s("Handles")}});
     EXPECT_TRUE(header_only.rows.empty());
     EXPECT_FALSE(header_only.date_column);
+}
+
+// A VFX tracker's headings: only a column headed for handles holds them, and a deadline or an
+// estimate never holds the pull dates, whatever its values.
+TEST_F(TrackingLoader, TrackerHeadingsDecideHandlesAndPullDates)
+{
+    const std::vector<WorkbookCell> bids = {1.0, 2.0, 4.0, 5.0, 1.5, 6.0};
+    const std::vector<WorkbookCell> dates = {DateCell{2024, 3, 5}, DateCell{2024, 3, 12}};
+    const std::vector<WorkbookCell> handles = {s("8+8"), s("8+8")};
+    const std::string no_handles = "No handle data found.";
+    struct Case
+    {
+        const char* heading;
+        const std::vector<WorkbookCell>& values;
+        bool pull_dates;
+        std::string handle_line;
+    };
+    const Case cases[] = {
+        {"Bid (MDs)", bids, false, no_handles}, // man-days 1 to 6 are no handle lengths
+        {"MD", bids, false, no_handles},
+        {"Internal ETA", dates, false, no_handles}, // due dates are no pull dates
+        {"Client ETA", dates, false, no_handles},
+        {"Due Date", dates, false, no_handles},
+        {"Delivery", dates, false, no_handles},
+        {"Pull Date", dates, true, no_handles},
+        {"Turnover Date", dates, true, no_handles},
+        {"Handles", handles, false,
+         "Common handle length detected: 8+8\nHandles from column B 'Handles'"},
+        {"Hdl", handles, false, "Common handle length detected: 8+8\nHandles from column B 'Hdl'"},
+        {"Head/Tail", handles, false,
+         "Common handle length detected: 8+8\nHandles from column B 'Head/Tail'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.heading);
+        std::vector<WorkbookRow> rows = {{s("Shot Name"), s(c.heading)}};
+        for (std::size_t i = 0; i < c.values.size(); ++i) {
+            rows.push_back({s("ab_010_00") + std::to_string(10 + i), c.values[i]});
+        }
+        const auto path = write_rows(rows);
+        const TrackingTable table = load_tracking_dataframe(path, std::nullopt);
+        EXPECT_EQ(table.header_row, 1);
+        EXPECT_EQ(column_name(table, table.date_column),
+                  c.pull_dates ? std::optional<std::string>(c.heading) : std::nullopt);
+        EXPECT_EQ(detect_handles(path).handle_info, c.handle_line);
+    }
+
+    // The real tracker: shot names, man-day bids and two ETAs; no handles, no pull dates.
+    const auto tracker = write_rows({
+        {s("Show Name"), s("Shot Name"), s("Shot Tag"), s("Bid (MDs)"), s("Internal ETA"),
+         s("Client ETA")},
+        {s("show"), s("ab_010_0010"), s("Roto"), 2.0, DateCell{2024, 4, 2}, DateCell{2024, 4, 9}},
+        {s("show"), s("ab_010_0020"), s("Comp"), 1.5, DateCell{2024, 4, 3}, DateCell{2024, 4, 10}},
+    });
+    const TrackingTable table = load_tracking_dataframe(tracker, std::nullopt);
+    EXPECT_EQ(column_name(table, table.shot_column), "Shot Name");
+    EXPECT_FALSE(table.date_column);
+    EXPECT_EQ(detect_handles(tracker).handle_info, no_handles);
+}
+
+// A header under a title block, below the first 15 rows, is not read as the header; a row down
+// to row 50 that would be one is named, so the person can move it up.
+TEST_F(TrackingLoader, NamesAHeaderRowBelowTheFirstFifteen)
+{
+    const struct
+    {
+        int row;
+        std::optional<int> named;
+    } cases[] = {{16, 16}, {20, 20}, {49, 49}, {50, 50}, {51, std::nullopt}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        std::vector<WorkbookRow> rows(static_cast<std::size_t>(c.row - 1), {s("Legend")});
+        rows.push_back({s("Shot Name"), s("Handles"), s("Pull Date")});
+        rows.push_back({s("ab_010_0010"), s("8+8"), s("12-03-2024")});
+        const TrackingTable table = load_rows(rows);
+        EXPECT_FALSE(table.header_row); // read as today: without a header
+        EXPECT_EQ(table.deep_header_row, c.named);
+    }
+    // A header among the first rows is read, and nothing below it is named.
+    std::vector<WorkbookRow> rows(14, {s("Legend")});
+    rows.push_back({s("Shot Name"), s("Handles")});
+    rows.resize(30, {s("ab_010_0010"), s("8")});
+    rows.push_back({s("Pull Date")});
+    const TrackingTable found = load_rows(rows);
+    EXPECT_EQ(found.header_row, 15);
+    EXPECT_FALSE(found.deep_header_row);
+    EXPECT_EQ(deep_header_text(20), "The header row is row 20, below the first 15 rows: delete "
+                                    "the title rows above it or move it up");
 }
 
 TEST_F(TrackingLoader, TakesTheShotColumnFromThePrefixColumn)

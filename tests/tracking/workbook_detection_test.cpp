@@ -34,7 +34,7 @@ TEST(WorkbookDetection, ReadTheSheetsTheirRulesName)
         {"prefix reads the first sheet even beside Pulls; handles read Pulls",
          {{"Overview", overview}, {"Pulls", pulls}},
          std::nullopt,
-         "Multiple handle lengths detected: 8, 12"},
+         "Multiple handle lengths detected: 8, 12\nHandles from column B 'Handles'"},
         {"a sheet named pulls is not the Pulls sheet for handle detection",
          {{"Overview", overview}, {"pulls", pulls}},
          std::nullopt,
@@ -42,7 +42,7 @@ TEST(WorkbookDetection, ReadTheSheetsTheirRulesName)
         {"one sheet serves both",
          {{"Sheet1", pulls}},
          DetectedPrefix{"abc", 0},
-         "Multiple handle lengths detected: 8, 12"},
+         "Multiple handle lengths detected: 8, 12\nHandles from column B 'Handles'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -4,14 +4,19 @@
 #include "tests/support/testdata.h"
 #include "tracking/tracking_table.h"
 #include "workbook/workbook.h"
+#include "workbook/workbook_format.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace platewise::workbook {
 namespace {
+
+using namespace std::string_literals;
 
 const CellValue m = Missing{};
 
@@ -151,6 +156,128 @@ TEST(CsvReader, BadOrHostileTextFailsClearly)
             const std::string message = e.what();
             EXPECT_EQ(message.rfind("Cannot read the workbook \"list.csv\": ", 0), 0u) << message;
             EXPECT_NE(message.find(c.expected), std::string::npos) << message;
+        }
+    }
+}
+
+// The bounds are checked on the bytes as they come, block by block: the block that passes one
+// is refused, and the file's rest is never read.
+TEST(TextListCheck, RefusesAtTheBlockThatPassesABound)
+{
+    constexpr std::size_t mib = std::size_t{1} << 20;
+    const std::string nul = "it is not a text list (it holds NUL bytes)";
+    const std::string long_field = "a field on line 1 is longer than 1048576 bytes";
+    const std::string many_lines = "it has more than 1048576 lines";
+    struct Case
+    {
+        const char* what;
+        std::vector<std::string> blocks;
+        std::optional<std::size_t> refused_at; // the block that throws; blocks.size(): finish()
+        std::string message;
+    };
+    const std::string lines(max_sheet_rows, '\n');
+    const Case cases[] = {
+        {"NUL bytes", {std::string(mib, '\0'), std::string(mib, '\0')}, 0, nul},
+        {"one NUL inside a line", {"Shot,Handles\nab_010,8\0\n"s}, 0, nul},
+        {"a single NUL byte is judged at the end", {"\0"s}, 1, nul},
+        {"UTF-16 holds NUL bytes in its characters",
+         {"\xFF\xFE"
+          "a\0,\0b\0\n\0"s},
+         {},
+         ""},
+        {"a byte-order mark split between blocks",
+         {"\xFF", "\xFE"
+                  "a\0"s},
+         {},
+         ""},
+        {"UTF-16 big-endian", {"\xFE\xFF\0a\0,\0b"s}, {}, ""},
+        {"no line end: refused four bounds in, whatever the encoding",
+         {std::string(mib, 'x'), std::string(mib, 'x'), std::string(mib, 'x'),
+          std::string(mib, 'x'), "x", std::string(mib, 'x')},
+         4,
+         long_field},
+        {"a quote opens no way past the bound",
+         {"\"" + std::string(4 * mib, 'x'), "x"},
+         1,
+         long_field},
+        {"the line is counted",
+         {"a\nb\r\nc\r", std::string(4 * mib + 1, 'x')},
+         1,
+         "a field on line 4 is longer than"},
+        {"delimiters end the run",
+         {std::string(4 * mib, 'x') + ";" + std::string(4 * mib, 'x')},
+         {},
+         ""},
+        {"one line more than a sheet has", {lines, "\n"}, 1, many_lines},
+        {"as many lines as a sheet has", {lines}, {}, ""},
+        {"CR LF is one line end, also split between blocks",
+         {lines.substr(1) + "\r", "\n"},
+         {},
+         ""},
+        // A quote may hold line ends: the full read counts those records.
+        {"lines after a quote are left to the full read", {"\"a\"", lines, "\n"}, {}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = "list.csv";
+        TextListCheck check(name, ReadLimits{});
+        std::optional<std::size_t> refused_at;
+        std::string message;
+        try {
+            for (std::size_t i = 0; i <= c.blocks.size(); ++i) {
+                refused_at = i;
+                if (i < c.blocks.size()) {
+                    check.feed(c.blocks[i]);
+                } else {
+                    check.finish();
+                }
+            }
+            refused_at.reset();
+        } catch (const Error& e) {
+            message = e.what();
+        }
+        EXPECT_EQ(refused_at, c.refused_at);
+        EXPECT_NE(message.find(c.message), std::string::npos) << message;
+    }
+}
+
+// A large file generated for the test (a sparse file: its holes read as NUL bytes) is refused as
+// no text list, as is a small one; one without a line end is refused by the field bound.
+TEST(TextListCheck, LargeFilesThatAreNoListsAreRefused)
+{
+    testing::TempDir dir;
+    const auto nul_file = dir.path() / "zeros.csv";
+    testing::write_all(nul_file, "");
+    std::filesystem::resize_file(nul_file, 300'000'000);
+    const auto small_nul_file = dir.path() / "small.tsv";
+    testing::write_all(small_nul_file, std::string(std::size_t{1} << 20, '\0'));
+    const auto no_line_end = dir.path() / "one_line.csv";
+    testing::write_all(no_line_end, std::string(std::size_t{6} << 20, 'x'));
+    const struct
+    {
+        std::filesystem::path file;
+        std::string message;
+    } cases[] = {
+        {nul_file, "Cannot read the workbook \"zeros.csv\": it is not a text list (it holds NUL "
+                   "bytes)"},
+        {small_nul_file, "Cannot read the workbook \"small.tsv\": it is not a text list (it holds "
+                         "NUL bytes)"},
+        {no_line_end, "Cannot read the workbook \"one_line.csv\": a field on line 1 is longer "
+                      "than 1048576 bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.filename().string());
+        try {
+            (void)Workbook::open(c.file);
+            ADD_FAILURE() << "no error";
+        } catch (const Error& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+        // The same bytes handed over whole are refused the same way.
+        if (std::filesystem::file_size(c.file) < (std::size_t{8} << 20)) {
+            EXPECT_THROW(
+                (void)Workbook::from_bytes(testing::read_all(c.file), c.file.filename().string()),
+                Error);
         }
     }
 }
