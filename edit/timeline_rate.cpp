@@ -81,6 +81,9 @@ void reapply_timeline_rate(SourceRead& rated, const SourceRead& source, const Ra
 {
     rated.frame_rate = choice ? std::optional<double>(choice->frame_rate) : source.frame_rate;
     rated.events.drop_frame = choice ? choice->drop_frame : source.events.drop_frame;
+    // A slip the detection passed over says why the detected rate is what it is; a chosen rate
+    // was not detected.
+    rated.events.rate_slip = choice ? std::nullopt : source.events.rate_slip;
     const bool relabel = choice && rated.positions.size() == rated.events.clips.size();
     for (std::size_t i = 0; i < rated.events.clips.size(); ++i) {
         Clip& clip = rated.events.clips[i];

@@ -347,6 +347,7 @@ void make_pairing(const PairingInputs& inputs, Pairing& pairing)
     std::vector<PairingRow> rows = std::move(pairing.rows);
     pairing = Pairing{};
     pairing.frame_rate = inputs.source.frame_rate;
+    pairing.rate_slip_note = edit::rate_slip_note(inputs.source).value_or(std::string());
     pairing.drop_frame = drop;
     pairing.marker_frame_rate = markers_frame_rate(clips);
     pairing.markers = inputs.flags.generate_markers;
@@ -636,6 +637,9 @@ int nominal_frames(double frame_rate)
 
 std::optional<std::string> rate_note(const Pairing& pairing)
 {
+    if (!pairing.rate_slip_note.empty()) {
+        return pairing.rate_slip_note;
+    }
     const double rate = pairing.frame_rate.value_or(edit::default_frame_rate);
     if (pairing.highest_frame_field < nominal_frames(rate)) {
         return std::nullopt;

@@ -197,6 +197,9 @@ struct Pairing
     std::optional<ListSlip> slip;   // in list order only
     std::size_t frames_beyond_rate = 0;
     int highest_frame_field = -1; // the largest frame field of any in or out; -1: none
+    // The detected rate's reason when one event's frame alone was beyond it and taken for a
+    // typing slip (edit::rate_slip_note); empty otherwise, and under a chosen rate.
+    std::string rate_slip_note;
 
     bool operator==(const Pairing&) const = default;
 };
@@ -248,7 +251,8 @@ std::string pairing_summary(const Pairing& pairing);
 int nominal_frames(double frame_rate);
 
 // The rate drop-down's note when some frame field is beyond the rate in use ("frames reach 29:
-// not 25 fps"); none otherwise.
+// not 25 fps"), or what decided the detected rate when one event alone reached past it
+// ("23.976 — frame 26 on event 10 alone is beyond it"); none otherwise.
 std::optional<std::string> rate_note(const Pairing& pairing);
 
 // The summary's first part alone: "Paired by shot code (57 of 59 list shots found in the

@@ -174,6 +174,18 @@ TEST(Pairing, RateNoteSaysHowFarTheFramesReach)
     EXPECT_EQ(rate_note(at_2997), std::nullopt);
     const Pairing at_24 = pair(edl_source({{"01:00:00:00", "01:00:06:24"}}, 24.0), {"a_010"});
     EXPECT_EQ(rate_note(at_24), "frames reach 24: not 24 fps");
+
+    // One event alone past the detected rate, taken for a typing slip: the note says what
+    // decided, and the event keeps its warning. A chosen rate was not detected: no such note.
+    SourceRead slipped =
+        edl_source({{"01:00:00:00", "01:00:06:23"}, {"01:00:06:23", "01:00:07:26"}}, 23.976);
+    slipped.events.rate_slip = edit::RateSlip{1, 26};
+    const Pairing with_slip = pair(slipped, {"a_010", "a_020"});
+    EXPECT_EQ(rate_note(with_slip), "23.976 \u2014 frame 26 on event 2 alone is beyond it");
+    EXPECT_TRUE(with_slip.rows[1].has(PairingWarning::frame_beyond_rate));
+    const SourceRead chosen =
+        edit::apply_timeline_rate(slipped, edit::rate_choice_from_argument("24"));
+    EXPECT_EQ(rate_note(pair(chosen, {"a_010", "a_020"})), "frames reach 26: not 24 fps");
 }
 
 // Ids as the selection hands them in: equal names, equal ids, counted from 0.
