@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -40,9 +41,10 @@ std::string generated_edl()
     char line[256];
     for (int i = 0; i < count; ++i) {
         const long long source = 3600LL * rate * (i % 20) + (i * 37) % 5000;
-        std::snprintf(line, sizeof line, "%06d  A%03dC%03d  V     C        %s %s %s %s\r\n", i + 1,
-                      i % 200, i % 997, timecode(source).c_str(), timecode(source + 48).c_str(),
-                      timecode(record_at(i)).c_str(), timecode(record_at(i) + 48).c_str());
+        std::snprintf(line, sizeof line, "%06d  A%03dC%03d_%06d  V     C        %s %s %s %s\r\n",
+                      i + 1, i % 200, i % 997, i * 7 % 1000000, timecode(source).c_str(),
+                      timecode(source + 48).c_str(), timecode(record_at(i)).c_str(),
+                      timecode(record_at(i) + 48).c_str());
         text += line;
         std::snprintf(line, sizeof line, "* FROM CLIP NAME:  A%03dC%03d_210611_R2AB.MOV\r\n",
                       i % 200, i % 997);
@@ -160,12 +162,17 @@ BENCHMARK(BM_ReadEdl)->Unit(benchmark::kMillisecond);
 void read_markers(benchmark::State& state, const std::filesystem::path& path)
 {
     for (auto _ : state) {
-        const platewise::edit::MarkerFile file = platewise::edit::read_marker_file(path);
-        if (file.markers.size() != count) {
-            state.SkipWithError("wrong number of markers");
+        try {
+            const platewise::edit::MarkerFile file = platewise::edit::read_marker_file(path);
+            if (file.markers.size() != count) {
+                state.SkipWithError("wrong number of markers");
+                break;
+            }
+            benchmark::DoNotOptimize(file.markers.data());
+        } catch (const std::exception& e) {
+            state.SkipWithError(e.what());
             break;
         }
-        benchmark::DoNotOptimize(file.markers.data());
     }
 }
 
@@ -223,6 +230,7 @@ private:
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
+    (void)files(); // written before the clock runs
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double edl = reporter.seconds("BM_ReadEdl");

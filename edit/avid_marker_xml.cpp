@@ -180,7 +180,7 @@ private:
         }
         FileMarker marker;
         marker.line = static_cast<std::size_t>(line_number);
-        const std::string_view tc = text::trim_view(*place);
+        const std::string_view tc = trim_marker_text(*place);
         if (!tc.empty() && tc.size() <= 12 && std::all_of(tc.begin(), tc.end(), is_digit)) {
             marker.frame = std::stoll(std::string(tc));
         } else if (const std::optional<MarkerTimecode> read = read_marker_timecode(tc)) {
@@ -193,24 +193,24 @@ private:
             return;
         }
         if (const std::string* track = value("_ATN_CRM_TRK")) {
-            marker.track = text::trim(*track);
+            marker.track = std::string(trim_marker_text(*track));
         }
         const std::string* colour = value("_ATN_CRM_COLOR_EXTENDED");
         if (colour == nullptr || colour->empty()) {
             colour = value("_ATN_CRM_COLOR");
         }
         if (colour != nullptr) {
-            marker.colour = text::to_lower(text::trim_view(*colour));
+            marker.colour = text::to_lower(trim_marker_text(*colour));
         }
         if (const std::string* comment = value("_ATN_CRM_COM")) {
-            marker.comment = text::trim(*comment);
+            marker.comment = std::string(trim_marker_text(*comment));
         }
         const std::string* name = value("_ATN_CRM_MARKNAME");
         if (name == nullptr || name->empty()) {
             name = value("_ATN_CRM_USER");
         }
         if (name != nullptr) {
-            marker.name = text::trim(*name);
+            marker.name = std::string(trim_marker_text(*name));
         }
         if (file_.markers.size() >= max_markers) {
             fail("holds more than " + std::to_string(max_markers) + " markers");

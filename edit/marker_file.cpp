@@ -62,6 +62,37 @@ bool is_digit(char c)
     return c >= '0' && c <= '9';
 }
 
+bool ascii_space(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+} // namespace
+
+std::string_view trim_marker_text(std::string_view text)
+{
+    while (!text.empty() && ascii_space(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && ascii_space(text.back())) {
+        text.remove_suffix(1);
+    }
+    // Only text that starts or ends outside ASCII can hold Unicode white space there (a
+    // no-break space): the full rule looks at every character, so it is kept for those.
+    if (!text.empty() && ((static_cast<unsigned char>(text.front()) & 0x80) != 0 ||
+                          (static_cast<unsigned char>(text.back()) & 0x80) != 0)) {
+        return text::trim_view(text);
+    }
+    return text;
+}
+
+namespace {
+
+std::string trimmed(std::string_view text)
+{
+    return std::string(trim_marker_text(text));
+}
+
 bool all_digits(std::string_view text)
 {
     return !text.empty() && std::all_of(text.begin(), text.end(), is_digit);
@@ -111,7 +142,7 @@ std::string quoted(std::string_view text)
 
 std::optional<MarkerTimecode> read_marker_timecode(std::string_view field)
 {
-    field = text::trim_view(field);
+    field = trim_marker_text(field);
     std::array<std::string_view, 4> parts;
     std::size_t part = 0;
     std::size_t start = 0;
@@ -231,7 +262,7 @@ std::string joined_text(const std::vector<std::string_view>& fields,
             c = '\n';
         }
     }
-    return text::trim(out);
+    return trimmed(out);
 }
 
 void add_marker(MarkerFile& file, FileMarker marker, const std::string& display_name)
@@ -265,24 +296,22 @@ std::string timecode_or_fail(std::string_view field,
 std::size_t avid_trailing_fields(const std::vector<std::string_view>& fields)
 {
     const std::size_t n = fields.size();
-    if (n >= 8 && all_digits(text::trim_view(fields[n - 3])) &&
-        (text::trim_view(fields[n - 1]).empty() ||
-         is_avid_colour_word(text::trim_view(fields[n - 1])))) {
+    if (n >= 8 && all_digits(trim_marker_text(fields[n - 3])) &&
+        (trim_marker_text(fields[n - 1]).empty() ||
+         is_avid_colour_word(trim_marker_text(fields[n - 1])))) {
         return 3;
     }
-    if (n >= 6 && all_digits(text::trim_view(fields[n - 1]))) {
+    if (n >= 6 && all_digits(trim_marker_text(fields[n - 1]))) {
         return 1;
     }
     return 0;
 }
 
-MarkerFile parse_avid_text(std::string_view text, const std::string& display_name)
+void parse_avid_text(std::string_view text, const std::string& display_name, MarkerFile& file)
 {
-    MarkerFile file;
-    file.format = MarkerFileFormat::avid_text;
     Lines lines(text, display_name);
     while (const std::optional<std::string_view> line = lines.next()) {
-        if (text::trim_view(*line).empty()) {
+        if (trim_marker_text(*line).empty()) {
             continue;
         }
         const std::vector<std::string_view> fields = split_tabs(*line);
@@ -294,30 +323,36 @@ MarkerFile parse_avid_text(std::string_view text, const std::string& display_nam
         }
         FileMarker marker;
         marker.line = lines.number();
-        marker.name = text::trim(fields[0]);
+        marker.name = trimmed(fields[0]);
         marker.timecode = timecode_or_fail(fields[1], "timecode", marker.line, file, display_name);
-        marker.track = text::trim(fields[2]);
-        marker.colour = lower_ascii(text::trim_view(fields[3]));
+        marker.track = trimmed(fields[2]);
+        marker.colour = lower_ascii(trim_marker_text(fields[3]));
         const std::size_t trailing = avid_trailing_fields(fields);
         marker.comment = joined_text(fields, 4, fields.size() - trailing);
         if (trailing == 3) {
             // The 2024 layout's own colour word carries the new colours; the legacy field
             // holds the nearest of the eight.
-            const std::string_view extended = text::trim_view(fields.back());
+            const std::string_view extended = trim_marker_text(fields.back());
             if (!extended.empty()) {
                 marker.colour = lower_ascii(extended);
             }
         }
         add_marker(file, std::move(marker), display_name);
     }
-    return file;
 }
 
 // ---- Resolve marker EDL
 
-std::vector<std::string_view> split_words(std::string_view line)
+// The words of a line that may be an event line; none for a line that does not start with a
+// digit (after white space), which no event line does: notes are never split.
+std::vector<std::string_view> event_line_words(std::string_view line)
 {
     std::vector<std::string_view> words;
+    const std::string_view head = trim_marker_text(line.substr(0, 16));
+    if (head.empty() || !is_digit(head.front())) {
+        return words;
+    }
+    words.reserve(10);
     std::size_t pos = 0;
     while (pos < line.size()) {
         while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t')) {
@@ -375,7 +410,7 @@ void read_resolve_fields(std::string_view part, FileMarker& marker)
                 to = next;
             }
         }
-        return text::trim_view(part.substr(from, to - from));
+        return trim_marker_text(part.substr(from, to - from));
     };
     if (const std::optional<std::string_view> colour = field(resolve_colour_field)) {
         std::string_view word = *colour;
@@ -389,23 +424,21 @@ void read_resolve_fields(std::string_view part, FileMarker& marker)
     }
 }
 
-MarkerFile parse_resolve_edl(std::string_view text, const std::string& display_name)
+void parse_resolve_edl(std::string_view text, const std::string& display_name, MarkerFile& file)
 {
-    MarkerFile file;
-    file.format = MarkerFileFormat::resolve_edl;
     Lines lines(text, display_name);
     std::optional<FileMarker> open; // an event whose |C: |M: part has not come yet
     std::string note;
     const auto close = [&] {
         if (open) {
-            open->comment = text::trim(note);
+            open->comment = trimmed(note);
             add_marker(file, std::move(*open), display_name);
             open.reset();
         }
         note.clear();
     };
     while (const std::optional<std::string_view> line = lines.next()) {
-        const std::vector<std::string_view> words = split_words(*line);
+        const std::vector<std::string_view> words = event_line_words(*line);
         if (is_event_line(words)) {
             close();
             FileMarker marker;
@@ -443,7 +476,7 @@ MarkerFile parse_resolve_edl(std::string_view text, const std::string& display_n
             }
             continue;
         }
-        const std::string_view before = text::trim_view(line->substr(0, at));
+        const std::string_view before = trim_marker_text(line->substr(0, at));
         if (!before.empty()) {
             if (!note.empty()) {
                 note.push_back('\n');
@@ -454,26 +487,23 @@ MarkerFile parse_resolve_edl(std::string_view text, const std::string& display_n
         close();
     }
     close();
-    return file;
 }
 
 // ---- Premiere Pro
 
-MarkerFile parse_premiere_text(std::string_view text, const std::string& display_name)
+void parse_premiere_text(std::string_view text, const std::string& display_name, MarkerFile& file)
 {
-    MarkerFile file;
-    file.format = MarkerFileFormat::premiere_text;
     Lines lines(text, display_name);
     (void)lines.next(); // the header
     while (const std::optional<std::string_view> line = lines.next()) {
-        if (text::trim_view(*line).empty()) {
+        if (trim_marker_text(*line).empty()) {
             continue;
         }
         const std::vector<std::string_view> fields = split_tabs(*line);
         if (fields.size() == 1 && !file.markers.empty()) {
             // A line break typed into the description: the rest of it.
             std::string& description = file.markers.back().comment;
-            description.append("\n").append(text::trim_view(*line));
+            description.append("\n").append(trim_marker_text(*line));
             continue;
         }
         // In, Out and Duration are the first three timecodes in a row after the name: the
@@ -494,25 +524,26 @@ MarkerFile parse_premiere_text(std::string_view text, const std::string& display
         }
         FileMarker marker;
         marker.line = lines.number();
-        marker.name = text::trim(fields[0]);
+        marker.name = trimmed(fields[0]);
         marker.comment = joined_text(fields, 1, in);
         marker.timecode = timecode_or_fail(fields[in], "In", marker.line, file, display_name);
         add_marker(file, std::move(marker), display_name);
     }
-    return file;
 }
 
 // ---- decoding and the choice of format
 
+// The text as UTF-8: the bytes themselves when they are UTF-8 already (no copy of a long list),
+// else decoded into `owned`.
 struct DecodedMarkerText
 {
-    std::string text;
+    std::string_view text;
+    std::string owned;
     std::optional<std::string> encoding; // when not UTF-8
 };
 
-DecodedMarkerText decode(std::string_view bytes, const std::string& display_name)
+void decode(std::string_view bytes, const std::string& display_name, DecodedMarkerText& decoded)
 {
-    DecodedMarkerText decoded;
     if (bytes.starts_with(utf8_bom)) {
         bytes.remove_prefix(utf8_bom.size());
     } else if (bytes.starts_with(utf16le_bom) || bytes.starts_with(utf16be_bom)) {
@@ -527,11 +558,27 @@ DecodedMarkerText decode(std::string_view bytes, const std::string& display_name
         }
     }
     if (!decoded.encoding) {
-        decoded.text.assign(bytes);
-        return decoded;
+        decoded.text = bytes;
+        return;
     }
-    decoded.text = decode_strictly(bytes, *decoded.encoding, display_name);
-    return decoded;
+    decoded.owned = decode_strictly(bytes, *decoded.encoding, display_name);
+    decoded.text = decoded.owned;
+}
+
+// Room for the markers a text of this format may hold, counted cheaply (one marker a line, or
+// one a |C: field), so a long list is not copied as its vector grows.
+std::size_t expected_markers(std::string_view text, MarkerFileFormat format)
+{
+    std::size_t count = 0;
+    if (format == MarkerFileFormat::resolve_edl) {
+        for (std::size_t at = text.find(resolve_colour_field); at != std::string_view::npos;
+             at = text.find(resolve_colour_field, at + 1)) {
+            ++count;
+        }
+    } else if (format != MarkerFileFormat::avid_xml) {
+        count = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+    }
+    return std::min(count, max_markers);
 }
 
 std::string_view first_non_empty_line(std::string_view text)
@@ -543,7 +590,7 @@ std::string_view first_non_empty_line(std::string_view text)
             end = text.size();
         }
         const std::string_view line = text.substr(pos, end - pos);
-        if (!text::trim_view(line).empty()) {
+        if (!trim_marker_text(line).empty()) {
             return line.substr(0, max_marker_line_length);
         }
         pos = end + 1;
@@ -585,7 +632,7 @@ const char* format_label(MarkerFileFormat format)
 
 bool is_sound_track(std::string_view track)
 {
-    track = text::trim_view(track);
+    track = trim_marker_text(track);
     return track.size() >= 2 && (track[0] == 'A' || track[0] == 'a') && all_digits(track.substr(1));
 }
 
@@ -609,14 +656,14 @@ std::optional<MarkerFileFormat> sniff_marker_format(std::string_view text)
         text.remove_prefix(utf8_bom.size());
     }
     const std::string_view first = first_non_empty_line(text);
-    const std::string_view trimmed = text::trim_view(first);
+    const std::string_view trimmed = trim_marker_text(first);
     if (trimmed.starts_with("<")) {
         return MarkerFileFormat::avid_xml;
     }
     if (first.starts_with(premiere_header)) {
         return MarkerFileFormat::premiere_text;
     }
-    const std::vector<std::string_view> words = split_words(first);
+    const std::vector<std::string_view> words = event_line_words(first);
     if (trimmed.starts_with("TITLE:") || trimmed.starts_with("FCM:") || is_event_line(words)) {
         return MarkerFileFormat::resolve_edl;
     }
@@ -633,31 +680,35 @@ MarkerFile read_marker_text(std::string_view bytes, const std::string& display_n
         fail(display_name, "is larger than " + std::to_string(max_marker_file_size >> 20) +
                                " MiB, too large for a marker file");
     }
-    DecodedMarkerText decoded = decode(bytes, display_name);
-    const std::optional<MarkerFileFormat> format = sniff_marker_format(decoded.text);
+    DecodedMarkerText decoded;
+    decode(bytes, display_name, decoded);
+    const std::string_view text = decoded.text;
+    const std::optional<MarkerFileFormat> format = sniff_marker_format(text);
     if (!format) {
         fail(display_name, "is no marker file: neither an Avid marker list (text or XML), a "
                            "Resolve marker EDL nor a Premiere marker export");
     }
     MarkerFile file;
+    file.format = *format;
+    file.markers.reserve(expected_markers(text, *format));
     switch (*format) {
     case MarkerFileFormat::avid_text:
-        file = parse_avid_text(decoded.text, display_name);
+        parse_avid_text(text, display_name, file);
         break;
     case MarkerFileFormat::avid_xml:
-        file = parse_avid_marker_xml(decoded.text, display_name);
+        file = parse_avid_marker_xml(text, display_name);
         break;
     case MarkerFileFormat::resolve_edl:
-        if (decoded.text.find(resolve_name_field) == std::string::npos &&
-            decoded.text.find(resolve_colour_field) == std::string::npos) {
+        if (text.find(resolve_name_field) == std::string_view::npos &&
+            text.find(resolve_colour_field) == std::string_view::npos) {
             // An edit list chosen here by mistake: its events are no markers.
             fail(display_name, "is an EDL without markers (no |C: or |M: fields): choose it as "
                                "the source, and a marker file here");
         }
-        file = parse_resolve_edl(decoded.text, display_name);
+        parse_resolve_edl(text, display_name, file);
         break;
     case MarkerFileFormat::premiere_text:
-        file = parse_premiere_text(decoded.text, display_name);
+        parse_premiere_text(text, display_name, file);
         break;
     }
     file.encoding = std::move(decoded.encoding);

@@ -22,9 +22,10 @@
 
 namespace platewise::edit {
 
-// The bounds every marker file is read within. No real marker list comes near them; they keep a
-// wrong or hostile file from taking the memory of the machine.
-inline constexpr std::uint64_t max_marker_file_size = 64ULL * 1024 * 1024;
+// The bounds every marker file is read within. No real marker list comes near them (the XML
+// form spends about a kilobyte a marker, so 100,000 markers take 100 MiB); they keep a wrong or
+// hostile file from taking the memory of the machine.
+inline constexpr std::uint64_t max_marker_file_size = 256ULL * 1024 * 1024;
 inline constexpr std::size_t max_marker_line_length = 64 * 1024; // also one XML text
 inline constexpr std::size_t max_markers = 1'000'000;
 
@@ -79,6 +80,10 @@ struct MarkerTimecode
 // Four groups of digits joined by ":", ";" or "." (hours one to three digits, minutes and
 // seconds two, frames two or three); none for anything else, a letter or a sign included.
 std::optional<MarkerTimecode> read_marker_timecode(std::string_view field);
+
+// The text without white space at either end; ASCII white space is looked for quickly, the
+// Unicode kinds only at an end that is not ASCII.
+std::string_view trim_marker_text(std::string_view text);
 
 // Whether a marker's track is a sound track (A1, A12): such markers name no picture.
 bool is_sound_track(std::string_view track);

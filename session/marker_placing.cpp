@@ -247,11 +247,10 @@ std::string hour_offset_question(int hours)
 MarkerShift hour_shift(int hours)
 {
     const int size = std::abs(hours);
-    std::string label = std::to_string(size);
-    if (label.size() < 2) {
-        label.insert(0, "0");
-    }
-    return MarkerShift{hours < 0, label + ":00:00:00"};
+    // Built by appending: GCC 12 warns falsely (-Wrestrict) on inserting into a short string.
+    std::string label(size < 10 ? "0" : "");
+    label.append(std::to_string(size)).append(":00:00:00");
+    return MarkerShift{hours < 0, label};
 }
 
 } // namespace platewise::session

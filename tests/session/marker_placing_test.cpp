@@ -143,6 +143,18 @@ TEST(MarkerPlacing, GivesPlacedTextsAfterTheLocAndCountsWhatWasPassedOver)
     EXPECT_EQ(codes.events[1].name, 2U);
     EXPECT_EQ(codes.events[1].other, no_shot_name);
 
+    const OrderedMap no_handles;
+    const OrderedMapIndex index(no_handles);
+    const exporting::MarkerFlags flags = exporting::compute_marker_flags(0, "Red", 0, 0);
+    const std::vector<std::string> list = {"ABC_010_0010", "ABC_010_0020", "ABC_010_0030"};
+    PairingInputs inputs{source, list, false, index, flags, no_handles};
+    inputs.pair_by = PairBy::code;
+    const Pairing pairing = make_pairing(inputs);
+    EXPECT_EQ(pairing.rows[0].shot, "ABC_010_0010");
+    EXPECT_EQ(pairing.rows[0].notes(), "two shot codes (ABC_010_0010, ABC_010_0020)");
+    EXPECT_EQ(pairing.rows[1].code_source, CodeKind::marker_file);
+    EXPECT_EQ(pairing.rows[1].code_text, "ABC_010_0030");
+
     // Placing again (another shift, another file) replaces what the last placing gave.
     (void)place_markers(source, avid_list({}), "m.txt", {});
     EXPECT_EQ(source.events.clips[0].codes.size(), 2U);
