@@ -1,5 +1,8 @@
 #include "edit/marker_file.h"
 
+#include "tests/support/files.h"
+#include "tests/support/testdata.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -260,6 +263,23 @@ TEST(MarkerFile, RefusesDamagedFilesNamingThem)
             const std::string message = e.what();
             EXPECT_TRUE(message.starts_with("markers.txt")) << message;
             EXPECT_NE(message.find(c.says), std::string::npos) << message;
+        }
+    }
+}
+
+TEST(MarkerFile, ReadsAFileAndNamesOneItCannotRead)
+{
+    const testing::TempDir dir;
+    const std::filesystem::path list = dir.path() / "reel1_markers.txt";
+    testing::write_all(list, "ann\t01:00:10:05\tV1\tred\tABC_010_0010\t1\n");
+    EXPECT_EQ(read_marker_file(list).markers.size(), 1U);
+    for (const std::filesystem::path& path : {dir.path() / "missing.txt", dir.path()}) {
+        SCOPED_TRACE(path.string());
+        try {
+            (void)read_marker_file(path);
+            ADD_FAILURE() << "no error";
+        } catch (const Error& e) {
+            EXPECT_NE(std::string(e.what()).find(path.string()), std::string::npos) << e.what();
         }
     }
 }
