@@ -30,6 +30,10 @@ struct ChangesArgs
     edit::RateChoice rate;
     session::PairBy pair_by = session::PairBy::automatic;
     std::optional<std::filesystem::path> csv;
+    // Each cut's marker file and the shift both are moved by.
+    std::optional<std::string> old_marker_file;
+    std::optional<std::string> new_marker_file;
+    std::optional<session::MarkerShift> marker_shift;
     bool json = false;
 };
 
@@ -51,6 +55,14 @@ ChangesArgs parse_changes_args(const std::vector<std::string>& args)
             "--pair-by",
             [&](const std::string& value) { parsed.pair_by = parse_pair_by_argument(value); }),
         value_option("--csv", [&](const std::string& value) { parsed.csv = value; }),
+        value_option("--old-marker-file",
+                     [&](const std::string& value) { parsed.old_marker_file = value; }),
+        value_option("--new-marker-file",
+                     [&](const std::string& value) { parsed.new_marker_file = value; }),
+        value_option("--marker-shift",
+                     [&](const std::string& value) {
+                         parsed.marker_shift = parse_marker_shift_argument(value);
+                     }),
         flag_option("--json", [&] { parsed.json = true; }),
     };
     syntax.missing_required = "changes needs --tracking, --old and --new";
@@ -61,6 +73,9 @@ ChangesArgs parse_changes_args(const std::vector<std::string>& args)
     syntax.unknown_option = unknown;
     syntax.extra_operand = unknown;
     read_arguments(args, syntax);
+    if (parsed.marker_shift && !parsed.old_marker_file && !parsed.new_marker_file) {
+        throw UsageError("--marker-shift needs --old-marker-file or --new-marker-file");
+    }
     return parsed;
 }
 
@@ -159,11 +174,20 @@ int run_changes(const std::vector<std::string>& args, std::ostream& out, std::os
     model.excel_file_chosen(parsed.tracking);
     apply_prefix_and_date(model, parsed.prefix, parsed.date);
     model.source_file_chosen(parsed.new_cut);
+    if (parsed.marker_shift) {
+        model.marker_shift_chosen(parsed.marker_shift);
+    }
+    if (parsed.new_marker_file) {
+        model.marker_file_chosen(*parsed.new_marker_file);
+    }
     if (parsed.rate) {
         model.choose_timeline_rate(parsed.rate);
     }
     if (parsed.pair_by != session::PairBy::automatic) {
         model.choose_pair_by(parsed.pair_by);
+    }
+    if (parsed.old_marker_file) {
+        model.earlier_marker_file_chosen(*parsed.old_marker_file);
     }
     model.earlier_cut_chosen(parsed.old_cut);
 

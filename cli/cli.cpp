@@ -22,18 +22,24 @@ constexpr const char* usage_text =
     "         [--no-detect-prefix] [--no-auto-date-filter] [--date DD-MM-YYYY | --date all]\n"
     "         [--handle-suffix | --no-handle-suffix] [--markers COLOUR] [--no-group] [--log]\n"
     "         [--avid-markers AVIDCOLOUR] [--srt] [--srt-start TIMECODE]\n"
-    "         [--rate RATE] [--pair-by MODE] [--force] [--json]\n"
+    "         [--rate RATE] [--pair-by MODE] [--marker-file FILE [--marker-shift SHIFT]]\n"
+    "         [--force] [--json]\n"
     "  pair --tracking WORKBOOK --source FILE [--prefix TEXT] [--no-detect-prefix]\n"
     "       [--no-auto-date-filter] [--date DD-MM-YYYY | --date all]\n"
     "       [--handle-suffix | --no-handle-suffix] [--markers COLOUR] [--no-group]\n"
-    "       [--rate RATE] [--pair-by MODE] [--json]\n"
+    "       [--rate RATE] [--pair-by MODE] [--marker-file FILE [--marker-shift SHIFT]]\n"
+    "       [--json]\n"
     "  changes --tracking WORKBOOK --old OLD --new NEW [--prefix TEXT] [--no-detect-prefix]\n"
     "          [--no-auto-date-filter] [--date DD-MM-YYYY | --date all] [--rate RATE]\n"
-    "          [--pair-by MODE] [--csv FILE] [--json]\n"
+    "          [--pair-by MODE] [--old-marker-file FILE] [--new-marker-file FILE]\n"
+    "          [--marker-shift SHIFT] [--csv FILE] [--json]\n"
     "\n"
     "RATE: auto, 23.976, 24, 25, 29.97, 29.97df, 30, 50, 59.94, 59.94df or 60\n"
     "MODE: auto (by shot code when half of the list's shots are found as codes), order or code\n"
-    "AVIDCOLOUR: red, green, blue, cyan, magenta, yellow, black, white or group\n";
+    "AVIDCOLOUR: red, green, blue, cyan, magenta, yellow, black, white or group\n"
+    "FILE after --marker-file: an Avid marker list (text or XML), a Resolve marker EDL or a\n"
+    "Premiere marker export, told apart by content\n"
+    "SHIFT: +HH:MM:SS:FF or -HH:MM:SS:FF, added to every marker's timecode\n";
 
 } // namespace
 

@@ -37,6 +37,15 @@ session::PairBy parse_pair_by_argument(const std::string& text)
     throw UsageError("--pair-by takes auto, order or code, not " + text);
 }
 
+session::MarkerShift parse_marker_shift_argument(const std::string& text)
+{
+    const std::optional<session::MarkerShift> shift = session::marker_shift_from_text(text);
+    if (!shift || (!text.starts_with('+') && !text.starts_with('-'))) {
+        throw UsageError("--marker-shift takes +HH:MM:SS:FF or -HH:MM:SS:FF, not " + text);
+    }
+    return *shift;
+}
+
 ModelledArgs parse_modelled_args(const std::vector<std::string>& args,
                                  const std::string& command,
                                  bool with_output)
@@ -64,6 +73,12 @@ ModelledArgs parse_modelled_args(const std::vector<std::string>& args,
         value_option(
             "--pair-by",
             [&](const std::string& value) { parsed.pair_by = parse_pair_by_argument(value); }),
+        value_option("--marker-file",
+                     [&](const std::string& value) { parsed.marker_file = value; }),
+        value_option("--marker-shift",
+                     [&](const std::string& value) {
+                         parsed.marker_shift = parse_marker_shift_argument(value);
+                     }),
     };
     if (with_output) {
         syntax.options.push_back(
@@ -98,6 +113,10 @@ ModelledArgs parse_modelled_args(const std::vector<std::string>& args,
     syntax.unknown_option = unknown;
     syntax.extra_operand = unknown;
     read_arguments(args, syntax);
+    if (parsed.marker_shift && !parsed.marker_file) {
+        // A shift of no markers would be accepted and silently do nothing.
+        throw UsageError("--marker-shift needs --marker-file");
+    }
     if (parsed.srt_start && !parsed.srt) {
         // Without the captions the start would be set and silently never used.
         throw UsageError("--srt-start needs --srt");
@@ -116,6 +135,12 @@ void apply_modelled_actions(session::AppModel& model, const ModelledArgs& args)
 {
     const session::AppState& state = model.state();
     model.source_file_chosen(args.source);
+    if (args.marker_file) {
+        if (args.marker_shift) {
+            model.marker_shift_chosen(args.marker_shift);
+        }
+        model.marker_file_chosen(*args.marker_file);
+    }
     if (args.rate) {
         model.choose_timeline_rate(args.rate);
     }

@@ -147,18 +147,26 @@ struct ModelledArgs
     edit::RateChoice rate;
     std::string rate_argument = edit::auto_rate_argument;
     session::PairBy pair_by = session::PairBy::automatic;
+    // The marker file beside the source and the shift its markers are moved by.
+    std::optional<std::string> marker_file;
+    std::optional<session::MarkerShift> marker_shift;
     bool json = false;
 };
+
+// The --marker-shift argument: "+HH:MM:SS:FF" or "-HH:MM:SS:FF"; throws UsageError for any
+// other text.
+session::MarkerShift parse_marker_shift_argument(const std::string& text);
 
 // Reads the arguments of `command`; with_output: `export`, which also takes --out (required,
 // an existing folder), --log, --force, --avid-markers, --srt and --srt-start. Throws UsageError
 // for wrong arguments, among them an Avid colour outside the eight names and "group", a start
-// that is not HH:MM:SS:FF, and --srt-start without --srt.
+// that is not HH:MM:SS:FF, --srt-start without --srt and --marker-shift without --marker-file.
 ModelledArgs parse_modelled_args(const std::vector<std::string>& args,
                                  const std::string& command,
                                  bool with_output);
 
-// The window actions in the order a user takes them: choose the source, pick the timeline
+// The window actions in the order a user takes them: choose the source (and the marker file
+// beside it, moved by the shift), pick the timeline
 // rate, choose the workbook, type the prefix and set the date controls, pick how to pair (after
 // both files: choosing either sets it back to automatic), then the export options as clicked.
 void apply_modelled_actions(session::AppModel& model, const ModelledArgs& args);

@@ -20,14 +20,31 @@ using Json = nlohmann::ordered_json;
 // The title of the Pairing tab's own warnings (a slip of list order, a list the edit does not
 // name) when they are given as messages.
 constexpr const char* slip_message_title = "Pairing";
+// The title of the whole-hour offset of a marker file, given as a message.
+constexpr const char* marker_file_message_title = "Marker file";
 
 template <typename T> Json optional_json(const std::optional<T>& value)
 {
     return value ? Json(*value) : Json();
 }
 
+// What the marker file held: null without one.
+Json marker_file_json(const session::PairingState& view)
+{
+    if (!view.markers || !view.marker_counts) {
+        return Json();
+    }
+    const session::MarkerFileCounts& counts = *view.marker_counts;
+    return {{"file", view.markers->file.filename().string()},
+            {"format", edit::to_string(view.markers->markers.format)},
+            {"markers", counts.markers},
+            {"placed", counts.placed},
+            {"passed_over", counts.passed_over}};
+}
+
 void print_json(std::ostream& out,
                 const ModelledArgs& args,
+                const session::PairingState& view,
                 const session::Pairing& pairing,
                 const std::string& summary,
                 const std::vector<CollectedMessage>& messages)
@@ -61,6 +78,7 @@ void print_json(std::ostream& out,
         {"summary", summary},
         {"events", std::move(events)},
         {"unpaired_shots", pairing.unpaired_shots},
+        {"marker_file", marker_file_json(view)},
         {"messages", messages_json(messages)},
     };
     out << document.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
@@ -151,7 +169,11 @@ int run_pair(const std::vector<std::string>& args, std::ostream& out, std::ostre
             messages.push_back(
                 {"warning", slip_message_title, session::slip_sentence(*view.pairing.slip)});
         }
-        print_json(out, parsed, view.pairing, view.summary, messages);
+        if (view.marker_counts && view.marker_counts->hour_offset) {
+            messages.push_back({"warning", marker_file_message_title,
+                                session::hour_offset_question(*view.marker_counts->hour_offset)});
+        }
+        print_json(out, parsed, view, view.pairing, view.summary, messages);
     } else {
         print_text(out, view.pairing, view.summary);
     }

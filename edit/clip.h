@@ -13,22 +13,27 @@ namespace platewise::edit {
 // by code looks at them: a marker names its shot most surely, a reel name least.
 enum class CodeKind : std::uint8_t
 {
-    loc,     // a marker: an EDL "* LOC:" line's text, an AAF marker's comment
+    loc, // a marker: an EDL "* LOC:" line's text, an AAF marker's comment
+    // a marker of a marker file beside the edit (edit/marker_file.h), placed on the event by
+    // its timecode: after the edit's own markers, which were set in the cut itself
+    marker_file,
     clip,    // a clip name: EDL "* TO CLIP NAME:" / "* FROM CLIP NAME:", AAF mob and clip names
     comment, // any other comment line of an EDL event ("* SOURCE FILE: ...", "*079_XY_0010")
     reel,    // the EDL reel field
     cue,     // a text line of a SubCap cue
 };
 
-inline constexpr CodeKind code_kinds[] = {CodeKind::loc, CodeKind::clip, CodeKind::comment,
-                                          CodeKind::reel, CodeKind::cue};
+inline constexpr CodeKind code_kinds[] = {CodeKind::loc,     CodeKind::marker_file, CodeKind::clip,
+                                          CodeKind::comment, CodeKind::reel,        CodeKind::cue};
 
-// "loc", "clip", "comment", "reel", "cue": the command line's JSON values.
+// "loc", "marker_file", "clip", "comment", "reel", "cue": the command line's JSON values.
 inline const char* to_string(CodeKind kind)
 {
     switch (kind) {
     case CodeKind::loc:
         return "loc";
+    case CodeKind::marker_file:
+        return "marker_file";
     case CodeKind::clip:
         return "clip";
     case CodeKind::comment:
@@ -46,8 +51,8 @@ struct CodeText
 {
     CodeKind kind = CodeKind::comment;
     std::string text; // trimmed; for a marker its text after the timecode and colour
-    // Markers only: where the marker sits, as the EDL writes it ("1:00:01:00") or as the AAF
-    // reader labels its position; empty for other kinds.
+    // Markers only: where the marker sits, as the EDL writes it ("1:00:01:00"), as the AAF
+    // reader labels its position or as the marker file gives it; empty for other kinds.
     std::string timecode;
     std::string colour; // EDL markers: the colour word as written; empty when the line has none
 

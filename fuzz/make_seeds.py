@@ -128,6 +128,35 @@ put("fuzz_subcap", "cues.sub",
     "00:00:00:00 00:00:05:00\r\nab_010\r\n\r\n00:00:05:00 00:00:07:12\r\nab_020\r\n")
 put("fuzz_subcap", "latin1.sub", "00:00:00:00 00:00:05:00\nd\xe9j\xe0\n".encode("latin-1"))
 put("fuzz_subcap", "utf16.sub", "\ufeff00:00:00:00 00:00:05:00\nab\n".encode("utf-16-le"))
+put("fuzz_marker_file", "avid5.txt", "ann\t01:00:10:05\tV1\tred\tab_010\nann\t01:00:20:00\tA1\tblue\tx")
+put("fuzz_marker_file", "avid6.txt",
+    "ann\t01:00:10:05\tV1\tred\tab_010\rsky\t1\r\nann\t01:00:20:00\tV2\tred\tab\t020\t1\r\n")
+put("fuzz_marker_file", "avid8.txt",
+    "ann\t01:00:10;05\tV1\tred\tab_010\t1\tann\tforest\nann\t01:00:20;00\tTC1\tblue\tab\t25\t\t\n")
+put("fuzz_marker_file", "avid16.txt",
+    "\ufeffann\t01:00:10:05\tV1\tred\tab_010 caf\u00e9\t1\r\n".encode("utf-16-le"))
+put("fuzz_marker_file", "latin1.txt", "ann\t01:00:10:05\tV1\tred\tcaf\xe9\t1\n".encode("latin-1"))
+put("fuzz_marker_file", "avid.xml",
+    '<?xml version="1.0" encoding="UTF-8"?>\n'
+    '<!DOCTYPE Avid:StreamItems SYSTEM "AvidSettingsFile.dtd">\n'
+    '<Avid:StreamItems xmlns:Avid="http://www.avid.com"><Avid:XMLFileData>'
+    '<AvClass id="ATTR"><List id="OMFI:ATTR:AttrRefs">'
+    '<ListElem><AvProp id="ATTR" name="OMFI:ATTB:Name" type="string">_ATN_CRM_COM</AvProp>'
+    '<AvProp id="ATTR" name="OMFI:ATTB:StringAttribute" type="string">ab_010</AvProp></ListElem>'
+    '<ListElem><AvProp id="ATTR" name="OMFI:ATTB:Name" type="string">_ATN_CRM_TC</AvProp>'
+    '<AvProp id="ATTR" name="OMFI:ATTB:StringAttribute" type="string">01:00:10:05</AvProp></ListElem>'
+    '<ListElem><AvProp id="ATTR" name="OMFI:ATTB:Name" type="string">_ATN_CRM_TRK</AvProp>'
+    '<AvProp id="ATTR" name="OMFI:ATTB:StringAttribute" type="string">V1</AvProp></ListElem>'
+    '</List></AvClass></Avid:XMLFileData></Avid:StreamItems>\n')
+put("fuzz_marker_file", "resolve.edl",
+    "TITLE: R1\r\nFCM: NON-DROP FRAME\r\n\r\n"
+    "001  001      V     C        01:00:10:05 01:00:10:06 01:00:10:05 01:00:10:06  \r\n"
+    "sky\nroto |C:ResolveColorPurple |M:review |D:1\r\n\r\n"
+    "002  001      V     C        01:00:20:00 01:00:20:01 01:00:20:00 01:00:20:01  \r\n"
+    " |C:ResolveColorBlue |M:ab_020 |D:1\r\n")
+put("fuzz_marker_file", "premiere.txt",
+    "Marker Name\tDescription\tIn\tOut\tDuration\tMarker Type\t\n"
+    "ab_010\tsky\t01;00;10;05\t01;00;10;05\t00;00;00;00\tComment\t\n")
 put("fuzz_edl", "two.edl",
     "TITLE: CUT\r\nFCM: DROP FRAME\r\n"
     "001  AX  V  C  00:00:00:00 00:00:05:00 01:00:00:00 01:00:05:00\r\n"

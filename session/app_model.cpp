@@ -85,6 +85,12 @@ void AppModel::source_file_chosen(const std::filesystem::path& path)
     pairing.rate.reset(); // a new source starts from what its reader detects
     pairing.pair_by = PairBy::automatic;
     pairing.source.reset();
+    // A marker file belongs to the cut it was exported from.
+    pairing.marker_file.clear();
+    pairing.marker_shift.reset();
+    pairing.markers.reset();
+    pairing.marker_counts.reset();
+    pairing.marker_error.clear();
     preview_.source_changed();
     try {
         pairing.source = edit::read_source_events(path);
@@ -96,6 +102,67 @@ void AppModel::source_file_chosen(const std::filesystem::path& path)
         pairing.shows_list = false;
         ++pairing.revision;
     }
+}
+
+void AppModel::marker_file_chosen(const std::filesystem::path& path)
+{
+    state_.pairing.marker_file = path.string();
+    place_chosen_markers();
+}
+
+void AppModel::marker_file_cleared()
+{
+    state_.pairing.marker_file.clear();
+    state_.pairing.marker_shift.reset();
+    place_chosen_markers();
+}
+
+void AppModel::marker_shift_chosen(const std::optional<MarkerShift>& shift)
+{
+    state_.pairing.marker_shift = shift;
+    place_chosen_markers();
+}
+
+void AppModel::earlier_marker_file_chosen(const std::filesystem::path& path)
+{
+    state_.changes.old_marker_file = path.string();
+    if (!state_.changes.old_file.empty()) {
+        earlier_cut_chosen(state_.changes.old_file);
+    }
+}
+
+void AppModel::place_chosen_markers()
+{
+    PairingState& pairing = state_.pairing;
+    pairing.markers.reset();
+    pairing.marker_counts.reset();
+    pairing.marker_error.clear();
+    std::optional<edit::SourceRead>& compared = state_.changes.new_source;
+    if (pairing.source) {
+        try {
+            if (pairing.marker_file.empty()) {
+                remove_marker_codes(*pairing.source);
+            } else {
+                pairing.markers =
+                    place_marker_file(*pairing.source, std::filesystem::path(pairing.marker_file),
+                                      pairing.marker_shift);
+            }
+            if (compared) {
+                if (pairing.markers) {
+                    (void)place_markers(*compared, pairing.markers->markers, pairing.markers->file,
+                                        pairing.marker_shift);
+                } else {
+                    remove_marker_codes(*compared);
+                }
+            }
+        } catch (const std::exception& e) {
+            // Shown in the summary line, as an unreadable source is: no pairing without it.
+            remove_marker_codes(*pairing.source);
+            pairing.marker_error = e.what();
+        }
+    }
+    preview_.source_changed();
+    update_pairing();
 }
 
 void AppModel::choose_timeline_rate(const edit::RateChoice& choice)

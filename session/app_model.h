@@ -121,6 +121,17 @@ public:
     // The automatic entry's text as the automatic choice reads now: "Auto (shot codes)" or
     // "Auto (list order)"; plain "Auto" before there is a pairing to decide on.
     std::string auto_pair_by_label() const { return session::auto_pair_by_label(state_.pairing); }
+    // The marker file beside the source (the "Marker file" field): its markers are placed on
+    // the source's events and their texts become codes of kind marker_file. A file that cannot
+    // be read shows its message as the Pairing tab's summary. Choosing another source clears it.
+    void marker_file_chosen(const std::filesystem::path& path);
+    void marker_file_cleared();
+    // Moves every marker by this much first (none: not at all); the one-click answer to the
+    // whole-hour offset is hour_shift(offset).
+    void marker_shift_chosen(const std::optional<MarkerShift>& shift);
+    // The earlier cut's own marker file on the Changes tab (empty: none); the comparison is made
+    // again when an earlier cut is chosen.
+    void earlier_marker_file_chosen(const std::filesystem::path& path);
     // "Compare with Earlier Cut…": the source chooser, opening in the current source's folder;
     // a chosen path goes to earlier_cut_chosen.
     void compare_with_earlier_cut();
@@ -154,6 +165,9 @@ private:
     // Remakes the Pairing and Changes tabs; every action that changes what they show ends with
     // it. Never throws.
     void update_pairing() { preview_.update(state_); }
+    // Places the chosen marker file on the source (and on the current cut the Changes tab
+    // compares), or takes the last one's codes away; then remakes both tabs. Never throws.
+    void place_chosen_markers();
 
     Prompts& prompts_;
     AppHost& host_;

@@ -8,6 +8,7 @@
 #include "edit/timeline_rate.h"
 #include "prefs/preferences_manager.h"
 #include "session/change_list.h"
+#include "session/marker_placing.h"
 #include "session/pairing.h"
 #include "tracking/analysis_list.h"
 #include "workbook/cell_value.h"
@@ -76,6 +77,14 @@ struct PairingState
     edit::RateChoice rate;                  // none: Auto
     PairBy pair_by = PairBy::automatic;     // back to automatic with every new source or list
     Pairing pairing;
+    // The marker file beside the source (empty: none) and the shift chosen for it; what it gave,
+    // placed on `source` (its texts are among the events' codes) and counted against the
+    // selection; why it could not be read (then there is no list). A new source clears them.
+    std::string marker_file;
+    std::optional<MarkerShift> marker_shift;
+    std::optional<MarkerPlacing> markers;
+    std::optional<MarkerFileCounts> marker_counts;
+    std::string marker_error;
     // The summary line; a reader's or loader's message instead when there is no list.
     std::string summary = no_source_summary;
     bool shows_list = false;
@@ -90,6 +99,7 @@ inline constexpr const char* no_comparison_summary =
 struct ChangeState
 {
     std::string old_file;                       // empty: no earlier cut chosen
+    std::string old_marker_file;                // the earlier cut's marker file; empty: none
     std::optional<edit::SourceRead> old_source; // as read; none when unreadable
     // The current source read again with its source ranges, which the Pairing tab's read
     // leaves out (they cost a long list a second read's time).

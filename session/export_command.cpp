@@ -6,6 +6,7 @@
 #include "export/subcap.h"
 #include "session/date_controls.h"
 #include "session/export_steps.h"
+#include "session/marker_placing.h"
 #include "tracking/table_facts.h"
 
 #include <exception>
@@ -109,8 +110,14 @@ ExportOutcome ExportCommand::run_export(AppState& state)
     state.filtered_handle_groups = narrow_handle_groups(
         state.handle_groups, state.filter_date.has_value(), selection.handle_texts);
 
-    const edit::SourceRead source = edit::apply_timeline_rate(
-        edit::read_source_events(std::filesystem::path(state.source_file)), state.pairing.rate);
+    edit::SourceRead read = edit::read_source_events(std::filesystem::path(state.source_file));
+    if (!state.pairing.marker_file.empty()) {
+        // Read again with the source, as the Pairing tab placed it; a damaged file stops the
+        // export here, before anything is written.
+        (void)place_marker_file(read, std::filesystem::path(state.pairing.marker_file),
+                                state.pairing.marker_shift);
+    }
+    const edit::SourceRead source = edit::apply_timeline_rate(std::move(read), state.pairing.rate);
 
     // How this export pairs, as the Pairing tab shows it: the questions depend on it. The codes
     // are found in every mode, since list order is checked against them.

@@ -174,6 +174,8 @@ const char* code_source_label(edit::CodeKind kind, edit::SourceKind reader)
     switch (kind) {
     case edit::CodeKind::loc:
         return reader == edit::SourceKind::aaf ? "marker" : "LOC";
+    case edit::CodeKind::marker_file:
+        return "marker file";
     case edit::CodeKind::clip:
         return "clip name";
     case edit::CodeKind::comment:

@@ -61,7 +61,8 @@ CodeEvidence auto_code_evidence(std::size_t events,
                                 std::size_t list_shots_found);
 
 // Where a shot code was found, as the Pairing tab's "Code from" column says it: "LOC", "clip
-// name", "comment", "reel", "cue"; an AAF marker is a "marker".
+// name", "comment", "reel", "cue"; an AAF marker is a "marker", one from a marker file beside
+// the edit a "marker file".
 const char* code_source_label(edit::CodeKind kind, edit::SourceKind reader);
 
 // What may be wrong with one row, in the order the notes list them.

@@ -88,6 +88,18 @@ void pair_into(const AppState& state,
     make_pairing(inputs, into);
 }
 
+std::string with_marker_summary(const std::string& summary, const PairingState& view)
+{
+    if (!view.marker_counts) {
+        return summary;
+    }
+    std::string out = summary + " · " + marker_file_summary(*view.marker_counts);
+    if (view.marker_counts->hour_offset) {
+        out += " · " + hour_offset_question(*view.marker_counts->hour_offset);
+    }
+    return out;
+}
+
 void clear_comparison(AppState& state)
 {
     const std::uint64_t revision = state.changes.revision;
@@ -117,10 +129,19 @@ bool read_earlier_cut(AppState& state, const std::filesystem::path& path)
     changes.new_source.reset();
     try {
         changes.old_source = edit::read_source_events(path, edit::SourceRanges::read);
+        if (!changes.old_marker_file.empty()) {
+            (void)place_marker_file(*changes.old_source,
+                                    std::filesystem::path(changes.old_marker_file),
+                                    state.pairing.marker_shift);
+        }
         if (state.pairing.source) {
-            // The file the Pairing tab read, again with the source ranges.
+            // The file the Pairing tab read, again with the source ranges, and its markers.
             changes.new_source = edit::read_source_events(std::filesystem::path(state.source_file),
                                                           edit::SourceRanges::read);
+            if (const std::optional<MarkerPlacing>& markers = state.pairing.markers) {
+                (void)place_markers(*changes.new_source, markers->markers, markers->file,
+                                    state.pairing.marker_shift);
+            }
         }
     } catch (const std::exception& e) {
         changes.old_source.reset(); // the message on show is all the comparison has
@@ -166,6 +187,7 @@ const ShotCodes& PairingPreview::shot_codes(const AppState& state,
         memo.selection = shared;
     } else {
         memo.codes.reset(); // one set at a time
+        memo.marker_counts.reset();
         memo.codes = match_shot_codes(state.pairing.source->events.clips, selection.vfx_shotnames);
         memo.source_serial = source_serial_;
         memo.selection = shared;
@@ -206,6 +228,14 @@ void PairingPreview::update(AppState& state)
 {
     PairingState& view = state.pairing;
     ++view.revision;
+    if (view.source && !view.marker_error.empty()) {
+        // The marker file chosen for the source cannot be read: no pairing without it.
+        view.pairing = Pairing{};
+        view.summary = view.marker_error;
+        view.shows_list = false;
+        show_no_changes(state.changes, view.marker_error);
+        return;
+    }
     if (!view.source) {
         if (state.source_file.empty()) {
             view.summary = no_source_summary;
@@ -236,7 +266,16 @@ void PairingPreview::update(AppState& state)
         const ShotCodes& codes = shot_codes(state, shared_selection, chosen);
         pair_into(state, view.pairing, rated_source(view), chosen.vfx_shotnames, handles, groups,
                   &chosen, &codes);
-        view.summary = pairing_summary(view.pairing);
+        view.marker_counts.reset();
+        if (view.markers) {
+            // Counted once per source and selection, as the codes are.
+            if (!codes_memo_.marker_counts) {
+                codes_memo_.marker_counts =
+                    count_markers(*view.markers, *view.source, ShotNameIndex(chosen.vfx_shotnames));
+            }
+            view.marker_counts = codes_memo_.marker_counts;
+        }
+        view.summary = with_marker_summary(pairing_summary(view.pairing), view);
         view.shows_list = true;
         if (view.pairing.rows.empty()) {
             view.summary =
@@ -246,7 +285,8 @@ void PairingPreview::update(AppState& state)
             // Before a list is chosen no event can have a shot: that is the next step, not a
             // warning on every row.
             clear_warning(view.pairing, PairingWarning::no_shot);
-            view.summary = pairing_summary(view.pairing) + "\n" + choose_list_hint;
+            view.summary =
+                with_marker_summary(pairing_summary(view.pairing), view) + "\n" + choose_list_hint;
         }
         update_changes(state, chosen, handles, groups);
     } catch (const std::exception& e) {

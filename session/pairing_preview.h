@@ -65,6 +65,10 @@ void pair_into(const AppState& state,
 // or for an AAF composition what it lacks and what to export instead.
 std::string empty_source_text(const std::filesystem::path& file, edit::SourceKind reader);
 
+// The summary with what the marker file gave after it, when there is one: "... · marker file:
+// 195 markers, 191 placed, 4 passed over", and the whole-hour offset's question when found.
+std::string with_marker_summary(const std::string& summary, const PairingState& view);
+
 // A new source or tracking list: the comparison no longer holds (the Changes tab starts over).
 void clear_comparison(AppState& state);
 
@@ -131,6 +135,7 @@ private:
         std::uint64_t source_serial = 0;
         std::shared_ptr<const VfxSelection> selection; // none: made for no tracking list
         std::optional<ShotCodes> codes;
+        std::optional<MarkerFileCounts> marker_counts; // of the marker file, for these names
     };
     CodesMemo codes_memo_;
 };

@@ -253,6 +253,28 @@ std::span<const NameOccurrence> ShotNameScan::find(std::string_view text)
     return kept_;
 }
 
+namespace {
+
+// The first name the event's marker-file texts give that is not `name`, or none.
+std::uint32_t other_marker_file_name(ShotNameScan& scan,
+                                     const std::vector<edit::CodeText>& texts,
+                                     std::uint32_t name)
+{
+    for (const edit::CodeText& text : texts) {
+        if (text.kind != edit::CodeKind::marker_file) {
+            continue;
+        }
+        for (const NameOccurrence& occurrence : scan.find(text.text)) {
+            if (occurrence.name != name) {
+                return occurrence.name;
+            }
+        }
+    }
+    return no_shot_name;
+}
+
+} // namespace
+
 ShotCodes match_shot_codes(const std::vector<edit::Clip>& clips,
                            const std::vector<std::string>& names)
 {
@@ -291,6 +313,11 @@ ShotCodes match_shot_codes(const std::vector<edit::Clip>& clips, const ShotNameI
                 }
             }
             if (code.name != no_shot_name) {
+                if (kind == edit::CodeKind::loc && code.other == no_shot_name) {
+                    // A marker file beside the edit may contradict the edit's own LOC: the
+                    // edit's wins, and the other shot is kept to warn about.
+                    code.other = other_marker_file_name(scan, texts, code.name);
+                }
                 named[code.name] = true;
                 ++codes.coded_events;
                 break;

@@ -8,7 +8,9 @@
 //
 // An event's code comes from the first kind of text (in the order of edit::code_kinds) in which
 // any name occurs: the first name occurring there, in text order, is the event's shot; another
-// name occurring in the same kind is kept to warn about. Later kinds are not looked at.
+// name occurring in the same kind is kept to warn about. Later kinds are not looked at, except
+// that a LOC code is checked against the marker-file texts after it: a marker file naming
+// another shot there is kept to warn about too (the edit's own LOC wins).
 //
 // The cost grows with the texts' length, never with events times names: each text is scanned
 // once for the places a name could start (after a character that is not a letter or digit);

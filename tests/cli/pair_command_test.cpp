@@ -217,8 +217,10 @@ TEST_F(PairCommand, PairsByShotCodeWhenTheEditNamesTheShots)
     for (const auto& [key, value] : document.items()) {
         keys.push_back(key);
     }
-    EXPECT_EQ(keys, (std::vector<std::string>{"rate", "frame_rate", "drop_frame", "paired_by",
-                                              "summary", "events", "unpaired_shots", "messages"}));
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{"rate", "frame_rate", "drop_frame", "paired_by", "summary",
+                                        "events", "unpaired_shots", "marker_file", "messages"}));
+    EXPECT_TRUE(document["marker_file"].is_null()); // no marker file given
     EXPECT_EQ(document["paired_by"], "code");
     EXPECT_EQ(document["summary"],
               "Paired by shot code (2 of 3 list shots found in the edit) \u00b7 3 events \u00b7 "
