@@ -30,6 +30,11 @@ constexpr const char* usage_text =
     "  changes --tracking WORKBOOK --old OLD --new NEW [--prefix TEXT] [--no-detect-prefix]\n"
     "          [--no-auto-date-filter] [--date DD-MM-YYYY | --date all] [--rate RATE]\n"
     "          [--pair-by MODE] [--csv FILE] [--json]\n"
+    "  pulls --tracking WORKBOOK --source FILE --out DIR [--prefix TEXT] [--no-detect-prefix]\n"
+    "        [--no-auto-date-filter] [--date DD-MM-YYYY | --date all]\n"
+    "        [--handle-suffix | --no-handle-suffix] [--markers COLOUR] [--no-group]\n"
+    "        [--rate RATE] [--pair-by MODE] [--start-frame N] [--repull-from OLD] [--force]\n"
+    "        [--json]\n"
     "\n"
     "RATE: auto, 23.976, 24, 25, 29.97, 29.97df, 30, 50, 59.94, 59.94df or 60\n"
     "MODE: auto (by shot code when half of the list's shots are found as codes), order or code\n"
@@ -102,6 +107,9 @@ int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         }
         if (command == "changes") {
             return run_changes(rest, out, err);
+        }
+        if (command == "pulls") {
+            return run_pulls(rest, out, err);
         }
         if (command == "--help" || command == "-h" || command == "help") {
             out << usage_text;
