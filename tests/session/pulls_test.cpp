@@ -264,6 +264,55 @@ TEST(MakePulls, ShotsWithoutARangeTheLabelsCanHoldAreNotedNotCut)
     EXPECT_EQ(pulls[2].source_out, std::nullopt);
 }
 
+TEST(SelectRepulls, KeepsWhatNeedsAPullWithItsReasonAndNextVersion)
+{
+    const Cut old_cut = make_cut({
+        {"a_010", "01:00:00:00", "01:00:02:00", "A001", "10:00:10:00", "10:00:12:00", "A001C003"},
+        {"b_020", "01:00:02:00", "01:00:04:00", "B001", "20:00:10:00", "20:00:12:00", "B001C001"},
+        {"c_030", "01:00:04:00", "01:00:06:00", "C001", "05:00:10:00", "05:00:12:00", "C001C001"},
+        {"d_040", "01:00:06:00", "01:00:08:00", "D001", "06:00:10:00", "06:00:12:00", "D001C001"},
+    });
+    const Cut new_cut = make_cut({
+        // 20 frames more at the head, 8 of them inside the handles.
+        {"a_010", "01:00:00:00", "01:00:02:20", "A001", "10:00:09:05", "10:00:12:00", "A001C003"},
+        // Another take.
+        {"b_020", "01:00:02:20", "01:00:04:20", "B002", "21:00:10:00", "21:00:12:00", "B002C004"},
+        // Trimmed inside its handles: not pulled again.
+        {"c_030", "01:00:04:20", "01:00:06:16", "C001", "05:00:10:00", "05:00:11:21", "C001C001"},
+        // Three frames past the tail handle, and the list says v003 was the last.
+        {"d_040", "01:00:06:16", "01:00:08:24", "D001", "06:00:10:00", "06:00:12:08", "D001C001"},
+        {"e_050", "01:00:08:24", "01:00:09:24", "E001", "07:00:00:00", "07:00:01:00", "E001C001"},
+    });
+    const OrderedMap handles = {
+        {"a_010", "8"}, {"b_020", "8"}, {"c_030", "8"}, {"d_040", "l8 r5"}, {"e_050", "8"}};
+    const OrderedMapIndex index(handles);
+    const ChangeList changes =
+        compare_cuts({old_cut.pairing, old_cut.source}, {new_cut.pairing, new_cut.source}, index);
+    const OrderedMap versions = {{"d_040", "v003"}};
+    const OrderedMapIndex version_index(versions);
+    const std::vector<Pull> pulls = select_repulls(
+        make_pulls(new_cut.pairing, new_cut.source, index), changes, {}, &version_index);
+    struct Expected
+    {
+        const char* plate;
+        const char* reason;
+        const char* source_in;
+    };
+    const Expected expected[] = {
+        {"a_010_PL01_v002", "head short 12", "10:00:08:22"}, // the whole new range
+        {"b_020_PL01_v002", "other clip", "21:00:09:17"},
+        {"d_040_PL01_v004", "tail short 3", "06:00:09:17"},
+        {"e_050_PL01_v001", "new", "06:59:59:17"},
+    };
+    ASSERT_EQ(pulls.size(), std::size(expected));
+    for (std::size_t i = 0; i < pulls.size(); ++i) {
+        SCOPED_TRACE(expected[i].plate);
+        EXPECT_EQ(pulls[i].plate, expected[i].plate);
+        EXPECT_EQ(pulls[i].reason, expected[i].reason);
+        EXPECT_EQ(pulls[i].source_in, expected[i].source_in);
+    }
+}
+
 TEST(PlateName, FillsItsPlaceholders)
 {
     EXPECT_EQ(plate_name(default_plate_pattern, "ABC_010", 2, 3), "ABC_010_PL02_v003");
