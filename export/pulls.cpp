@@ -77,6 +77,7 @@ std::string ale_field(std::string_view text)
 std::string ale_text(const std::vector<const Pull*>& pulls, const AleHeading& heading)
 {
     std::string out;
+    out.reserve(256 + pulls.size() * 160); // one growth for the whole text, not a copy per doubling
     const auto line = [&](std::string_view text) { out.append(text).append(ale_line_end); };
     line("Heading");
     line("FIELD_DELIM\tTABS");
@@ -87,7 +88,10 @@ std::string ale_text(const std::vector<const Pull*>& pulls, const AleHeading& he
     line("Column");
     std::string columns;
     for (const char* column : ale_columns) {
-        columns += (columns.empty() ? "" : "\t") + std::string(column);
+        if (!columns.empty()) {
+            columns += '\t';
+        }
+        columns += column;
     }
     line(columns);
     line("");
@@ -284,7 +288,9 @@ std::string pulls_edl_text(std::string_view title, const std::vector<Pull>& pull
         clock.nominal = static_cast<int>(std::lround(first->frame_rate));
         clock.drop = first->drop_frame;
     }
-    std::string out = "TITLE: " + std::string(title) + "\n";
+    std::string out;
+    out.reserve(256 + pulls.size() * 320);
+    out.append("TITLE: ").append(title).push_back('\n');
     out += clock.drop ? "FCM: DROP FRAME\n" : "FCM: NON-DROP FRAME\n";
     out += '\n';
     long long record = clock.frames_of_hour();
@@ -311,9 +317,10 @@ std::string pulls_edl_text(std::string_view title, const std::vector<Pull>& pull
         if (reel.size() < 8) {
             reel.append(8 - reel.size(), ' ');
         }
-        out += event_number(++number) + "  " + reel + " V     C        ";
-        out += *pull.source_in + " " + *pull.source_out + " " + clock.label(record) + " " +
-               clock.label(record + length) + "\n";
+        out.append(event_number(++number)).append("  ").append(reel).append(" V     C        ");
+        out.append(*pull.source_in).append(" ").append(*pull.source_out).append(" ");
+        out.append(clock.label(record)).append(" ").append(clock.label(record + length));
+        out += '\n';
         if (pull.clip) {
             out += "* FROM CLIP NAME: " + *pull.clip + "\n";
         }
@@ -331,7 +338,9 @@ std::string pulls_edl_text(std::string_view title, const std::vector<Pull>& pull
 
 std::string pulls_csv_text(const std::vector<Pull>& pulls)
 {
-    std::string out = "\xEF\xBB\xBF"; // a spreadsheet reads the names as UTF-8 only with it
+    std::string out;
+    out.reserve(256 + pulls.size() * 200);
+    out += "\xEF\xBB\xBF"; // a spreadsheet reads the names as UTF-8 only with it
     for (std::size_t c = 0; c < std::size(pull_columns); ++c) {
         out += c == 0 ? "" : ",";
         out += pull_columns[c];

@@ -204,7 +204,9 @@ std::vector<Pull> make_pulls(const Pairing& pairing,
 {
     std::vector<Pull> pulls;
     const std::vector<ShotEvents> shots = shots_in_cut_order(pairing);
-    pulls.reserve(shots.size());
+    // A shot gets one pull per clip, so at most one per event: growing past a guess would copy
+    // every pull made so far.
+    pulls.reserve(pairing.rows.size());
     for (const ShotEvents& shot : shots) {
         const std::string* handle_text = handle_data.find(shot.shot);
         const Handles handles = parse_handles(handle_text);
