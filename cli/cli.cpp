@@ -33,9 +33,15 @@ constexpr const char* usage_text =
     "          [--no-auto-date-filter] [--date DD-MM-YYYY | --date all] [--rate RATE]\n"
     "          [--pair-by MODE] [--old-marker-file FILE] [--new-marker-file FILE]\n"
     "          [--marker-shift SHIFT] [--csv FILE] [--json]\n"
+    "  pulls --tracking WORKBOOK --source FILE --out DIR [--prefix TEXT] [--no-detect-prefix]\n"
+    "        [--no-auto-date-filter] [--date DD-MM-YYYY | --date all]\n"
+    "        [--handle-suffix | --no-handle-suffix] [--markers COLOUR] [--no-group]\n"
+    "        [--rate RATE] [--pair-by MODE] [--start-frame N] [--repull-from OLD] [--force]\n"
+    "        [--json]\n"
     "\n"
     "RATE: auto, 23.976, 24, 25, 29.97, 29.97df, 30, 50, 59.94, 59.94df or 60\n"
-    "MODE: auto (by shot code when half of the list's shots are found as codes), order or code\n"
+    "MODE: auto (by shot code when a tenth of the events or half of the list's shots name a\n"
+    "      list shot), order or code\n"
     "AVIDCOLOUR: red, green, blue, cyan, magenta, yellow, black, white or group\n"
     "FILE after --marker-file: an Avid marker list (text or XML), a Resolve marker EDL or a\n"
     "Premiere marker export, told apart by content\n"
@@ -108,6 +114,9 @@ int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         }
         if (command == "changes") {
             return run_changes(rest, out, err);
+        }
+        if (command == "pulls") {
+            return run_pulls(rest, out, err);
         }
         if (command == "--help" || command == "-h" || command == "help") {
             out << usage_text;

@@ -32,6 +32,7 @@ int run_analyse(const std::vector<std::string>& args, std::ostream& out, std::os
 int run_export(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 int run_pair(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 int run_changes(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+int run_pulls(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 // The message as the last line on standard error: every line break becomes one space.
 std::string one_line(std::string_view message);
