@@ -53,7 +53,36 @@ PairingTab::PairingTab(session::AppModel& model, QWidget* parent)
     setObjectName("pairing_tab");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(5, 5, 5, 5);
+    build_controls(layout);
 
+    summary_label_ = new QLabel(this);
+    summary_label_->setObjectName("pairing_summary");
+    summary_label_->setWordWrap(true);
+    layout->addWidget(summary_label_);
+
+    slip_label_ = new QLabel(this);
+    slip_label_->setObjectName("pairing_slip");
+    slip_label_->setWordWrap(true);
+    slip_label_->setTextFormat(Qt::RichText);
+    slip_label_->setTextInteractionFlags(Qt::LinksAccessibleByMouse |
+                                         Qt::LinksAccessibleByKeyboard);
+    slip_label_->hide();
+    connect(slip_label_, &QLabel::linkActivated, this, [this] { select_slip_event(); });
+    layout->addWidget(slip_label_);
+    build_table(layout);
+
+    connect(rate_dropdown_, &QComboBox::activated, this, [this](int index) { rate_picked(index); });
+    connect(only_notes_, &QCheckBox::toggled, this, [this](bool on) {
+        filter_->show_only_rows_with_notes(on);
+        table_->scrollToTop();
+    });
+    connect(pair_by_dropdown_, &QComboBox::activated, this,
+            [this](int index) { pair_by_picked(index); });
+    refresh();
+}
+
+void PairingTab::build_controls(QVBoxLayout* layout)
+{
     auto* rate_row = new QHBoxLayout();
     auto* rate_label = new QLabel("Timeline &rate:", this);
     rate_row->addWidget(rate_label);
@@ -105,22 +134,10 @@ PairingTab::PairingTab(session::AppModel& model, QWidget* parent)
     connect(compare_button_, &QPushButton::clicked, this, &PairingTab::compare_requested);
     view_row->addWidget(compare_button_);
     layout->addLayout(view_row);
+}
 
-    summary_label_ = new QLabel(this);
-    summary_label_->setObjectName("pairing_summary");
-    summary_label_->setWordWrap(true);
-    layout->addWidget(summary_label_);
-
-    slip_label_ = new QLabel(this);
-    slip_label_->setObjectName("pairing_slip");
-    slip_label_->setWordWrap(true);
-    slip_label_->setTextFormat(Qt::RichText);
-    slip_label_->setTextInteractionFlags(Qt::LinksAccessibleByMouse |
-                                         Qt::LinksAccessibleByKeyboard);
-    slip_label_->hide();
-    connect(slip_label_, &QLabel::linkActivated, this, [this] { select_slip_event(); });
-    layout->addWidget(slip_label_);
-
+void PairingTab::build_table(QVBoxLayout* layout)
+{
     list_model_ = new PairingModel(model_.state().pairing, this);
     filter_ = new RowsWithNotes(this);
     filter_->setSourceModel(list_model_);
@@ -161,15 +178,6 @@ PairingTab::PairingTab(session::AppModel& model, QWidget* parent)
     // of the keyboard's reach.
     table_->setTabKeyNavigation(false);
     layout->addWidget(table_, 1);
-
-    connect(rate_dropdown_, &QComboBox::activated, this, [this](int index) { rate_picked(index); });
-    connect(only_notes_, &QCheckBox::toggled, this, [this](bool on) {
-        filter_->show_only_rows_with_notes(on);
-        table_->scrollToTop();
-    });
-    connect(pair_by_dropdown_, &QComboBox::activated, this,
-            [this](int index) { pair_by_picked(index); });
-    refresh();
 }
 
 void PairingTab::rate_picked(int index)
@@ -373,8 +381,25 @@ void PairingTab::size_columns()
         frames = std::max(frames, width_of(QStringLiteral("00000 / list 00000")) + padding);
     }
 
-    // The shot column: the longest name and the longest cue of all rows, found by their length
-    // in bytes (no shaping) and measured once each.
+    const auto shot = static_cast<std::size_t>(PairingModel::shot_column);
+    widths[shot] = shot_column_width(widths, width_of);
+
+    const QScopedValueRollback sizing(sizing_columns_, true);
+    for (int column = 0; column < last; ++column) {
+        if (!table_->isColumnHidden(column)) {
+            table_->setColumnWidth(column, widths[static_cast<std::size_t>(column)]);
+        }
+    }
+    stretch_notes();
+}
+
+int PairingTab::shot_column_width(const std::vector<int>& widths,
+                                  const std::function<int(const QString&)>& width_of) const
+{
+    // The longest name and the longest cue of all rows, found by their length in bytes (no
+    // shaping) and measured once each.
+    const QFontMetrics metrics = table_->fontMetrics();
+    const int padding = 12;
     const std::vector<session::PairingRow>& pairing_rows = model_.state().pairing.pairing.rows;
     const std::string* longest_name = nullptr;
     const std::string* longest_cue = nullptr;
@@ -396,22 +421,14 @@ void PairingTab::size_columns()
     const int whole_name = std::max(widths[shot], measure(longest_name) + ellipsis);
     const int whole_cue = std::max(whole_name, measure(longest_cue));
     int others = 0;
-    for (int column = 0; column < last; ++column) {
-        if (static_cast<std::size_t>(column) != shot) {
-            others += widths[static_cast<std::size_t>(column)];
+    for (std::size_t column = 0; column + 1 < widths.size(); ++column) {
+        if (column != shot) {
+            others += widths[column];
         }
     }
     const int notes_least = metrics.horizontalAdvance("overlaps previous") + padding;
     const int room = table_->viewport()->width() - others - notes_least;
-    widths[shot] = std::max(whole_name, std::min(whole_cue, room));
-
-    const QScopedValueRollback sizing(sizing_columns_, true);
-    for (int column = 0; column < last; ++column) {
-        if (!table_->isColumnHidden(column)) {
-            table_->setColumnWidth(column, widths[static_cast<std::size_t>(column)]);
-        }
-    }
-    stretch_notes();
+    return std::max(whole_name, std::min(whole_cue, room));
 }
 
 void PairingTab::stretch_notes()

@@ -1,0 +1,216 @@
+#include "app/export_options.h"
+
+#include "app/form_widgets.h"
+#include "core/palette.h"
+#include "export/avid_markers.h"
+#include "session/edit_system_outputs.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace platewise::app {
+
+ExportOptions::ExportOptions(session::AppModel& model, QWidget* parent)
+    : QGroupBox(QStringLiteral("Export Files"), parent)
+    , model_(model)
+{
+    setObjectName(title());
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(10, 4, 10, 4);
+    layout->setSpacing(2);
+
+    handle_suffix_check_ = new QCheckBox("Add handle length as SubCap suffix", this);
+    handle_suffix_check_->setObjectName("handle_suffix_check");
+    // The SRT captions share the suffix's row: both are about the caption text.
+    auto* suffix_row = new QHBoxLayout();
+    suffix_row->setSpacing(0);
+    suffix_row->addWidget(handle_suffix_check_);
+    layout->addLayout(suffix_row);
+    build_marker_rows(layout);
+    build_edit_system_rows(suffix_row, layout);
+    connect_widgets();
+}
+
+void ExportOptions::build_marker_rows(QVBoxLayout* layout)
+{
+    auto* marker_row = new QHBoxLayout();
+    marker_row->setSpacing(0);
+    resolve_check_ = new QCheckBox("Export Resolve &Marker EDL", this);
+    resolve_check_->setObjectName("resolve_check");
+    color_label_ = make_label("Marker Color:", this);
+    color_label_->setObjectName("color_label");
+    color_dropdown_ = make_choose_only_dropdown("color_dropdown", 10, this);
+    for (const PaletteEntry& entry : marker_palette) {
+        color_dropdown_->addItem(entry.name);
+    }
+    marker_row->addWidget(resolve_check_);
+    marker_row->addSpacing(10);
+    marker_row->addWidget(color_label_);
+    marker_row->addSpacing(5);
+    marker_row->addWidget(color_dropdown_);
+    marker_row->addStretch(1);
+    layout->addLayout(marker_row);
+
+    auto* group_row = new QHBoxLayout();
+    group_row->setSpacing(0);
+    group_row->setContentsMargins(25, 0, 0, 0);
+    group_handles_check_ = new QCheckBox("Group multiple handle lengths as marker colors", this);
+    group_handles_check_->setObjectName("group_handles_check");
+    generate_log_check_ = new QCheckBox("Generate overview log", this);
+    generate_log_check_->setObjectName("generate_log_check");
+    group_row->addWidget(group_handles_check_);
+    group_row->addSpacing(10);
+    group_row->addWidget(generate_log_check_);
+    group_row->addStretch(1);
+    layout->addLayout(group_row);
+}
+
+void ExportOptions::build_edit_system_rows(QHBoxLayout* suffix_row, QVBoxLayout* layout)
+{
+    srt_check_ = new QCheckBox("SRT captions", this);
+    srt_check_->setObjectName("srt_check");
+    srt_start_label_ = make_label("Start:", this);
+    srt_start_label_->setObjectName("srt_start_label");
+    srt_start_entry_ = new QLineEdit(this);
+    srt_start_entry_->setObjectName("srt_start_entry");
+    srt_start_entry_->setFixedWidth(width_in_chars(srt_start_entry_, 11));
+    srt_start_entry_->setPlaceholderText("automatic");
+    srt_start_entry_->setToolTip(srt_start_tooltip);
+    srt_start_label_->setToolTip(srt_start_tooltip);
+    suffix_row->addSpacing(30);
+    suffix_row->addWidget(srt_check_);
+    suffix_row->addSpacing(10);
+    suffix_row->addWidget(srt_start_label_);
+    suffix_row->addSpacing(5);
+    suffix_row->addWidget(srt_start_entry_);
+    suffix_row->addStretch(1);
+
+    auto* avid_row = new QHBoxLayout();
+    avid_row->setSpacing(0);
+    avid_check_ = new QCheckBox("Avid marker list", this);
+    avid_check_->setObjectName("avid_check");
+    avid_color_label_ = make_label("Color:", this);
+    avid_color_label_->setObjectName("avid_color_label");
+    avid_color_dropdown_ = make_choose_only_dropdown("avid_color_dropdown", 14, this);
+    for (const char* name : avid_marker_colours) {
+        avid_color_dropdown_->addItem(name);
+    }
+    avid_color_dropdown_->addItem(avid_group_entry);
+    avid_row->addWidget(avid_check_);
+    avid_row->addSpacing(10);
+    avid_row->addWidget(avid_color_label_);
+    avid_row->addSpacing(5);
+    avid_row->addWidget(avid_color_dropdown_);
+    avid_row->addStretch(1);
+    layout->addLayout(avid_row);
+}
+
+void ExportOptions::connect_widgets()
+{
+    connect(handle_suffix_check_, &QCheckBox::clicked, this, [this](bool on) {
+        model_.handle_suffix_clicked(on);
+        emit changed();
+    });
+    connect(resolve_check_, &QCheckBox::clicked, this, [this](bool on) {
+        model_.resolve_markers_clicked(on);
+        emit changed();
+    });
+    connect(color_dropdown_, &QComboBox::activated, this, [this](int) {
+        model_.marker_color_picked(color_dropdown_->currentText().toStdString());
+        emit changed();
+    });
+    connect(group_handles_check_, &QCheckBox::clicked, this, [this](bool on) {
+        model_.group_handles_clicked(on);
+        emit changed();
+    });
+    connect(generate_log_check_, &QCheckBox::clicked, this,
+            [this](bool on) { model_.generate_log_clicked(on); });
+    connect_edit_system_widgets();
+}
+
+void ExportOptions::connect_edit_system_widgets()
+{
+    connect(avid_check_, &QCheckBox::clicked, this, [this](bool on) {
+        model_.avid_markers_clicked(on);
+        emit edit_system_options_changed();
+        emit changed();
+    });
+    connect(avid_color_dropdown_, &QComboBox::activated, this, [this](int index) {
+        const bool group = avid_color_dropdown_->itemText(index) == avid_group_entry;
+        model_.avid_marker_color_picked(group
+                                            ? session::avid_colour_group
+                                            : avid_color_dropdown_->itemText(index).toStdString());
+        emit edit_system_options_changed();
+        emit changed();
+    });
+    connect(srt_check_, &QCheckBox::clicked, this, [this](bool on) {
+        model_.srt_clicked(on);
+        emit edit_system_options_changed();
+        emit changed();
+    });
+    connect(srt_start_entry_, &QLineEdit::textEdited, this,
+            [this](const QString& text) { model_.srt_start_edited(text.toStdString()); });
+}
+
+void ExportOptions::refresh(const session::AppState& state)
+{
+    const QSignalBlocker block_suffix(handle_suffix_check_);
+    const QSignalBlocker block_resolve(resolve_check_);
+    const QSignalBlocker block_colour(color_dropdown_);
+    const QSignalBlocker block_group(group_handles_check_);
+    const QSignalBlocker block_log(generate_log_check_);
+    handle_suffix_check_->setChecked(state.add_handle_suffix);
+    resolve_check_->setChecked(state.generate_resolve_markers);
+    std::vector<std::string> colour_names;
+    for (const PaletteEntry& entry : marker_palette) {
+        colour_names.emplace_back(entry.name);
+    }
+    show_dropdown(color_dropdown_, colour_names, state.marker_color);
+    group_handles_check_->setChecked(state.group_handle_colors);
+    generate_log_check_->setChecked(state.generate_handle_log);
+
+    const session::ControlStates& enabled = state.enabled;
+    handle_suffix_check_->setEnabled(enabled.handle_suffix_check);
+    resolve_check_->setEnabled(enabled.resolve_check);
+    color_label_->setEnabled(enabled.color_label);
+    color_dropdown_->setEnabled(enabled.color_dropdown);
+    group_handles_check_->setEnabled(enabled.group_handles_check);
+    generate_log_check_->setEnabled(enabled.generate_log_check);
+    refresh_edit_system_widgets(state);
+}
+
+void ExportOptions::refresh_edit_system_widgets(const session::AppState& state)
+{
+    const QSignalBlocker block_avid(avid_check_);
+    const QSignalBlocker block_avid_colour(avid_color_dropdown_);
+    const QSignalBlocker block_srt(srt_check_);
+    const QSignalBlocker block_start(srt_start_entry_);
+    avid_check_->setChecked(state.generate_avid_markers);
+    std::vector<std::string> avid_names(std::begin(avid_marker_colours),
+                                        std::end(avid_marker_colours));
+    avid_names.emplace_back(avid_group_entry);
+    const std::string shown = session::shown_avid_colour(state);
+    show_dropdown(avid_color_dropdown_, avid_names,
+                  shown == session::avid_colour_group ? std::string(avid_group_entry) : shown);
+    srt_check_->setChecked(state.generate_srt);
+    show_text(srt_start_entry_, state.srt_start_entry);
+
+    const session::ControlStates& enabled = state.enabled;
+    avid_check_->setEnabled(enabled.avid_check);
+    avid_color_label_->setEnabled(enabled.avid_color_dropdown);
+    avid_color_dropdown_->setEnabled(enabled.avid_color_dropdown);
+    srt_check_->setEnabled(enabled.srt_check);
+    srt_start_label_->setEnabled(enabled.srt_start_field);
+    srt_start_entry_->setEnabled(enabled.srt_start_field);
+}
+
+} // namespace platewise::app

@@ -1,0 +1,63 @@
+// app/export_options.h: the main window's "Export Files" section: the SubCap handle suffix, the
+// Resolve marker EDL with its colour, grouping and overview log, the Avid marker list with its
+// colour and the SRT captions with their start. It shows the model's values and enabled states
+// in refresh() and hands each click to the model; changed() then asks the window to show the
+// model again, and edit_system_options_changed() to remember the Avid and SRT choices.
+#pragma once
+#include "session/app_model.h"
+
+#include <QGroupBox>
+
+class QCheckBox;
+class QComboBox;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QVBoxLayout;
+
+namespace platewise::app {
+
+// The Avid colour drop-down's last entry: colours by handle length ("group").
+inline constexpr const char* avid_group_entry = "by handle length";
+inline constexpr const char* srt_start_tooltip =
+    "Where the caption times count from, as HH:MM:SS:FF. Empty: the first event's record in "
+    "rounded down to the whole hour (01:00:00:00 for a reel that starts at 01:00:12:04).";
+
+class ExportOptions : public QGroupBox
+{
+    Q_OBJECT
+
+public:
+    ExportOptions(session::AppModel& model, QWidget* parent);
+
+    void refresh(const session::AppState& state);
+
+signals:
+    void changed();
+    void edit_system_options_changed();
+
+private:
+    void build_marker_rows(QVBoxLayout* layout);
+    // The SRT captions beside the handle suffix and the Avid marker list's row below the
+    // Resolve markers.
+    void build_edit_system_rows(QHBoxLayout* suffix_row, QVBoxLayout* layout);
+    void connect_widgets();
+    void connect_edit_system_widgets();
+    void refresh_edit_system_widgets(const session::AppState& state);
+
+    session::AppModel& model_;
+    QCheckBox* handle_suffix_check_ = nullptr;
+    QCheckBox* resolve_check_ = nullptr;
+    QLabel* color_label_ = nullptr;
+    QComboBox* color_dropdown_ = nullptr;
+    QCheckBox* group_handles_check_ = nullptr;
+    QCheckBox* generate_log_check_ = nullptr;
+    QCheckBox* avid_check_ = nullptr;
+    QLabel* avid_color_label_ = nullptr;
+    QComboBox* avid_color_dropdown_ = nullptr;
+    QCheckBox* srt_check_ = nullptr;
+    QLabel* srt_start_label_ = nullptr;
+    QLineEdit* srt_start_entry_ = nullptr;
+};
+
+} // namespace platewise::app
