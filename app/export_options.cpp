@@ -4,6 +4,7 @@
 #include "core/palette.h"
 #include "export/avid_markers.h"
 #include "session/edit_system_outputs.h"
+#include "session/export_summary.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <iterator>
@@ -24,10 +26,35 @@ ExportOptions::ExportOptions(session::AppModel& model, QWidget* parent)
     , model_(model)
 {
     setObjectName(title());
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(10, 4, 10, 4);
-    layout->setSpacing(2);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(10, 2, 10, 2);
+    outer->setSpacing(2);
+    auto* fold_row = new QHBoxLayout();
+    toggle_ = new QToolButton(this);
+    toggle_->setObjectName("export_options_toggle");
+    toggle_->setText("&Options");
+    toggle_->setCheckable(true);
+    toggle_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    toggle_->setAutoRaise(true);
+    toggle_->setArrowType(Qt::RightArrow);
+    toggle_->setToolTip("Show or hide the export options");
+    summary_ = make_label(QString(), this);
+    summary_->setObjectName("export_summary");
+    summary_->setWordWrap(true);
+    fold_row->addWidget(toggle_);
+    fold_row->addWidget(summary_, 1);
+    outer->addLayout(fold_row);
+    rows_ = new QWidget(this);
+    rows_->setObjectName("export_option_rows");
+    outer->addWidget(rows_);
+    connect(toggle_, &QToolButton::toggled, this, [this](bool open) {
+        set_open(open);
+        emit open_changed(open);
+    });
 
+    auto* layout = new QVBoxLayout(rows_);
+    layout->setContentsMargins(0, 0, 0, 2);
+    layout->setSpacing(2);
     handle_suffix_check_ = new QCheckBox("Add handle length as SubCap suffix", this);
     handle_suffix_check_->setObjectName("handle_suffix_check");
     // The SRT captions share the suffix's row: both are about the caption text.
@@ -38,6 +65,21 @@ ExportOptions::ExportOptions(session::AppModel& model, QWidget* parent)
     build_marker_rows(layout);
     build_edit_system_rows(suffix_row, layout);
     connect_widgets();
+    set_open(false);
+}
+
+void ExportOptions::set_open(bool open)
+{
+    const QSignalBlocker block(toggle_);
+    toggle_->setChecked(open);
+    toggle_->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+    rows_->setVisible(open);
+    summary_->setVisible(!open);
+}
+
+bool ExportOptions::is_open() const
+{
+    return toggle_->isChecked();
 }
 
 void ExportOptions::build_marker_rows(QVBoxLayout* layout)
@@ -177,6 +219,8 @@ void ExportOptions::refresh(const session::AppState& state)
     show_dropdown(color_dropdown_, colour_names, state.marker_color);
     group_handles_check_->setChecked(state.group_handle_colors);
     generate_log_check_->setChecked(state.generate_handle_log);
+
+    summary_->setText(q(session::export_options_summary(state)));
 
     const session::ControlStates& enabled = state.enabled;
     handle_suffix_check_->setEnabled(enabled.handle_suffix_check);

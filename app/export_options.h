@@ -3,6 +3,10 @@
 // colour and the SRT captions with their start. It shows the model's values and enabled states
 // in refresh() and hands each click to the model; changed() then asks the window to show the
 // model again, and edit_system_options_changed() to remember the Avid and SRT choices.
+//
+// Folded, the section is one line: the "Options" switch and what Export Files would write now
+// (session::export_options_summary), so the lists above keep the height. Opened, the option
+// rows show below the switch; the window remembers which.
 #pragma once
 #include "session/app_model.h"
 
@@ -13,6 +17,7 @@ class QComboBox;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
+class QToolButton;
 class QVBoxLayout;
 
 namespace platewise::app {
@@ -32,9 +37,15 @@ public:
 
     void refresh(const session::AppState& state);
 
+    // Shows the option rows (open) or the summary line alone.
+    void set_open(bool open);
+    bool is_open() const;
+
 signals:
     void changed();
     void edit_system_options_changed();
+    // The user opened or folded the section.
+    void open_changed(bool open);
 
 private:
     void build_marker_rows(QVBoxLayout* layout);
@@ -46,6 +57,9 @@ private:
     void refresh_edit_system_widgets(const session::AppState& state);
 
     session::AppModel& model_;
+    QToolButton* toggle_ = nullptr;
+    QLabel* summary_ = nullptr;
+    QWidget* rows_ = nullptr; // the option rows, hidden while folded
     QCheckBox* handle_suffix_check_ = nullptr;
     QCheckBox* resolve_check_ = nullptr;
     QLabel* color_label_ = nullptr;

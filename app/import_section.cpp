@@ -21,6 +21,7 @@ ImportSection::ImportSection(session::AppModel& model, QWidget* parent)
     grid->setHorizontalSpacing(5);
     grid->setVerticalSpacing(2);
     grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(5, 1);
 
     source_entry_ = new QLineEdit(this);
     source_entry_->setObjectName("source_entry");
@@ -46,14 +47,17 @@ ImportSection::ImportSection(session::AppModel& model, QWidget* parent)
     };
     source_note_ = make_note("source_note");
     excel_note_ = make_note("excel_note");
+    // The two fields side by side: one row's height, and the paths still have the width of
+    // the window's half.
     grid->addWidget(source_label, 0, 0);
     grid->addWidget(source_entry_, 0, 1);
     grid->addWidget(source_button_, 0, 2);
     grid->addWidget(source_note_, 1, 1, 1, 2);
-    grid->addWidget(excel_label, 2, 0);
-    grid->addWidget(excel_entry_, 2, 1);
-    grid->addWidget(excel_button_, 2, 2);
-    grid->addWidget(excel_note_, 3, 1, 1, 2);
+    grid->setColumnMinimumWidth(3, 8);
+    grid->addWidget(excel_label, 0, 4);
+    grid->addWidget(excel_entry_, 0, 5);
+    grid->addWidget(excel_button_, 0, 6);
+    grid->addWidget(excel_note_, 1, 5, 1, 2);
 
     // Tab runs along the rows: each path field, then its own "Browse..." button.
     QWidget::setTabOrder(source_entry_, source_button_);

@@ -115,16 +115,14 @@ void PairingTab::build_controls(QVBoxLayout* layout)
         "names, comments, reels, cue texts), or the i-th event the i-th shot of the list. Auto "
         "pairs by code when at least half of the list's shots are found as codes.");
     rate_row->addWidget(pair_by_dropdown_);
-    rate_row->addStretch(1);
+    rate_row->addSpacing(12);
     // The drop-downs keep their whole texts however narrow the window: a cut rate label
     // ("Auto (29.97 DI") reads as another rate.
     rate_dropdown_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     pair_by_dropdown_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    layout->addLayout(rate_row);
-
-    // The view's own controls on a row of their own, so the rate row fits the window's least
-    // width with its texts whole.
-    auto* view_row = new QHBoxLayout();
+    // The view's own controls on the same row: the list keeps the height. The window's least
+    // width holds them all with their texts whole.
+    QHBoxLayout* view_row = rate_row;
     only_notes_ = new QCheckBox("Show only rows with &notes", this);
     only_notes_->setObjectName("only_notes");
     view_row->addWidget(only_notes_);
@@ -133,7 +131,7 @@ void PairingTab::build_controls(QVBoxLayout* layout)
     compare_button_->setObjectName("compare_button");
     connect(compare_button_, &QPushButton::clicked, this, &PairingTab::compare_requested);
     view_row->addWidget(compare_button_);
-    layout->addLayout(view_row);
+    layout->addLayout(rate_row);
 }
 
 void PairingTab::build_table(QVBoxLayout* layout)

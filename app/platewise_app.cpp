@@ -44,6 +44,10 @@ namespace {
 constexpr const char* window_title = "Platewise";
 constexpr const char* frame_background = "#f0f0f0";
 constexpr const char* geometry_key = "window/geometry";
+// The preferences that keep the "Export Files" section opened or folded and the Changes tab's
+// "Hide unchanged".
+constexpr const char* export_options_open_key = "export_options_open";
+constexpr const char* hide_unchanged_key = "hide_unchanged";
 constexpr const char* choose_list_first =
     "Choose a tracking list first (Tracking List: Browse...); its plates are listed here.";
 
@@ -178,21 +182,22 @@ void PlatewiseApp::setup_ui()
     layout->setSpacing(4);
     import_section_ = new ImportSection(*model_, outer);
     layout->addWidget(import_section_);
+    // The handle line beside the pull parameters: one row's height, the line wrapping in the
+    // width the parameters leave.
+    auto* handle_row = new QHBoxLayout();
+    handle_row->setSpacing(6);
     handle_section_ = new HandleSection(outer);
-    layout->addWidget(handle_section_);
+    handle_row->addWidget(handle_section_, 1);
     pull_section_ = new PullSection(*model_, outer);
-    layout->addWidget(pull_section_);
+    handle_row->addWidget(pull_section_);
+    layout->addLayout(handle_row);
     analysis_frame_ = _create_analysis_frame(outer);
     layout->addWidget(analysis_frame_, 1); // the one section that grows
     export_options_ = new ExportOptions(*model_, outer);
+    export_options_->set_open(remembered_switch(export_options_open_key));
+    changes_tab_->set_hide_unchanged(remembered_switch(hide_unchanged_key));
     layout->addWidget(export_options_);
     layout->addWidget(build_buttons(outer));
-
-    status_label_ = make_label(QString(), outer);
-    status_label_->setObjectName("status_var");
-    status_label_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    status_label_->setMargin(2);
-    layout->addWidget(status_label_);
     scroll->setWidget(outer);
     // Only up and down: the window keeps the least width its rows need, as before.
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -212,18 +217,22 @@ void PlatewiseApp::setup_ui()
 
 QWidget* PlatewiseApp::build_buttons(QWidget* parent)
 {
+    // The status line and the buttons on one row: the line says what the buttons did.
     auto* buttons = new QWidget(parent);
     auto* row = new QHBoxLayout(buttons);
-    row->setContentsMargins(0, 0, 0, 1); // with the layout's spacing, 5 pixels above the status
+    row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(5);
-    row->addStretch(1);
+    status_label_ = make_label(QString(), buttons);
+    status_label_->setObjectName("status_var");
+    status_label_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    status_label_->setMargin(2);
+    row->addWidget(status_label_, 1);
     auto* export_button = make_button("&Export Files", buttons);
     export_button->setObjectName("export_button");
     auto* exit_button = make_button("E&xit", buttons);
     exit_button->setObjectName("exit_button");
     row->addWidget(export_button);
     row->addWidget(exit_button);
-    row->addStretch(1);
     connect(export_button, &QPushButton::clicked, this, [this] { process_source(); });
     connect(exit_button, &QPushButton::clicked, this, [this] { quit(); });
     return buttons;
@@ -242,6 +251,10 @@ void PlatewiseApp::connect_sections()
     connect(export_options_, &ExportOptions::changed, this, [this] { refresh_widgets(); });
     connect(export_options_, &ExportOptions::edit_system_options_changed, this,
             [this] { remember_edit_system_options(); });
+    connect(export_options_, &ExportOptions::open_changed, this,
+            [this](bool open) { remember_switch(export_options_open_key, open); });
+    connect(changes_tab_, &ChangesTab::hide_unchanged_changed, this,
+            [this](bool on) { remember_switch(hide_unchanged_key, on); });
 }
 
 // Enter, or leaving the field, chooses the typed path as Browse would.
@@ -268,6 +281,19 @@ void PlatewiseApp::remember_edit_system_options()
     // that) must not turn a click into an error; the option still holds for this run.
     (void)prefs_manager_->save_preferences(
         session::remembered_edit_system_options(model_->state()));
+}
+
+bool PlatewiseApp::remembered_switch(const char* key) const
+{
+    // A missing or hand-edited value is off.
+    const std::optional<prefs::Json> value = prefs_manager_->get_preference(key);
+    return value && value->is_boolean() && value->get<bool>();
+}
+
+void PlatewiseApp::remember_switch(const char* key, bool on)
+{
+    // Best effort by design, as remember_edit_system_options: the switch still holds for this run.
+    (void)prefs_manager_->save_preferences({{key, on}});
 }
 
 bool PlatewiseApp::eventFilter(QObject* watched, QEvent* event)

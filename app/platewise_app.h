@@ -135,6 +135,9 @@ private:
     void connect_sections();
     // The Avid and SRT options as the preferences remember them; best effort.
     void remember_edit_system_options();
+    // A view's switch (the export options opened, "Hide unchanged") as the preferences keep it.
+    bool remembered_switch(const char* key) const;
+    void remember_switch(const char* key, bool on);
     // A confirmed path field: chosen as its chooser would choose it.
     void source_confirmed(const QString& text);
     void tracking_confirmed(const QString& text);

@@ -22,9 +22,9 @@ HandleSection::HandleSection(QWidget* parent)
     label_ = make_label(QString(), this);
     label_->setObjectName("handle_label");
     label_->setWordWrap(true);
-    label_->setMaximumWidth(600);
-    // Layouts size a wrapped label for the width they offer, not for the 600 pixels it keeps
-    // to: its height follows its own width instead (fit_label).
+    // Layouts size a wrapped label for a width of their own choosing, not the one it gets: its
+    // height follows its own width instead (fit_label). It wraps at whatever width the window
+    // gives it.
     label_->installEventFilter(this);
     layout->addWidget(label_);
 }
@@ -50,11 +50,10 @@ void HandleSection::fit_label()
     const QRect text_area = label_->contentsRect();
     // Before the window is first laid out the label still has Qt's default width, far below
     // the width it will get: measured there, a short text would take two lines and push the
-    // window's minimum height past its starting height for good. Until then, measure at the
-    // widest the label may be.
-    const int text_width = label_->isVisible()
-                               ? text_area.width()
-                               : label_->maximumWidth() - (label_->width() - text_area.width());
+    // window's minimum height past its starting height for good. Until then, measure at a
+    // width it gets at the least in a window of the opening size.
+    constexpr int unshown_width = 600;
+    const int text_width = label_->isVisible() ? text_area.width() : unshown_width;
     const int needed =
         label_->fontMetrics()
             .boundingRect(QRect(0, 0, text_width, 100000), Qt::TextWordWrap, label_->text())
@@ -74,7 +73,7 @@ PullSection::PullSection(session::AppModel& model, QWidget* parent)
     grid->setContentsMargins(10, 4, 10, 4);
     grid->setHorizontalSpacing(5);
     grid->setVerticalSpacing(2);
-    grid->setColumnStretch(3, 1);
+    grid->setColumnStretch(5, 1);
 
     prefix_entry_ = new QLineEdit(this);
     prefix_entry_->setObjectName("prefix_entry");
@@ -89,8 +88,10 @@ PullSection::PullSection(session::AppModel& model, QWidget* parent)
     date_check_ = new QCheckBox("Filter by &date:", this);
     date_check_->setObjectName("date_check");
     date_dropdown_ = make_choose_only_dropdown("date_dropdown", 10, this);
-    grid->addWidget(date_check_, 1, 0);
-    grid->addWidget(date_dropdown_, 1, 1, Qt::AlignLeft);
+    // On the prefix's row: one row's height.
+    grid->setColumnMinimumWidth(3, 8);
+    grid->addWidget(date_check_, 0, 4);
+    grid->addWidget(date_dropdown_, 0, 5, Qt::AlignLeft);
 
     connect(prefix_entry_, &QLineEdit::textChanged, this,
             [this](const QString& text) { model_.prefix_edited(text.toStdString()); });

@@ -55,8 +55,12 @@ QRect centred_on_screen(const QSize& size, const QMargins& frame, const QRect& a
 
 QSize opening_size(const QRect& available)
 {
-    (void)available;
-    return {650, 820};
+    // Wide enough for the lists' notes beside their names and timecodes, never wider than a
+    // large monitor makes comfortable; as high as the screen allows up to a comfortable height
+    // (centred_on_screen shrinks it to the screen).
+    const int width = std::clamp(available.width() * 4 / 5, 650, 1500);
+    const int height = std::clamp(available.height() * 7 / 8, 820, 1100);
+    return {width, height};
 }
 
 WindowPlacer::WindowPlacer(QMainWindow& window,
