@@ -25,7 +25,8 @@ ChangesTab::ChangesTab(session::AppModel& model,
 {
     setObjectName("changes_tab");
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(5, 5, 5, 5);
+    layout->setContentsMargins(5, 4, 5, 2);
+    layout->setSpacing(4);
 
     auto* button_row = new QHBoxLayout();
     compare_button_ = new QPushButton(QString::fromUtf8(compare_button_text), this);
@@ -56,7 +57,7 @@ ChangesTab::ChangesTab(session::AppModel& model,
     table_->setModel(rows_);
     table_->verticalHeader()->hide();
     table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
+    table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 4);
     table_->horizontalHeader()->setSectionsClickable(true);
     table_->horizontalHeader()->setSortIndicatorShown(false); // until a heading is clicked
     connect(table_->horizontalHeader(), &QHeaderView::sectionClicked, this,

@@ -43,6 +43,7 @@ ExportOptions::ExportOptions(session::AppModel& model, QWidget* parent)
     summary_->setWordWrap(true);
     fold_row->addWidget(toggle_);
     fold_row->addWidget(summary_, 1);
+    fold_row->addStretch(); // keeps the switch on the left while the summary is hidden
     outer->addLayout(fold_row);
     rows_ = new QWidget(this);
     rows_->setObjectName("export_option_rows");

@@ -52,7 +52,8 @@ PairingTab::PairingTab(session::AppModel& model, QWidget* parent)
 {
     setObjectName("pairing_tab");
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(5, 5, 5, 5);
+    layout->setContentsMargins(5, 4, 5, 2);
+    layout->setSpacing(4);
     build_controls(layout);
 
     summary_label_ = new QLabel(this);
@@ -145,8 +146,9 @@ void PairingTab::build_table(QVBoxLayout* layout)
     table_->verticalHeader()->hide();
     // Fixed row heights: the view never measures 100,000 rows.
     table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    // One text line per row; the columns are sized by size_columns.
-    table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
+    // One text line per row, two pixels above and below it; the columns are sized by
+    // size_columns.
+    table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 4);
     // Once the user has set a column's width by hand, the widths are theirs. The notes column
     // stretches with the list by itself, so its resizes say nothing about the user.
     connect(table_->horizontalHeader(), &QHeaderView::sectionResized, this,

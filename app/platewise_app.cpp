@@ -178,7 +178,7 @@ void PlatewiseApp::setup_ui()
     // Tight enough that the whole window, frame included, fits a 1280x720 screen with room for
     // the lists.
     auto* layout = new QVBoxLayout(outer);
-    layout->setContentsMargins(10, 6, 10, 6);
+    layout->setContentsMargins(10, 4, 10, 4);
     layout->setSpacing(4);
     import_section_ = new ImportSection(*model_, outer);
     layout->addWidget(import_section_);
@@ -348,7 +348,7 @@ QGroupBox* PlatewiseApp::_create_analysis_frame(QWidget* parent)
     QGroupBox* section = make_section("Analysis", parent);
     section->setObjectName("analysis_section");
     auto* layout = new QVBoxLayout(section);
-    layout->setContentsMargins(6, 4, 6, 4);
+    layout->setContentsMargins(6, 2, 6, 2);
     analysis_tabs_ = new QTabWidget(section);
     analysis_tabs_->setObjectName("analysis_tabs");
     analysis_view_ = app::_create_analysis_frame(

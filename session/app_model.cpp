@@ -23,6 +23,75 @@ constexpr const char* unreadable_list_title = "Tracking List";
 
 } // namespace
 
+class AppModel::ExportPrompts final : public LentPrompts
+{
+    // While the user reads, nothing runs: the status says so, and says "Processing..." again
+    // once the answer lets the work go on. (Defined before its callers, which deduce its type.)
+    template <typename Ask> auto waiting(Ask ask)
+    {
+        const bool processing = model_.state_.status_var == status_processing;
+        if (processing) {
+            model_.state_.status_var = status_ready;
+            model_.host_.state_changed();
+        }
+        auto answer = ask();
+        if (processing) {
+            model_.state_.status_var = status_processing;
+            model_.host_.state_changed();
+        }
+        return answer;
+    }
+
+public:
+    ExportPrompts(Prompts& owner, AppModel& model)
+        : LentPrompts(owner)
+        , model_(model)
+    {}
+
+    std::optional<std::filesystem::path> choose_folder(
+        const std::string& title, const std::filesystem::path& initial_folder) override
+    {
+        return waiting([&] { return LentPrompts::choose_folder(title, initial_folder); });
+    }
+    void show_info(const std::string& title, const std::string& text) override
+    {
+        waiting([&] { return (LentPrompts::show_info(title, text), true); });
+    }
+    void show_warning(const std::string& title, const std::string& text) override
+    {
+        waiting([&] { return (LentPrompts::show_warning(title, text), true); });
+    }
+    void show_error(const std::string& title, const std::string& text) override
+    {
+        waiting([&] { return (LentPrompts::show_error(title, text), true); });
+    }
+    bool show_info_with_action(const std::string& title,
+                               const std::string& text,
+                               const std::string& detail,
+                               const std::string& action_text) override
+    {
+        return waiting(
+            [&] { return LentPrompts::show_info_with_action(title, text, detail, action_text); });
+    }
+    bool ask_to_proceed(const std::string& title,
+                        const std::string& text,
+                        const std::string& proceed_text) override
+    {
+        return waiting([&] { return LentPrompts::ask_to_proceed(title, text, proceed_text); });
+    }
+    bool ask_yes_no(const std::string& title, const std::string& text) override
+    {
+        return waiting([&] { return LentPrompts::ask_yes_no(title, text); });
+    }
+    bool ask_ok_cancel(const std::string& title, const std::string& text) override
+    {
+        return waiting([&] { return LentPrompts::ask_ok_cancel(title, text); });
+    }
+
+private:
+    AppModel& model_;
+};
+
 tracking::AnalysisList::InfoContext analysis_context(const AppState& state)
 {
     return {!state.excel_file.empty(), state.filter_date.has_value()};
@@ -31,13 +100,16 @@ tracking::AnalysisList::InfoContext analysis_context(const AppState& state)
 AppModel::AppModel(Prompts& prompts, AppHost& host, const StartupPreferences& preferences)
     : prompts_(prompts)
     , host_(host)
+    , export_prompts_(std::make_unique<ExportPrompts>(prompts, *this))
     , state_(initial_state(preferences))
     , load_table_([this](const std::filesystem::path& path, std::optional<int> prefix_column) {
         return chosen_list_.table(path, prefix_column);
     })
     , preview_(chosen_list_, load_table_)
-    , export_(prompts, host, chosen_list_, load_table_)
+    , export_(*export_prompts_, host, chosen_list_, load_table_)
 {}
+
+AppModel::~AppModel() = default;
 
 void AppModel::select_source_file()
 {
@@ -86,6 +158,8 @@ void AppModel::source_file_chosen(const std::filesystem::path& path)
     pairing.pair_by = PairBy::automatic;
     pairing.source.reset();
     preview_.source_changed();
+    // Either way the choice is made: what went wrong shows in the Pairing tab's summary line.
+    set_status(status_ready);
     try {
         pairing.source = edit::read_source_events(path);
         update_pairing();
@@ -100,6 +174,7 @@ void AppModel::source_file_chosen(const std::filesystem::path& path)
 
 void AppModel::choose_timeline_rate(const edit::RateChoice& choice)
 {
+    set_status(status_ready);
     state_.pairing.rate = choice;
     update_pairing();
 }
@@ -112,6 +187,7 @@ std::string AppModel::auto_rate_label() const
 
 void AppModel::choose_pair_by(PairBy mode)
 {
+    set_status(status_ready);
     state_.pairing.pair_by = mode;
     update_pairing();
 }
@@ -132,6 +208,8 @@ void AppModel::compare_with_earlier_cut()
 
 void AppModel::earlier_cut_chosen(const std::filesystem::path& path)
 {
+    // A cut that cannot be read says so in the Changes tab's summary line.
+    set_status(status_ready);
     if (read_earlier_cut(state_, path)) {
         update_pairing();
     }
@@ -153,7 +231,9 @@ void AppModel::save_change_list()
     // The one catch of this user action.
     try {
         save_change_list_to(*path);
+        set_status(status_ready);
     } catch (const std::exception& e) {
+        set_status(status_error);
         prompts_.show_error(error_title, error_text_start + std::string(e.what()));
     }
 }
@@ -205,6 +285,7 @@ void AppModel::process_excel_file_selection()
         readable = false;
         failure = e.what();
     }
+    set_status(readable ? status_ready : status_error);
     if (!readable) {
         // One message that says what is wrong in the user's words, with the reader's own
         // detail after it; the prefix question that would follow could only mislead.

@@ -18,6 +18,7 @@
 #include "tracking/analysis_list.h"
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -32,6 +33,9 @@ class AppModel
 {
 public:
     AppModel(Prompts& prompts, AppHost& host, const StartupPreferences& preferences);
+    ~AppModel();
+    AppModel(const AppModel&) = delete;
+    AppModel& operator=(const AppModel&) = delete;
 
     // Read-only: the window, platewise-cli and tests change it only through the actions below.
     const AppState& state() const { return state_; }
@@ -145,6 +149,13 @@ public:
     const ExportRun& last_export() const { return export_.last_export(); }
 
 private:
+    // The prompts the export asks through: "Processing..." makes way for "Ready" while a
+    // question or the Success box waits for the user, and comes back once work goes on.
+    class ExportPrompts;
+
+    // The status line after a choice or comparison: "Ready", or "Error" when it showed an
+    // error.
+    void set_status(const char* status) { state_.status_var = status; }
     void process_excel_file_selection();
     void prompt_secondary_import();
     void read_prefix();
@@ -157,6 +168,7 @@ private:
 
     Prompts& prompts_;
     AppHost& host_;
+    std::unique_ptr<ExportPrompts> export_prompts_; // asks through prompts_
     AppState state_;
     ChosenList chosen_list_;
     ListTableLoader load_table_; // declared before the parts that borrow it
