@@ -135,6 +135,11 @@ void ExportOptions::build_edit_system_rows(QHBoxLayout* suffix_row, QVBoxLayout*
     suffix_row->addWidget(srt_start_label_);
     suffix_row->addSpacing(5);
     suffix_row->addWidget(srt_start_entry_);
+    srt_start_reason_ = make_label(QString(), this);
+    srt_start_reason_->setObjectName("srt_start_reason");
+    srt_start_reason_->setStyleSheet(QStringLiteral("color: #606060;"));
+    suffix_row->addSpacing(5);
+    suffix_row->addWidget(srt_start_reason_);
     suffix_row->addStretch(1);
 
     auto* avid_row = new QHBoxLayout();
@@ -200,8 +205,10 @@ void ExportOptions::connect_edit_system_widgets()
         emit edit_system_options_changed();
         emit changed();
     });
-    connect(srt_start_entry_, &QLineEdit::textEdited, this,
-            [this](const QString& text) { model_.srt_start_edited(text.toStdString()); });
+    connect(srt_start_entry_, &QLineEdit::textEdited, this, [this](const QString& text) {
+        model_.srt_start_edited(text.toStdString());
+        srt_start_reason_->setVisible(text.trimmed().isEmpty()); // a start of its own: no reason
+    });
 }
 
 void ExportOptions::refresh(const session::AppState& state)
@@ -248,6 +255,18 @@ void ExportOptions::refresh_edit_system_widgets(const session::AppState& state)
                   shown == session::avid_colour_group ? std::string(avid_group_entry) : shown);
     srt_check_->setChecked(state.generate_srt);
     show_text(srt_start_entry_, state.srt_start_entry);
+    // The empty field shows the start it stands for, and why.
+    if (state.pairing.shows_list) {
+        const session::SrtStartProposal proposal =
+            session::proposed_srt_start(state.pairing.pairing);
+        srt_start_entry_->setPlaceholderText(q(proposal.start_tc));
+        srt_start_reason_->setText(q(proposal.reason));
+    } else {
+        srt_start_entry_->setPlaceholderText("automatic");
+        srt_start_reason_->clear();
+    }
+    srt_start_reason_->setVisible(
+        QString::fromStdString(state.srt_start_entry).trimmed().isEmpty());
 
     const session::ControlStates& enabled = state.enabled;
     avid_check_->setEnabled(enabled.avid_check);
@@ -256,6 +275,7 @@ void ExportOptions::refresh_edit_system_widgets(const session::AppState& state)
     srt_check_->setEnabled(enabled.srt_check);
     srt_start_label_->setEnabled(enabled.srt_start_field);
     srt_start_entry_->setEnabled(enabled.srt_start_field);
+    srt_start_reason_->setEnabled(enabled.srt_start_field);
 }
 
 } // namespace platewise::app

@@ -25,8 +25,10 @@ namespace platewise::app {
 // The Avid colour drop-down's last entry: colours by handle length ("group").
 inline constexpr const char* avid_group_entry = "by handle length";
 inline constexpr const char* srt_start_tooltip =
-    "Where the caption times count from, as HH:MM:SS:FF. Empty: the first event's record in "
-    "rounded down to the whole hour (01:00:00:00 for a reel that starts at 01:00:12:04).";
+    "Where the caption times count from, as HH:MM:SS:FF. Empty: the whole hour at or before the "
+    "first event's record in (01:00:00:00 for a reel that starts at 01:00:12:04), or that record "
+    "in itself when it lies in the last five minutes before the hour, as a leader does "
+    "(00:59:20:00).";
 
 class ExportOptions : public QGroupBox
 {
@@ -72,6 +74,7 @@ private:
     QCheckBox* srt_check_ = nullptr;
     QLabel* srt_start_label_ = nullptr;
     QLineEdit* srt_start_entry_ = nullptr;
+    QLabel* srt_start_reason_ = nullptr; // why the empty field's proposal is what it is
 };
 
 } // namespace platewise::app

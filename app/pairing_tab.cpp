@@ -2,6 +2,7 @@
 
 #include "app/changes_tab.h"
 #include "edit/timeline_rate.h"
+#include "session/edit_system_outputs.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -260,6 +261,14 @@ void PairingTab::refresh()
         const QScopedValueRollback sizing(sizing_columns_, true);
         list_model_->refresh();
     }
+    // The Avid colours beside the Resolve ones, made again only when the rows or the Avid
+    // options changed.
+    const session::EditSystemFlags avid_flags = session::compute_edit_system_flags(model_.state());
+    const bool avid_changed = list_model_->shown_revision() != shown || avid_flags != shown_avid_;
+    if (avid_changed) {
+        shown_avid_ = avid_flags;
+        list_model_->set_avid_colours(model_.avid_marker_colours());
+    }
     // Where each code came from only says something when the events were paired by code; in
     // list order the column would be empty and take the notes' room.
     const bool by_code = state.pairing.paired_by == session::PairBy::code;
@@ -269,7 +278,7 @@ void PairingTab::refresh()
         const QScopedValueRollback sizing(sizing_columns_, true);
         table_->setColumnHidden(PairingModel::code_column, !by_code);
     }
-    if (list_model_->shown_revision() != shown || code_column_changed) {
+    if (list_model_->shown_revision() != shown || code_column_changed || avid_changed) {
         size_columns();
         stretch_notes();
     }

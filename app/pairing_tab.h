@@ -98,8 +98,9 @@ private:
     RowsWithNotes* filter_ = nullptr;
     QTableView* table_ = nullptr;
     PairingModel* list_model_ = nullptr;
-    bool widths_chosen_ = false;  // the user dragged a column's edge
-    bool sizing_columns_ = false; // our own resize is under way
+    session::EditSystemFlags shown_avid_; // the Avid options the Marker column shows
+    bool widths_chosen_ = false;          // the user dragged a column's edge
+    bool sizing_columns_ = false;         // our own resize is under way
 };
 
 } // namespace platewise::app

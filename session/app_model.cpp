@@ -1,6 +1,7 @@
 #include "session/app_model.h"
 
 #include "edit/source_reader.h"
+#include "export/avid_markers.h"
 #include "session/change_list.h"
 #include "session/date_controls.h"
 #include "session/export_steps.h"
@@ -8,8 +9,10 @@
 #include "tracking/handle_detection.h"
 #include "tracking/prefix_detection.h"
 #include "tracking/pull_dates.h"
+#include "tracking/tracking_table.h"
 
 #include <exception>
+#include <memory>
 #include <utility>
 
 namespace platewise::session {
@@ -238,6 +241,52 @@ void AppModel::save_change_list()
     }
 }
 
+std::vector<std::string> AppModel::avid_marker_colours()
+{
+    const EditSystemFlags flags = compute_edit_system_flags(state_);
+    if (!flags.avid_markers || !state_.pairing.shows_list) {
+        return {};
+    }
+    // The groups as the export narrows them: those of the plates the selection keeps.
+    OrderedMap groups;
+    if (flags.avid_grouped && !state_.excel_file.empty()) {
+        const std::optional<tracking::CalendarDate> filter_date = requested_filter_date(state_);
+        // Best effort by design: without a readable list there are no colours to show.
+        try {
+            const std::shared_ptr<const VfxSelection> selection = chosen_list_.selection(
+                chosen_list_.facts().row_handles(load_current_table(load_table_, state_),
+                                                 state_.handle_data),
+                tracking::normalise_prefix(state_.prefix_entry), filter_date);
+            groups = narrow_handle_groups(state_.handle_groups, filter_date.has_value(),
+                                          selection->handle_texts);
+        } catch (const std::exception&) {
+            return {};
+        }
+    }
+    return avid_marker_colours_of(state_.pairing.pairing, flags,
+                                  OrderedMapIndex(state_.handle_data),
+                                  exporting::avid_group_colours(groups));
+}
+
+ExportOutcome AppModel::process_source()
+{
+    if (!state_.excel_file.empty()) {
+        const std::filesystem::path file(state_.excel_file);
+        // The list opened when it was chosen: no second read. Best effort by design: the
+        // failure is reported here, in the user's words, and the export goes no further; asking
+        // for a prefix first would send the user looking in the wrong place.
+        try {
+            load_table_(file, std::nullopt);
+        } catch (const std::exception& e) {
+            set_status(status_error);
+            host_.state_changed();
+            prompts_.show_error(unreadable_list_title, unreadable_list_text(file, e.what()));
+            return ExportOutcome::failed;
+        }
+    }
+    return export_.run(state_);
+}
+
 void AppModel::excel_file_chosen(const std::filesystem::path& path)
 {
     clear_comparison(state_); // its shots came from another list
@@ -285,10 +334,11 @@ void AppModel::process_excel_file_selection()
         readable = false;
         failure = e.what();
     }
-    set_status(readable ? status_ready : status_error);
-    if (!readable) {
-        // One message that says what is wrong in the user's words, with the reader's own
-        // detail after it; the prefix question that would follow could only mislead.
+    if (readable) {
+        set_status(status_ready);
+    } else {
+        // One message that says what is wrong in the user's words; the prefix question that
+        // would follow could only mislead.
         host_.state_changed();
         prompts_.show_error(unreadable_list_title, unreadable_list_text(file, failure));
     }

@@ -125,6 +125,10 @@ public:
     // The automatic entry's text as the automatic choice reads now: "Auto (shot codes)" or
     // "Auto (list order)"; plain "Auto" before there is a pairing to decide on.
     std::string auto_pair_by_label() const { return session::auto_pair_by_label(state_.pairing); }
+    // The colour each pairing row's Avid marker would get now ("" for a row without a shot);
+    // empty while the Avid marker list is off or there is no pairing. Never throws: a list
+    // that cannot be read gives no colours (choosing it reported the failure).
+    std::vector<std::string> avid_marker_colours();
     // "Compare with Earlier Cut…": the source chooser, opening in the current source's folder;
     // a chosen path goes to earlier_cut_chosen.
     void compare_with_earlier_cut();
@@ -141,9 +145,10 @@ public:
         write_change_list_csv(path, state_.changes.list);
     }
 
-    // The export command. Never throws; every failure after the input check is shown as
-    // "An error occurred:\n{detail}" with the status "Error".
-    ExportOutcome process_source() { return export_.run(state_); }
+    // The export command. Never throws; a tracking list that cannot be read is reported first,
+    // as choosing it reported it, and every failure after the input check is shown as
+    // "An error occurred:\n{detail}"; both end with the status "Error".
+    ExportOutcome process_source();
 
     // The last export that got as far as selecting entries (for platewise-cli).
     const ExportRun& last_export() const { return export_.last_export(); }

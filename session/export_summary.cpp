@@ -14,7 +14,7 @@ constexpr const char* separator = " \u00b7 ";
 std::string export_options_summary(const AppState& state)
 {
     std::string summary = "SubCap";
-    if (state.add_handle_suffix && state.enabled.handle_suffix_check) {
+    if (state.add_handle_suffix) {
         summary += " with handle suffix";
     }
     const ExportFlags markers = compute_export_flags(state);
@@ -34,9 +34,13 @@ std::string export_options_summary(const AppState& state)
                                        : "Avid markers (" + others.avid_colour + ")";
     }
     if (others.srt) {
+        std::string start = others.srt_start;
+        if (start.empty()) {
+            start = state.pairing.shows_list ? proposed_srt_start(state.pairing.pairing).start_tc
+                                             : std::string("automatic");
+        }
         summary += separator;
-        summary += "SRT captions (start " +
-                   (others.srt_start.empty() ? std::string("automatic") : others.srt_start) + ")";
+        summary += "SRT captions (start " + start + ")";
     }
     return summary;
 }

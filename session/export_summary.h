@@ -8,9 +8,10 @@
 namespace platewise::session {
 
 // "SubCap with handle suffix · Resolve markers (Blue) · overview log · Avid markers (red) ·
-// SRT captions (start automatic)": the SubCap always, then each output that is on and enabled,
-// with the choice that tells it apart. The Resolve markers read "(grouped by handle length)"
-// when grouped; the Avid list "(by handle length)" when grouped.
+// SRT captions (start 01:00:00:00)": the SubCap always, then each output the export would
+// write, with the choice that tells it apart. The Resolve markers read "(grouped by handle
+// length)" when grouped; the Avid list "(by handle length)" when grouped; the SRT start is the
+// Start field's, or its proposal ("automatic" before there is a source).
 std::string export_options_summary(const AppState& state);
 
 } // namespace platewise::session

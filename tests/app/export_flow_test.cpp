@@ -728,7 +728,7 @@ TEST_F(ExportFlowTest, AvidListAndCaptionsAreWrittenWithTheRest)
     click("export_button");
     EXPECT_EQ(record().title, "Error");
     EXPECT_EQ(record().text, "The SRT captions' start must be a timecode (HH:MM:SS:FF), or empty "
-                             "for the first event's hour.");
+                             "for the proposed start.");
     EXPECT_EQ(folder_contents(out()), files);
 
     // The next start ticks both boxes again, with the colour last picked.

@@ -622,7 +622,6 @@ TEST_F(ModelTest, FailuresEndWithAnErrorAndNoFile)
         const char* detail_part;
     };
     const Case cases[] = {
-        {"unreadable workbook", "cut.txt", subcap_source(3), "not a workbook", "not a workbook"},
         {"cue line with a third word", "cut.txt", "01:00:00:00 01:00:01:00 x\n", "", "line 1"},
         {"undecodable SubCap text", "cut.txt",
          std::string(20'000, 'a') + "\n01:00:00:00 01:00:01:00\n\xFF\xFE\n", "", "is not valid"},
@@ -702,11 +701,25 @@ TEST_F(ModelTest, EachChoiceAfterAFailedExportSetsReady)
         c.choose();
         EXPECT_EQ(model.state().status_var, "Ready");
     }
-    // A list that cannot be read is an error of its own.
-    loader_error = "gone";
+}
+
+// A list that became unreadable after it was chosen is what the export reports, in the words of
+// the choice's message and before the prefix check, which would only ask for a prefix.
+TEST_F(ModelTest, AnUnreadableListIsReportedBeforeThePrefix)
+{
+    ready("cut.txt", subcap_source(3));
+    model.prefix_entered("");
+    loader_error = "it is not a readable zip archive (Not a zip archive)";
     prompts.expect_message(PromptKind::error);
-    model.excel_file_chosen(list());
+    EXPECT_EQ(model.process_source(), ExportOutcome::failed);
+    EXPECT_EQ(prompts.records().size(), 1u);
+    EXPECT_EQ(last_record().title, "Tracking List");
+    EXPECT_EQ(
+        last_record().text.rfind("Platewise cannot read the tracking list \"tracking.xlsx\"", 0),
+        0u)
+        << last_record().text;
     EXPECT_EQ(model.state().status_var, "Error");
+    EXPECT_TRUE(std::filesystem::is_empty(out_dir()));
 }
 
 TEST_F(ModelTest, UnknownExtensionFallsThroughToSubcap)
