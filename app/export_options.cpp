@@ -127,8 +127,8 @@ void ExportOptions::build_edit_system_rows(QHBoxLayout* suffix_row, QVBoxLayout*
     srt_start_entry_->setObjectName("srt_start_entry");
     srt_start_entry_->setFixedWidth(width_in_chars(srt_start_entry_, 11));
     srt_start_entry_->setPlaceholderText("automatic");
-    srt_start_entry_->setToolTip(srt_start_tooltip);
-    srt_start_label_->setToolTip(srt_start_tooltip);
+    srt_start_entry_->setToolTip(readable_tip(srt_start_tooltip));
+    srt_start_label_->setToolTip(readable_tip(srt_start_tooltip));
     suffix_row->addSpacing(30);
     suffix_row->addWidget(srt_check_);
     suffix_row->addSpacing(10);
@@ -218,25 +218,20 @@ void ExportOptions::refresh(const session::AppState& state)
     const QSignalBlocker block_colour(color_dropdown_);
     const QSignalBlocker block_group(group_handles_check_);
     const QSignalBlocker block_log(generate_log_check_);
-    handle_suffix_check_->setChecked(state.add_handle_suffix);
-    resolve_check_->setChecked(state.generate_resolve_markers);
+    const session::ControlStates& enabled = state.enabled;
+    show_check(handle_suffix_check_, state.add_handle_suffix, enabled.handle_suffix_check);
+    show_check(resolve_check_, state.generate_resolve_markers, enabled.resolve_check);
     std::vector<std::string> colour_names;
     for (const PaletteEntry& entry : marker_palette) {
         colour_names.emplace_back(entry.name);
     }
     show_dropdown(color_dropdown_, colour_names, state.marker_color);
-    group_handles_check_->setChecked(state.group_handle_colors);
-    generate_log_check_->setChecked(state.generate_handle_log);
+    show_check(group_handles_check_, state.group_handle_colors, enabled.group_handles_check);
+    show_check(generate_log_check_, state.generate_handle_log, enabled.generate_log_check);
 
     summary_->setText(q(session::export_options_summary(state)));
-
-    const session::ControlStates& enabled = state.enabled;
-    handle_suffix_check_->setEnabled(enabled.handle_suffix_check);
-    resolve_check_->setEnabled(enabled.resolve_check);
     color_label_->setEnabled(enabled.color_label);
     color_dropdown_->setEnabled(enabled.color_dropdown);
-    group_handles_check_->setEnabled(enabled.group_handles_check);
-    generate_log_check_->setEnabled(enabled.generate_log_check);
     refresh_edit_system_widgets(state);
 }
 
@@ -246,14 +241,15 @@ void ExportOptions::refresh_edit_system_widgets(const session::AppState& state)
     const QSignalBlocker block_avid_colour(avid_color_dropdown_);
     const QSignalBlocker block_srt(srt_check_);
     const QSignalBlocker block_start(srt_start_entry_);
-    avid_check_->setChecked(state.generate_avid_markers);
+    const session::ControlStates& enabled = state.enabled;
+    show_check(avid_check_, state.generate_avid_markers, enabled.avid_check);
     std::vector<std::string> avid_names(std::begin(avid_marker_colours),
                                         std::end(avid_marker_colours));
     avid_names.emplace_back(avid_group_entry);
     const std::string shown = session::shown_avid_colour(state);
     show_dropdown(avid_color_dropdown_, avid_names,
                   shown == session::avid_colour_group ? std::string(avid_group_entry) : shown);
-    srt_check_->setChecked(state.generate_srt);
+    show_check(srt_check_, state.generate_srt, enabled.srt_check);
     show_text(srt_start_entry_, state.srt_start_entry);
     // The empty field shows the start it stands for, and why.
     if (state.pairing.shows_list) {
@@ -268,11 +264,8 @@ void ExportOptions::refresh_edit_system_widgets(const session::AppState& state)
     srt_start_reason_->setVisible(
         QString::fromStdString(state.srt_start_entry).trimmed().isEmpty());
 
-    const session::ControlStates& enabled = state.enabled;
-    avid_check_->setEnabled(enabled.avid_check);
     avid_color_label_->setEnabled(enabled.avid_color_dropdown);
     avid_color_dropdown_->setEnabled(enabled.avid_color_dropdown);
-    srt_check_->setEnabled(enabled.srt_check);
     srt_start_label_->setEnabled(enabled.srt_start_field);
     srt_start_entry_->setEnabled(enabled.srt_start_field);
     srt_start_reason_->setEnabled(enabled.srt_start_field);

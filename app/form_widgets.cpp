@@ -1,5 +1,6 @@
 #include "app/form_widgets.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -83,6 +84,17 @@ void show_text(QLineEdit* field, const std::string& text)
     if (field->text() != wanted) {
         field->setText(wanted);
     }
+}
+
+QString readable_tip(const QString& text)
+{
+    return QStringLiteral("<qt>") + text.toHtmlEscaped() + QStringLiteral("</qt>");
+}
+
+void show_check(QCheckBox* box, bool checked, bool enabled)
+{
+    box->setEnabled(enabled);
+    box->setChecked(checked && enabled);
 }
 
 QString breakable(const QString& text)

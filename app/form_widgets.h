@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -43,6 +44,14 @@ void show_dropdown(QComboBox* dropdown,
 
 // Sets the field's text only when it differs, so the cursor stays where the user left it.
 void show_text(QLineEdit* field, const std::string& text);
+
+// A tooltip that wraps at a readable width: plain text shows on one line however long, and a
+// long one runs past the screen's edge. Rich text wraps.
+QString readable_tip(const QString& text);
+
+// A check box shows its value while it is enabled, and unticked while it is not: a greyed tick
+// reads as "this will be written" although the export leaves it out.
+void show_check(QCheckBox* box, bool checked, bool enabled);
 
 // The text with a zero-width space after every path separator and underscore: a label wraps
 // only between words, and a long path is one word.

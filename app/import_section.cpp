@@ -42,6 +42,7 @@ ImportSection::ImportSection(session::AppModel& model, QWidget* parent)
         QLabel* note = make_label(QString(), this);
         note->setObjectName(name);
         note->setStyleSheet(QStringLiteral("color: #b00000;"));
+        note->setWordWrap(true); // a long note wraps in its field's width
         note->hide();
         return note;
     };

@@ -1,6 +1,7 @@
 #include "app/pairing_tab.h"
 
 #include "app/changes_tab.h"
+#include "app/form_widgets.h"
 #include "edit/timeline_rate.h"
 #include "session/edit_system_outputs.h"
 
@@ -112,10 +113,10 @@ void PairingTab::build_controls(QVBoxLayout* layout)
     pair_by_dropdown_->addItems({"Auto", "List order", "Shot codes"});
     // The first entry grows to "Auto (list order)" once there is a pairing to decide on.
     pair_by_dropdown_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    pair_by_dropdown_->setToolTip(
+    pair_by_dropdown_->setToolTip(readable_tip(
         "How events get their shots: by the shot code the edit gives each event (markers, clip "
         "names, comments, reels, cue texts), or the i-th event the i-th shot of the list. Auto "
-        "pairs by code when at least half of the list's shots are found as codes.");
+        "pairs by code when at least half of the list's shots are found as codes."));
     rate_row->addWidget(pair_by_dropdown_);
     rate_row->addSpacing(12);
     // The drop-downs keep their whole texts however narrow the window: a cut rate label

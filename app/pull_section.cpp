@@ -111,9 +111,8 @@ void PullSection::refresh(const session::AppState& state)
     const QSignalBlocker block_date_check(date_check_);
     const QSignalBlocker block_date(date_dropdown_);
     show_text(prefix_entry_, state.prefix_entry);
-    date_check_->setChecked(state.date_filter_var);
+    show_check(date_check_, state.date_filter_var, state.enabled.date_check);
     show_dropdown(date_dropdown_, state.date_choices, state.date_dropdown_text);
-    date_check_->setEnabled(state.enabled.date_check);
     date_dropdown_->setEnabled(state.enabled.date_dropdown);
 }
 

@@ -207,6 +207,35 @@ TEST_F(MainWindowTest, SrtStartShowsItsProposal)
     }
 }
 
+// A long tooltip wraps (rich text does, plain text runs on one line past the screen's edge).
+TEST_F(MainWindowTest, LongTooltipsWrap)
+{
+    int long_tips = 0;
+    for (const QWidget* child : root.findChildren<QWidget*>()) {
+        const QString tip = child->toolTip();
+        if (tip.size() > 80) {
+            ++long_tips;
+            EXPECT_TRUE(Qt::mightBeRichText(tip)) << child->objectName().toStdString();
+        }
+    }
+    EXPECT_GE(long_tips, 2); // "Pair by" and the SRT start
+}
+
+// A disabled check box shows unticked, whatever it holds for when it is enabled again.
+TEST_F(MainWindowTest, DisabledCheckBoxesShowUnticked)
+{
+    app.model().avid_markers_clicked(true); // as the preferences may remember it
+    app.refresh_widgets();
+    QCheckBox* avid = widget<QCheckBox>("avid_check");
+    EXPECT_FALSE(avid->isEnabled()); // until a tracking list is chosen
+    EXPECT_FALSE(avid->isChecked());
+    prompts.expect_open_file(home.path() / "tracking.xlsx");
+    prompts.expect_message(PromptKind::error); // not there, but chosen
+    click("excel_browse");
+    EXPECT_TRUE(avid->isEnabled());
+    EXPECT_TRUE(avid->isChecked());
+}
+
 TEST_F(MainWindowTest, SecondImportPromptOpensAfterADelay)
 {
     app.model().auto_prompt_secondary_switched(true);
