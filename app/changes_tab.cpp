@@ -113,11 +113,14 @@ void ChangesTab::set_hide_unchanged(bool on)
 
 void ChangesTab::sort_by(int column)
 {
-    QHeaderView* header = table_->horizontalHeader();
-    const bool again = header->isSortIndicatorShown() && header->sortIndicatorSection() == column;
-    const Qt::SortOrder order = again && header->sortIndicatorOrder() == Qt::AscendingOrder
+    // Our own record of the order: the header turns its indicator round by itself on a click
+    // of the sorted column, before it tells of the click.
+    const Qt::SortOrder order = column == sorted_column_ && sorted_order_ == Qt::AscendingOrder
                                     ? Qt::DescendingOrder
                                     : Qt::AscendingOrder;
+    sorted_column_ = column;
+    sorted_order_ = order;
+    QHeaderView* header = table_->horizontalHeader();
     header->setSortIndicatorShown(true);
     header->setSortIndicator(column, order);
     rows_->use_first_order(false);

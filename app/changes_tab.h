@@ -74,6 +74,8 @@ private:
     ChangeRowsView* rows_ = nullptr;
     QCheckBox* hide_unchanged_ = nullptr;
     std::vector<int> natural_widths_; // from the texts, before any narrowing
+    int sorted_column_ = -1;          // none: the first order
+    Qt::SortOrder sorted_order_ = Qt::AscendingOrder;
 };
 
 } // namespace platewise::app
