@@ -118,32 +118,8 @@ PlatewiseApp::PlatewiseApp(QMainWindow& root, PlatewiseAppOptions options)
         options.opener != nullptr
             ? std::unique_ptr<help::DesktopOpener>(std::make_unique<LentOpener>(*options.opener))
             : std::make_unique<help::QtDesktopOpener>();
-    Prompts* lent_prompts = options.prompts;
-    prefs_controller_ = std::make_unique<prefs::ui::PreferencesController>(
-        *prefs_manager_,
-        [this] {
-            const session::AppState& state = model_->state();
-            return prefs::ui::LiveOptions{state.auto_prompt_secondary,
-                                          state.auto_enable_date_filter, state.auto_detect_prefix,
-                                          state.avid_marker_user, state.avid_marker_track};
-        },
-        [this](const prefs::ui::LiveOptions& live) {
-            model_->auto_prompt_secondary_switched(live.auto_prompt_secondary);
-            model_->auto_enable_date_filter_switched(live.auto_enable_date_filter);
-            model_->auto_detect_prefix_switched(live.auto_detect_prefix);
-            if (live.avid_marker_user && live.avid_marker_track) {
-                model_->avid_marker_fields_saved(*live.avid_marker_user, *live.avid_marker_track);
-            }
-        },
-        [this] { return model_->state().marker_color; },
-        [lent_prompts](QWidget& window) -> std::unique_ptr<Prompts> {
-            if (lent_prompts != nullptr) {
-                // Lent by a test for the life of the application.
-                return std::make_unique<LentPrompts>(*lent_prompts);
-            }
-            return std::make_unique<QtPrompts>(&window);
-        },
-        &root_);
+    prefs_controller_ =
+        make_preferences_controller(*prefs_manager_, *model_, options.prompts, root_);
 
     setup_ui();
 }

@@ -1,6 +1,8 @@
 #include "app/window_host.h"
 
 #include "app/platewise_app.h"
+#include "app/qt_prompts.h"
+#include "prefs/ui/preferences_window.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -64,6 +66,39 @@ void WindowHost::show_folder(const std::filesystem::path& folder)
         app_.prompts().show_error(open_folder_failed_title,
                                   open_folder_failed_text + std::string(e.what()));
     }
+}
+
+std::unique_ptr<prefs::ui::PreferencesController> make_preferences_controller(
+    prefs::PreferencesManager& preferences,
+    session::AppModel& model,
+    Prompts* lent,
+    QMainWindow& main_window)
+{
+    return std::make_unique<prefs::ui::PreferencesController>(
+        preferences,
+        [&model] {
+            const session::AppState& state = model.state();
+            return prefs::ui::LiveOptions{state.auto_prompt_secondary,
+                                          state.auto_enable_date_filter, state.auto_detect_prefix,
+                                          state.avid_marker_user, state.avid_marker_track};
+        },
+        [&model](const prefs::ui::LiveOptions& live) {
+            model.auto_prompt_secondary_switched(live.auto_prompt_secondary);
+            model.auto_enable_date_filter_switched(live.auto_enable_date_filter);
+            model.auto_detect_prefix_switched(live.auto_detect_prefix);
+            if (live.avid_marker_user && live.avid_marker_track) {
+                model.avid_marker_fields_saved(*live.avid_marker_user, *live.avid_marker_track);
+            }
+        },
+        [&model] { return model.state().marker_color; },
+        [lent](QWidget& window) -> std::unique_ptr<Prompts> {
+            if (lent != nullptr) {
+                // Lent by a test for the life of the application.
+                return std::make_unique<LentPrompts>(*lent);
+            }
+            return std::make_unique<QtPrompts>(&window);
+        },
+        &main_window);
 }
 
 std::vector<std::filesystem::path> dragged_files(const QMimeData* data)

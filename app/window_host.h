@@ -1,17 +1,26 @@
-// app/window_host.h: what the main window lends the application model: the event loop
-// (session::AppHost over Qt's), the wait cursor shown while work runs, an opener a test lends,
-// and the files a drag carries.
+// app/window_host.h: what the main window lends the application model and its helpers: the
+// event loop (session::AppHost over Qt's), the wait cursor shown while work runs, an opener a
+// test lends, the Preferences window's controller, and the files a drag carries.
 #pragma once
+#include "core/prompts.h"
 #include "help/help_actions.h"
+#include "prefs/preferences_manager.h"
 #include "session/app_host.h"
+#include "session/app_model.h"
 
 #include <QCursor>
 #include <QGuiApplication>
 
 #include <filesystem>
+#include <memory>
 #include <vector>
 
+class QMainWindow;
 class QMimeData;
+
+namespace platewise::prefs::ui {
+class PreferencesController;
+}
 
 namespace platewise::app {
 
@@ -61,6 +70,15 @@ public:
 private:
     help::DesktopOpener& owner_;
 };
+
+// The Preferences window's controller over the model's live switches: it reads them from the
+// model and hands them back as the window's boxes change. Its prompts are QtPrompts over the
+// Preferences window, or the `lent` ones of a test.
+std::unique_ptr<prefs::ui::PreferencesController> make_preferences_controller(
+    prefs::PreferencesManager& preferences,
+    session::AppModel& model,
+    Prompts* lent,
+    QMainWindow& main_window);
 
 // The local files among what is dragged; empty when anything else comes along.
 std::vector<std::filesystem::path> dragged_files(const QMimeData* data);
