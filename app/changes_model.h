@@ -5,6 +5,7 @@
 #include "session/app_state.h"
 
 #include <QAbstractTableModel>
+#include <QSortFilterProxyModel>
 
 #include <cstdint>
 
@@ -15,6 +16,15 @@ class ChangesModel : public QAbstractTableModel
     Q_OBJECT
 
 public:
+    // The value a column sorts by: frames as numbers (an absent figure below every number),
+    // the status by how much it asks of the user (a needed pull first), texts as texts.
+    static constexpr int sort_role = Qt::UserRole;
+    // The row's session::ChangeStatus as an int.
+    static constexpr int status_role = Qt::UserRole + 1;
+    // The columns of the two sources, in session::change_columns.
+    static constexpr int old_source_column = 5;
+    static constexpr int new_source_column = 6;
+
     explicit ChangesModel(const session::ChangeState& state, QObject* parent = nullptr);
 
     void refresh();
@@ -30,6 +40,26 @@ public:
 private:
     const session::ChangeState& state_;
     std::uint64_t shown_revision_ = 0;
+};
+
+// The rows as the Changes tab shows them: with "Hide unchanged", without the unchanged shots;
+// sorted by a column the user clicked, or at first the shots that need a pull on top and the
+// others in the cut's order (an omitted shot where the earlier cut had it).
+class ChangeRowsView : public QSortFilterProxyModel
+{
+public:
+    explicit ChangeRowsView(QObject* parent = nullptr);
+    void hide_unchanged(bool on);
+    // Back to the first order (on), or the column's own order from the next sort (off).
+    void use_first_order(bool on);
+
+protected:
+    bool filterAcceptsRow(int source_row, const QModelIndex& source_parent) const override;
+    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
+
+private:
+    bool hide_unchanged_ = false;
+    bool first_order_ = true;
 };
 
 // The tint of a row of this status, or nullptr for none: a needed pull strongest, then the

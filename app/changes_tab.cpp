@@ -1,5 +1,7 @@
 #include "app/changes_tab.h"
 
+#include <QCheckBox>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -23,7 +25,8 @@ ChangesTab::ChangesTab(session::AppModel& model,
 {
     setObjectName("changes_tab");
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(5, 5, 5, 5);
+    layout->setContentsMargins(5, 4, 5, 2);
+    layout->setSpacing(4);
 
     auto* button_row = new QHBoxLayout();
     compare_button_ = new QPushButton(QString::fromUtf8(compare_button_text), this);
@@ -34,6 +37,9 @@ ChangesTab::ChangesTab(session::AppModel& model,
     save_button_->setObjectName("save_change_list_button");
     button_row->addWidget(compare_button_);
     button_row->addWidget(earlier_cut_label_, 1);
+    hide_unchanged_ = new QCheckBox("Hide &unchanged", this);
+    hide_unchanged_->setObjectName("hide_unchanged");
+    button_row->addWidget(hide_unchanged_);
     button_row->addWidget(save_button_);
     layout->addLayout(button_row);
 
@@ -43,13 +49,20 @@ ChangesTab::ChangesTab(session::AppModel& model,
     layout->addWidget(summary_label_);
 
     list_model_ = new ChangesModel(model_.state().changes, this);
+    rows_ = new ChangeRowsView(this);
+    rows_->setSourceModel(list_model_);
+    rows_->sort(0); // the first order
     table_ = new QTableView(this);
     table_->setObjectName("changes_list");
-    table_->setModel(list_model_);
+    table_->setModel(rows_);
     table_->verticalHeader()->hide();
     table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
-    table_->horizontalHeader()->setStretchLastSection(true);
+    table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 4);
+    table_->horizontalHeader()->setSectionsClickable(true);
+    table_->horizontalHeader()->setSortIndicatorShown(false); // until a heading is clicked
+    connect(table_->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int column) { sort_by(column); });
+    table_->viewport()->installEventFilter(this);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setWordWrap(false);
@@ -64,6 +77,10 @@ ChangesTab::ChangesTab(session::AppModel& model,
         if (save) {
             save();
         }
+    });
+    connect(hide_unchanged_, &QCheckBox::clicked, this, [this](bool on) {
+        set_hide_unchanged(on);
+        emit hide_unchanged_changed(on);
     });
     refresh();
 }
@@ -83,12 +100,81 @@ void ChangesTab::refresh()
     const std::uint64_t shown = list_model_->shown_revision();
     list_model_->refresh();
     if (list_model_->shown_revision() != shown) {
-        size_columns();
+        measure_columns();
     }
     table_->setHidden(!state.shows_list);
 }
 
+void ChangesTab::set_hide_unchanged(bool on)
+{
+    hide_unchanged_->setChecked(on);
+    rows_->hide_unchanged(on);
+}
+
+void ChangesTab::sort_by(int column)
+{
+    // Our own record of the order: the header turns its indicator round by itself on a click
+    // of the sorted column, before it tells of the click.
+    const Qt::SortOrder order = column == sorted_column_ && sorted_order_ == Qt::AscendingOrder
+                                    ? Qt::DescendingOrder
+                                    : Qt::AscendingOrder;
+    sorted_column_ = column;
+    sorted_order_ = order;
+    QHeaderView* header = table_->horizontalHeader();
+    header->setSortIndicatorShown(true);
+    header->setSortIndicator(column, order);
+    rows_->use_first_order(false);
+    rows_->sort(column, order);
+}
+
+bool ChangesTab::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == table_->viewport() && event->type() == QEvent::Resize) {
+        size_columns();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void ChangesTab::size_columns()
+{
+    const int last = list_model_->columnCount() - 1; // the notes
+    if (last < 1) {
+        return;
+    }
+    if (natural_widths_.size() != static_cast<std::size_t>(last + 1)) {
+        return; // measured once the rows are there
+    }
+    std::vector<int> widths = natural_widths_;
+    // The notes need not show whole (their tip does), but at least their usual length.
+    const int notes_wanted =
+        std::min(widths[static_cast<std::size_t>(last)],
+                 table_->fontMetrics().horizontalAdvance(QStringLiteral("tail +000 past handles")));
+    int others = 0;
+    for (int column = 0; column < last; ++column) {
+        others += widths[static_cast<std::size_t>(column)];
+    }
+    const int excess = others + notes_wanted - table_->viewport()->width();
+    if (excess > 0) {
+        // The two sources give up the width, each down to its heading.
+        const QFontMetrics heading = table_->horizontalHeader()->fontMetrics();
+        for (const int column :
+             {ChangesModel::old_source_column, ChangesModel::new_source_column}) {
+            auto& width = widths[static_cast<std::size_t>(column)];
+            const int least = heading.horizontalAdvance(
+                                  list_model_->headerData(column, Qt::Horizontal).toString()) +
+                              14;
+            width = std::max(least, width - (excess + 1) / 2);
+        }
+    }
+    others = 0;
+    for (int column = 0; column < last; ++column) {
+        table_->setColumnWidth(column, widths[static_cast<std::size_t>(column)]);
+        others += widths[static_cast<std::size_t>(column)];
+    }
+    table_->setColumnWidth(last, std::max(notes_wanted, table_->viewport()->width() - others));
+}
+
+void ChangesTab::measure_columns()
 {
     // Each column as wide as its heading or its widest text among the first 100 rows (a list's
     // names and timecodes are alike), so a long list costs no more than a short one.
@@ -97,8 +183,9 @@ void ChangesTab::size_columns()
     const int padding = 14;
     const auto& rows = model_.state().changes.list.rows;
     const std::size_t sample = std::min<std::size_t>(rows.size(), 100);
-    const int last = list_model_->columnCount() - 1; // the notes stretch
-    for (int column = 0; column < last; ++column) {
+    const int columns = list_model_->columnCount();
+    natural_widths_.assign(static_cast<std::size_t>(columns), 0);
+    for (int column = 0; column < columns; ++column) {
         int width =
             heading.horizontalAdvance(list_model_->headerData(column, Qt::Horizontal).toString()) +
             padding;
@@ -108,8 +195,9 @@ void ChangesTab::size_columns()
                                  session::change_cell(rows[i], static_cast<std::size_t>(column)))) +
                                  padding);
         }
-        table_->setColumnWidth(column, width);
+        natural_widths_[static_cast<std::size_t>(column)] = width;
     }
+    size_columns();
 }
 
 } // namespace platewise::app

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QList>
 #include <QMainWindow>
@@ -98,6 +99,38 @@ private:
 
     QMainWindow& main_window_;
     QList<QAction*> actions_;
+};
+
+// A text field claims the keys it edits with before any shortcut sees them: Ctrl+E moves a
+// line edit's cursor to the line's end, so Export Files would be dead while the cursor is in a
+// path field. The menus' keys are let through to their entries instead; the field keeps End,
+// Home and the arrows for moving.
+class FieldsLetMenuKeysPass : public QObject
+{
+public:
+    FieldsLetMenuKeysPass(QMenuBar& bar)
+        : QObject(&bar)
+        , bar_(bar)
+    {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::ShortcutOverride || !watched->inherits("QLineEdit")) {
+            return false;
+        }
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QKeySequence pressed(key->keyCombination());
+        for (const QAction* action : bar_.findChildren<QAction*>()) {
+            if (action->isEnabled() && action->shortcuts().contains(pressed)) {
+                event->ignore(); // unclaimed: the shortcut runs
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    QMenuBar& bar_;
 };
 
 void build_mac_menus(QMainWindow& window, QMenuBar& bar, const MenuCommands& commands)
@@ -217,6 +250,8 @@ void setup_menu_bar(QMainWindow& window, MenuPlatform platform, const MenuComman
     } else {
         build_other_menus(window, *bar, commands);
     }
+    // Removed again when the menu bar is deleted with the window.
+    qApp->installEventFilter(new FieldsLetMenuKeysPass(*bar));
     window.setMenuBar(bar);
 }
 

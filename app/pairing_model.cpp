@@ -4,6 +4,8 @@
 
 #include <QColor>
 
+#include <utility>
+
 namespace platewise::app {
 
 namespace {
@@ -65,6 +67,17 @@ void PairingModel::refresh()
     endResetModel();
 }
 
+void PairingModel::set_avid_colours(std::vector<std::string> colours)
+{
+    if (colours == avid_colours_) {
+        return;
+    }
+    avid_colours_ = std::move(colours);
+    if (rowCount() > 0) {
+        emit dataChanged(index(0, marker_column), index(rowCount() - 1, marker_column));
+    }
+}
+
 int PairingModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : static_cast<int>(state_.pairing.rows.size());
@@ -95,8 +108,16 @@ QVariant PairingModel::data(const QModelIndex& index, int role) const
             return q(row.cue_text);
         case code_column:
             return code_from(row);
-        case marker_column:
-            return row.marker_color ? QVariant(q(*row.marker_color)) : QVariant();
+        case marker_column: {
+            const auto at = static_cast<std::size_t>(index.row());
+            const QString avid = at < avid_colours_.size() && !avid_colours_[at].empty()
+                                     ? "Avid " + q(avid_colours_[at])
+                                     : QString();
+            if (!row.marker_color) {
+                return avid.isEmpty() ? QVariant() : QVariant(avid);
+            }
+            return avid.isEmpty() ? q(*row.marker_color) : q(*row.marker_color) + " \u00b7 " + avid;
+        }
         case notes_column:
             return notes_of(row);
         default:

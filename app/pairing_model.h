@@ -8,6 +8,8 @@
 #include <QAbstractTableModel>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace platewise::app {
 
@@ -33,6 +35,8 @@ public:
 
     void refresh();
     std::uint64_t shown_revision() const { return shown_revision_; }
+    // The Avid marker colour of each row, shown beside the Resolve one; empty: none.
+    void set_avid_colours(std::vector<std::string> colours);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -48,6 +52,7 @@ private:
 
     const session::PairingState& state_;
     std::uint64_t shown_revision_ = 0;
+    std::vector<std::string> avid_colours_;
 };
 
 // The tint of a row with warnings, so such rows stand out in a long list.

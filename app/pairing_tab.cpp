@@ -1,7 +1,9 @@
 #include "app/pairing_tab.h"
 
 #include "app/changes_tab.h"
+#include "app/form_widgets.h"
 #include "edit/timeline_rate.h"
+#include "session/edit_system_outputs.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -52,8 +54,38 @@ PairingTab::PairingTab(session::AppModel& model, QWidget* parent)
 {
     setObjectName("pairing_tab");
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(5, 5, 5, 5);
+    layout->setContentsMargins(5, 4, 5, 2);
+    layout->setSpacing(4);
+    build_controls(layout);
 
+    summary_label_ = new QLabel(this);
+    summary_label_->setObjectName("pairing_summary");
+    summary_label_->setWordWrap(true);
+    layout->addWidget(summary_label_);
+
+    slip_label_ = new QLabel(this);
+    slip_label_->setObjectName("pairing_slip");
+    slip_label_->setWordWrap(true);
+    slip_label_->setTextFormat(Qt::RichText);
+    slip_label_->setTextInteractionFlags(Qt::LinksAccessibleByMouse |
+                                         Qt::LinksAccessibleByKeyboard);
+    slip_label_->hide();
+    connect(slip_label_, &QLabel::linkActivated, this, [this] { select_slip_event(); });
+    layout->addWidget(slip_label_);
+    build_table(layout);
+
+    connect(rate_dropdown_, &QComboBox::activated, this, [this](int index) { rate_picked(index); });
+    connect(only_notes_, &QCheckBox::toggled, this, [this](bool on) {
+        filter_->show_only_rows_with_notes(on);
+        table_->scrollToTop();
+    });
+    connect(pair_by_dropdown_, &QComboBox::activated, this,
+            [this](int index) { pair_by_picked(index); });
+    refresh();
+}
+
+void PairingTab::build_controls(QVBoxLayout* layout)
+{
     auto* rate_row = new QHBoxLayout();
     auto* rate_label = new QLabel("Timeline &rate:", this);
     rate_row->addWidget(rate_label);
@@ -81,21 +113,19 @@ PairingTab::PairingTab(session::AppModel& model, QWidget* parent)
     pair_by_dropdown_->addItems({"Auto", "List order", "Shot codes"});
     // The first entry grows to "Auto (list order)" once there is a pairing to decide on.
     pair_by_dropdown_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    pair_by_dropdown_->setToolTip(
+    pair_by_dropdown_->setToolTip(readable_tip(
         "How events get their shots: by the shot code the edit gives each event (markers, clip "
         "names, comments, reels, cue texts), or the i-th event the i-th shot of the list. Auto "
-        "pairs by code when at least half of the list's shots are found as codes.");
+        "pairs by code when at least half of the list's shots are found as codes."));
     rate_row->addWidget(pair_by_dropdown_);
-    rate_row->addStretch(1);
+    rate_row->addSpacing(12);
     // The drop-downs keep their whole texts however narrow the window: a cut rate label
     // ("Auto (29.97 DI") reads as another rate.
     rate_dropdown_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     pair_by_dropdown_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    layout->addLayout(rate_row);
-
-    // The view's own controls on a row of their own, so the rate row fits the window's least
-    // width with its texts whole.
-    auto* view_row = new QHBoxLayout();
+    // The view's own controls on the same row: the list keeps the height. The window's least
+    // width holds them all with their texts whole.
+    QHBoxLayout* view_row = rate_row;
     only_notes_ = new QCheckBox("Show only rows with &notes", this);
     only_notes_->setObjectName("only_notes");
     view_row->addWidget(only_notes_);
@@ -104,23 +134,11 @@ PairingTab::PairingTab(session::AppModel& model, QWidget* parent)
     compare_button_->setObjectName("compare_button");
     connect(compare_button_, &QPushButton::clicked, this, &PairingTab::compare_requested);
     view_row->addWidget(compare_button_);
-    layout->addLayout(view_row);
+    layout->addLayout(rate_row);
+}
 
-    summary_label_ = new QLabel(this);
-    summary_label_->setObjectName("pairing_summary");
-    summary_label_->setWordWrap(true);
-    layout->addWidget(summary_label_);
-
-    slip_label_ = new QLabel(this);
-    slip_label_->setObjectName("pairing_slip");
-    slip_label_->setWordWrap(true);
-    slip_label_->setTextFormat(Qt::RichText);
-    slip_label_->setTextInteractionFlags(Qt::LinksAccessibleByMouse |
-                                         Qt::LinksAccessibleByKeyboard);
-    slip_label_->hide();
-    connect(slip_label_, &QLabel::linkActivated, this, [this] { select_slip_event(); });
-    layout->addWidget(slip_label_);
-
+void PairingTab::build_table(QVBoxLayout* layout)
+{
     list_model_ = new PairingModel(model_.state().pairing, this);
     filter_ = new RowsWithNotes(this);
     filter_->setSourceModel(list_model_);
@@ -130,8 +148,9 @@ PairingTab::PairingTab(session::AppModel& model, QWidget* parent)
     table_->verticalHeader()->hide();
     // Fixed row heights: the view never measures 100,000 rows.
     table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    // One text line per row; the columns are sized by size_columns.
-    table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
+    // One text line per row, two pixels above and below it; the columns are sized by
+    // size_columns.
+    table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 4);
     // Once the user has set a column's width by hand, the widths are theirs. The notes column
     // stretches with the list by itself, so its resizes say nothing about the user.
     connect(table_->horizontalHeader(), &QHeaderView::sectionResized, this,
@@ -161,15 +180,6 @@ PairingTab::PairingTab(session::AppModel& model, QWidget* parent)
     // of the keyboard's reach.
     table_->setTabKeyNavigation(false);
     layout->addWidget(table_, 1);
-
-    connect(rate_dropdown_, &QComboBox::activated, this, [this](int index) { rate_picked(index); });
-    connect(only_notes_, &QCheckBox::toggled, this, [this](bool on) {
-        filter_->show_only_rows_with_notes(on);
-        table_->scrollToTop();
-    });
-    connect(pair_by_dropdown_, &QComboBox::activated, this,
-            [this](int index) { pair_by_picked(index); });
-    refresh();
 }
 
 void PairingTab::rate_picked(int index)
@@ -252,6 +262,14 @@ void PairingTab::refresh()
         const QScopedValueRollback sizing(sizing_columns_, true);
         list_model_->refresh();
     }
+    // The Avid colours beside the Resolve ones, made again only when the rows or the Avid
+    // options changed.
+    const session::EditSystemFlags avid_flags = session::compute_edit_system_flags(model_.state());
+    const bool avid_changed = list_model_->shown_revision() != shown || avid_flags != shown_avid_;
+    if (avid_changed) {
+        shown_avid_ = avid_flags;
+        list_model_->set_avid_colours(model_.avid_marker_colours());
+    }
     // Where each code came from says something when the events were paired by code, and in list
     // order when the edit has codes to compare the list's names with; in an edit without any,
     // the column would only take the notes' room.
@@ -264,7 +282,7 @@ void PairingTab::refresh()
         const QScopedValueRollback sizing(sizing_columns_, true);
         table_->setColumnHidden(PairingModel::code_column, !show_codes);
     }
-    if (list_model_->shown_revision() != shown || code_column_changed) {
+    if (list_model_->shown_revision() != shown || code_column_changed || avid_changed) {
         size_columns();
         stretch_notes();
     }
@@ -376,8 +394,25 @@ void PairingTab::size_columns()
         frames = std::max(frames, width_of(QStringLiteral("00000 / list 00000")) + padding);
     }
 
-    // The shot column: the longest name and the longest cue of all rows, found by their length
-    // in bytes (no shaping) and measured once each.
+    const auto shot = static_cast<std::size_t>(PairingModel::shot_column);
+    widths[shot] = shot_column_width(widths, width_of);
+
+    const QScopedValueRollback sizing(sizing_columns_, true);
+    for (int column = 0; column < last; ++column) {
+        if (!table_->isColumnHidden(column)) {
+            table_->setColumnWidth(column, widths[static_cast<std::size_t>(column)]);
+        }
+    }
+    stretch_notes();
+}
+
+int PairingTab::shot_column_width(const std::vector<int>& widths,
+                                  const std::function<int(const QString&)>& width_of) const
+{
+    // The longest name and the longest cue of all rows, found by their length in bytes (no
+    // shaping) and measured once each.
+    const QFontMetrics metrics = table_->fontMetrics();
+    const int padding = 12;
     const std::vector<session::PairingRow>& pairing_rows = model_.state().pairing.pairing.rows;
     const std::string* longest_name = nullptr;
     const std::string* longest_cue = nullptr;
@@ -399,22 +434,14 @@ void PairingTab::size_columns()
     const int whole_name = std::max(widths[shot], measure(longest_name) + ellipsis);
     const int whole_cue = std::max(whole_name, measure(longest_cue));
     int others = 0;
-    for (int column = 0; column < last; ++column) {
-        if (static_cast<std::size_t>(column) != shot) {
-            others += widths[static_cast<std::size_t>(column)];
+    for (std::size_t column = 0; column + 1 < widths.size(); ++column) {
+        if (column != shot) {
+            others += widths[column];
         }
     }
     const int notes_least = metrics.horizontalAdvance("overlaps previous") + padding;
     const int room = table_->viewport()->width() - others - notes_least;
-    widths[shot] = std::max(whole_name, std::min(whole_cue, room));
-
-    const QScopedValueRollback sizing(sizing_columns_, true);
-    for (int column = 0; column < last; ++column) {
-        if (!table_->isColumnHidden(column)) {
-            table_->setColumnWidth(column, widths[static_cast<std::size_t>(column)]);
-        }
-    }
-    stretch_notes();
+    return std::max(whole_name, std::min(whole_cue, room));
 }
 
 void PairingTab::stretch_notes()

@@ -10,13 +10,16 @@
 #include <QWidget>
 
 #include <cstddef>
+#include <functional>
 #include <optional>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
 class QTableView;
+class QVBoxLayout;
 
 namespace platewise::app {
 
@@ -64,6 +67,10 @@ signals:
     void compare_requested();
 
 private:
+    // The rate and "Pair by" drop-downs, then the row with the notes switch and the compare
+    // button.
+    void build_controls(QVBoxLayout* layout);
+    void build_table(QVBoxLayout* layout);
     void rate_picked(int index);
     void pair_by_picked(int index);
     void show_slip(const std::optional<session::ListSlip>& slip);
@@ -71,6 +78,10 @@ private:
     // Fits the columns to the rows on show and the list's width, unless the user has sized them:
     // any set of columns, the last one (the notes) taking what is left.
     void size_columns();
+    // The shot column's width beside the others' `widths` (the notes' last): every name whole,
+    // and the cues whole as far as the list's width allows.
+    int shot_column_width(const std::vector<int>& widths,
+                          const std::function<int(const QString&)>& width_of) const;
     // Gives the last column (the notes) the width the list has left after the others.
     void stretch_notes();
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -87,8 +98,9 @@ private:
     RowsWithNotes* filter_ = nullptr;
     QTableView* table_ = nullptr;
     PairingModel* list_model_ = nullptr;
-    bool widths_chosen_ = false;  // the user dragged a column's edge
-    bool sizing_columns_ = false; // our own resize is under way
+    session::EditSystemFlags shown_avid_; // the Avid options the Marker column shows
+    bool widths_chosen_ = false;          // the user dragged a column's edge
+    bool sizing_columns_ = false;         // our own resize is under way
 };
 
 } // namespace platewise::app

@@ -1,12 +1,14 @@
 // app/platewise_app.h: the application object with its main window. The state and every
-// operation live in session::AppModel; this class builds the widgets, binds them to the
-// model's values, calls the model's actions (the Preferences window's switches included) and
-// shows the model again after each operation it runs. It owns the prompts and the desktop
+// operation live in session::AppModel; this class puts the window's sections (ImportSection,
+// HandleSection, PullSection, the Analysis tabs, ExportOptions) together, runs the commands of
+// the buttons and menus (the Preferences window's switches included) and shows the model again
+// in every section after each operation it runs. It owns the prompts and the desktop
 // opener it asks through, or holds those a test lends as LentPrompts and a lent opener.
 //
 // Widgets carry their state field's name as objectName ("source_entry", "resolve_check", ...)
 // so tests find them without reaching into this class.
 #pragma once
+#include "app/export_options.h"
 #include "app/menu_bar.h"
 #include "app/remembering_prompts.h"
 #include "core/prompts.h"
@@ -24,16 +26,11 @@
 #include <string>
 #include <vector>
 
-class QCheckBox;
 class QSettings;
-class QComboBox;
 class QGroupBox;
 class QTabWidget;
 class QLabel;
-class QLineEdit;
-class QHBoxLayout;
 class QMainWindow;
-class QVBoxLayout;
 class QWidget;
 
 namespace platewise::prefs::ui {
@@ -45,6 +42,10 @@ namespace platewise::app {
 class AnalysisFrame;
 class PairingTab;
 class ChangesTab;
+class ImportSection;
+class HandleSection;
+class PullSection;
+class WindowHost;
 
 struct PlatewiseAppOptions
 {
@@ -75,11 +76,6 @@ enum class DroppedKind
 DroppedKind dropped_kind(const std::filesystem::path& file);
 
 inline constexpr const char* drop_title = "Drop Files";
-// The Avid colour drop-down's last entry: colours by handle length ("group").
-inline constexpr const char* avid_group_entry = "by handle length";
-inline constexpr const char* srt_start_tooltip =
-    "Where the caption times count from, as HH:MM:SS:FF. Empty: the first event's record in "
-    "rounded down to the whole hour (01:00:00:00 for a reel that starts at 01:00:12:04).";
 
 inline constexpr const char* drop_too_many_text =
     "Drop one tracking list (.xlsx, .xls, .csv, .tsv) and one source file (.edl, .aaf, .txt) at "
@@ -99,6 +95,7 @@ public:
     Prompts& prompts() { return *remembering_; }
     prefs::ui::PreferencesController& preferences() { return *prefs_controller_; }
     const help::ResourceFolder& resources() const { return resources_; }
+    help::DesktopOpener& opener() { return *opener_; }
 
     // Shows the model's values and enabled states in the widgets.
     void refresh_widgets();
@@ -133,27 +130,17 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    class Host;
-
     void setup_ui();
-    QWidget* build_import_section(QWidget* parent);
-    QWidget* build_handle_section(QWidget* parent);
-    QWidget* build_pull_section(QWidget* parent);
-    QWidget* build_export_section(QWidget* parent);
-    void connect_widgets();
-    // The SRT captions beside the handle suffix and the Avid marker list's row below the
-    // Resolve markers, in the "Export Files" section.
-    void build_edit_system_rows(QWidget* section, QHBoxLayout* suffix_row, QVBoxLayout* layout);
-    void connect_edit_system_widgets();
-    void refresh_edit_system_widgets();
+    QWidget* build_buttons(QWidget* parent);
+    void connect_sections();
     // The Avid and SRT options as the preferences remember them; best effort.
     void remember_edit_system_options();
-    // Gives the handle line the height its wrapped text needs at its present width.
-    void fit_handle_label();
-    // The free area of the screen the window is on (or the one the options name).
-    QRect available_area() const;
-    // Moves and shrinks the window so that it, with this frame around it, lies on that area.
-    void place_on_screen(const QMargins& frame);
+    // A view's switch (the export options opened, "Hide unchanged") as the preferences keep it.
+    bool remembered_switch(const char* key) const;
+    void remember_switch(const char* key, bool on);
+    // A confirmed path field: chosen as its chooser would choose it.
+    void source_confirmed(const QString& text);
+    void tracking_confirmed(const QString& text);
 
     QMainWindow& root_;
     std::unique_ptr<QSettings> settings_;
@@ -161,7 +148,7 @@ private:
     std::unique_ptr<Prompts> asking_;
     std::unique_ptr<RememberingPrompts> remembering_; // asks through asking_
 
-    std::unique_ptr<Host> host_;
+    std::unique_ptr<WindowHost> host_;
     std::unique_ptr<prefs::PreferencesManager> prefs_manager_;
     std::unique_ptr<session::AppModel> model_;
     std::filesystem::path home_;
@@ -170,33 +157,14 @@ private:
     // Declared after the store and the model, whose values it refers to.
     std::unique_ptr<prefs::ui::PreferencesController> prefs_controller_;
 
-    QLineEdit* source_entry_ = nullptr;
-    QLineEdit* excel_entry_ = nullptr;
-    QLabel* source_note_ = nullptr;
-    QLabel* excel_note_ = nullptr;
+    ImportSection* import_section_ = nullptr;
+    HandleSection* handle_section_ = nullptr;
+    PullSection* pull_section_ = nullptr;
+    ExportOptions* export_options_ = nullptr;
     std::string shown_excel_file_; // the files the lists were last scrolled to the top for
     std::string shown_source_file_;
-    QLabel* handle_label_ = nullptr;
-    QLineEdit* prefix_entry_ = nullptr;
-    QCheckBox* date_check_ = nullptr;
-    QComboBox* date_dropdown_ = nullptr;
-    QCheckBox* handle_suffix_check_ = nullptr;
-    QCheckBox* resolve_check_ = nullptr;
-    QLabel* color_label_ = nullptr;
-    QComboBox* color_dropdown_ = nullptr;
-    QCheckBox* group_handles_check_ = nullptr;
-    QCheckBox* generate_log_check_ = nullptr;
-    QCheckBox* avid_check_ = nullptr;
-    QLabel* avid_color_label_ = nullptr;
-    QComboBox* avid_color_dropdown_ = nullptr;
-    QCheckBox* srt_check_ = nullptr;
-    QLabel* srt_start_label_ = nullptr;
-    QLineEdit* srt_start_entry_ = nullptr;
     QLabel* status_label_ = nullptr;
     QGroupBox* analysis_frame_ = nullptr;
-    std::optional<QRect> screen_area_;
-    bool placed_with_frame_ = false; // placed again once the real frame was known
-    bool placed_by_default_ = false; // centred, not where it was last time
     QTabWidget* analysis_tabs_ = nullptr;
     AnalysisFrame* analysis_view_ = nullptr; // the "Plates" tab
     PairingTab* pairing_tab_ = nullptr;

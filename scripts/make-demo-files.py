@@ -5,6 +5,7 @@ trying the program out:
     scripts/make-demo-files.py FOLDER    ->  FOLDER/Demo Tracking List.xlsx, FOLDER/Reel1.edl
                                              and FOLDER/Reel1_v1.edl, an earlier cut of it
     scripts/make-demo-files.py --long FOLDER  ->  FOLDER/KTR Tracking List.xlsx, FOLDER/KTR_R1.edl
+                                             and FOLDER/KTR_R1_v1.edl, an earlier cut of it
 
 The --long set is a real turnover's size and look: 220 plates with long shot codes
 (KTR_K1228_OPN_0010) of two pulls, and an EDL of 240 events with one overlap, so the window
@@ -109,12 +110,14 @@ def timecode(frames, rate=25):
                                     frames // rate % 60, frames % rate)
 
 
-def edl_text(title, events, overlap_at=None):
+def edl_text(title, events, overlap_at=None, trims=lambda number: (0, 0)):
+    """trims(number) gives the frames this cut uses less of event `number` at head and tail."""
     lines = ["TITLE: " + title, "FCM: NON-DROP FRAME", ""]
     record = 3600 * 25
     for number in range(1, events + 1):
-        length = 50 + 25 * (number % 3)
-        source = 3600 * 25 * 10 + number * 1000
+        head, tail = trims(number)
+        length = 50 + 25 * (number % 3) - head - tail
+        source = 3600 * 25 * 10 + number * 1000 + head
         start = record - 10 if number == overlap_at else record
         lines.append("%03d  A%03d     V     C        %s %s %s %s" % (
             number, number % 1000, timecode(source), timecode(source + length),
@@ -148,6 +151,13 @@ def earlier_edl_text():
     return "\n".join(lines)
 
 
+# The long cut's earlier version: every seventh event 4 frames shorter at the head (inside any
+# handles: trimmed), every eleventh 30 frames shorter at the tail (past them: a new pull), the
+# others the same but moved along.
+def earlier_long_trims(number):
+    return (4 if number % 7 == 0 else 0, 30 if number % 11 == 0 else 0)
+
+
 def write_set(folder, list_name, plates, edl_name, edl):
     with zipfile.ZipFile(os.path.join(folder, list_name), "w", zipfile.ZIP_DEFLATED) as workbook:
         workbook.writestr("[Content_Types].xml", CONTENT_TYPES)
@@ -173,6 +183,9 @@ def main():
     if long_set:
         write_set(folder, "KTR Tracking List.xlsx", long_plates(), "KTR_R1.edl",
                   edl_text("KTR_R1", 240, overlap_at=57))
+        with open(os.path.join(folder, "KTR_R1_v1.edl"), "w", encoding="utf-8",
+                  newline="\n") as out:
+            out.write(edl_text("KTR_R1 v1", 240, overlap_at=57, trims=earlier_long_trims) + "\n")
     else:
         write_set(folder, "Demo Tracking List.xlsx", PLATES, "Reel1.edl",
                   edl_text("Reel1", len(PLATES)))

@@ -1,25 +1,37 @@
 #!/usr/bin/env bash
 # Runs Platewise in a real X server (Xvfb with the openbox window manager), uses it from the
-# keyboard as a person would and writes these screenshots a person can open, in three runs:
-#   1280x1024, the small demo files:
+# keyboard as a person would and writes these screenshots a person can open, in four runs:
+#   1280x720 (a laptop), the small demo files in ~/Turnovers:
 #     main_window.png   the main window after a made-up tracking list and EDL were chosen
-#                       (window.png: the window alone, the picture in docs/images/)
-#     pairing.png       its Pairing tab with the marker check box ticked
+#                       (window.png: the window alone, the manual's docs/images/main_window.png)
+#     pairing.png       its Pairing tab; pairing_options.png with the export options opened
+#                       and the marker check box ticked
 #     changes.png       the Changes tab after comparing with the earlier demo cut
 #                       (changes_window.png: the window alone, docs/images/changes_tab.png)
 #     about.png         the About window over it
 #     preferences.png   the Preferences window over it
 #     success.png       the message at the end of an export into a temporary folder
-#   1920x1080 and 1280x720 (a laptop), the long demo files (shot codes such as
-#   KTR_K1228_OPN_0010, 240 events with one overlap): main_window_WxH.png, pairing_WxH.png,
-#   warnings_WxH.png (the question before writing) and success_WxH.png
-# then runs the check that no label's text is cut on the last of these X servers. Each step waits
+#     window_tree.txt   the fingerprint of the window these pictures show (docs/images/ keeps
+#                       the one of its pictures; a test fails when the window has changed since)
+#   1920x1080, 1366x768 and 1280x720, the long demo files (shot codes such as
+#   KTR_K1228_OPN_0010, 240 events with one overlap, and an earlier cut): main_window_WxH.png,
+#   pairing_WxH.png, pairing_options_WxH.png, changes_WxH.png, warnings_WxH.png (the question before writing) and success_WxH.png
+# then runs the check that no label's text is cut on the last of these X servers.
+# The home folder is /home/editor where the system lets the script mount a folder of its own
+# there (a private mount namespace), so the paths in the pictures read ~/Turnovers; elsewhere it
+# is a temporary folder. Each step waits
 # for the window it needs and stops the run with a message when that window does not come within
 # SCREENSHOT_TIMEOUT seconds (default 20).
 # Usage: scripts/screenshot.sh [build-dir] [output-dir]   (defaults build/dev, build/dev/screenshots)
 # Needs xvfb, openbox, imagemagick, xdotool and x11-utils (`scripts/install-deps.sh screenshot`).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Once, inside a private user and mount namespace when the system allows one: /home there is a
+# temporary folder of this run's, never the real one.
+if [[ -z "${PW_SCREENSHOT_NAMESPACE:-}" ]] &&
+    unshare --user --map-root-user --mount true 2>/dev/null; then
+    PW_SCREENSHOT_NAMESPACE=1 exec unshare --user --map-root-user --mount "$0" "$@"
+fi
 build="$(realpath "${1:-build/dev}")"
 out="$(realpath -m "${2:-$build/screenshots}")"
 mkdir -p "$out"
@@ -36,6 +48,14 @@ trap cleanup EXIT
 
 python3 scripts/make-demo-files.py "$work/demo"
 python3 scripts/make-demo-files.py --long "$work/demo"
+
+homes="$work/homes"
+mkdir -p "$homes"
+if [[ -n "${PW_SCREENSHOT_NAMESPACE:-}" ]] && mount --bind "$homes" /home 2>/dev/null; then
+    homes=/home
+else
+    echo "screenshot: no private /home here; the paths in the pictures show a temporary folder" >&2
+fi
 
 # Every step waits for the window it acts on, so a slow, busy machine only makes the run slower:
 # a key press never reaches a window that is not there yet and no picture is taken of a window
@@ -156,8 +176,10 @@ start_session() {
     wm=$!
     pids+=("$wm")
     sleep 1
-    export HOME="$work/home-$size" XDG_CONFIG_HOME="$work/home-$size/.config" QT_QPA_PLATFORM=xcb
-    mkdir -p "$HOME"
+    export HOME="$homes/editor" XDG_CONFIG_HOME="$homes/editor/.config" QT_QPA_PLATFORM=xcb
+    rm -rf "$HOME"
+    mkdir -p "$HOME/Turnovers"
+    cp "$work/demo/"* "$HOME/Turnovers/"
     "$build/app/platewise" >"$work/platewise-$size.log" 2>&1 &
     app=$!
     pids+=("$app")
@@ -182,13 +204,32 @@ choose_demo_files() {
     focus "$main"
 }
 
-# The Pairing tab (Alt+G) with the marker check box ticked (Alt+M), so the Marker column shows
-# its swatches; then both back as they were.
+# The Pairing tab (Alt+G) as it opens, then with the export options opened (Alt+O) and the
+# marker check box ticked (Alt+M), so the Marker column shows its swatches; then all back as
+# they were. A button's mnemonic clicks it a moment later: the check box shows only then.
 shoot_pairing() {
     focus "$main"
-    xdotool key alt+g alt+m
+    xdotool key alt+g
     shoot "$1"
-    xdotool key alt+m alt+l
+    xdotool key alt+o
+    sleep 0.5
+    xdotool key alt+m
+    shoot "$2"
+    xdotool key alt+m
+    sleep 0.5
+    xdotool key alt+o alt+l
+    sleep 0.5
+}
+
+# The Changes tab: File > Compare with Earlier Cut (Alt+F, C), the earlier cut typed into its
+# chooser; the Changes tab comes to the front by itself.
+compare_with() {
+    focus "$main"
+    xdotool key --window "$main" alt+f
+    wait_for_window "the File menu" popup '*' >/dev/null
+    xdotool key c
+    choose_in "Select Earlier Cut" "$1"
+    focus "$main"
 }
 
 # An export from the keyboard (Ctrl+E): OK to the count question, a picture of the question
@@ -217,28 +258,15 @@ export_demo() {
     wait_until_closed "the Success box" "$success"
 }
 
-start_session 1280x1024
-choose_demo_files "$work/demo/Demo Tracking List.xlsx" "$work/demo/Reel1.edl"
+start_session 1280x720
+choose_demo_files "$HOME/Turnovers/Demo Tracking List.xlsx" "$HOME/Turnovers/Reel1.edl"
 shoot "$out/main_window.png"
 # The window alone, without the window manager's frame, as the manual shows it.
 import -window "$main" "$out/window.png"
-shoot_pairing "$out/pairing.png"
-
-# The Changes tab: File > Compare with Earlier Cut (Alt+F, C), the earlier cut typed into its
-# chooser; the Changes tab comes to the front by itself. The window is then widened so the
-# sources fit beside each other, as an editor would for this list, and set back afterwards.
-focus "$main"
-xdotool key --window "$main" alt+f
-wait_for_window "the File menu" popup '*' >/dev/null
-xdotool key c
-choose_in "Select Earlier Cut" "$work/demo/Reel1_v1.edl"
-focus "$main"
-read -r main_w main_h < <(xdotool getwindowgeometry "$main" | awk '/Geometry/{split($2, a, "x"); print a[1], a[2]}')
-xdotool windowsize --sync "$main" 1180 820 >/dev/null 2>&1 || xdotool windowsize "$main" 1180 820
+shoot_pairing "$out/pairing.png" "$out/pairing_options.png"
+compare_with "$HOME/Turnovers/Reel1_v1.edl"
 shoot "$out/changes.png"
 import -window "$main" "$out/changes_window.png"
-xdotool windowsize --sync "$main" "$main_w" "$main_h" >/dev/null 2>&1 ||
-    xdotool windowsize "$main" "$main_w" "$main_h"
 focus "$main"
 xdotool key alt+l
 
@@ -264,13 +292,20 @@ wait_until_closed "the Preferences window" "$preferences"
 export_demo "" "$out/success.png"
 [[ -f "$work/out/Reel1_SubCap.txt" ]] || { echo "screenshot: the export wrote nothing" >&2; exit 1; }
 stop_session
+# The fingerprint of the window the manual's pictures show.
+PW_RECORD_WINDOW_TREE="$out/window_tree.txt" QT_QPA_PLATFORM=offscreen \
+    "$build/tests/app/pw_app_tests" --gtest_filter='ManualPictures.*' --gtest_brief=1 >/dev/null
 
 # A large monitor and a laptop, with a real turnover's long shot codes and length.
-for size in 1920x1080 1280x720; do
+for size in 1920x1080 1366x768 1280x720; do
     start_session "$size"
-    choose_demo_files "$work/demo/KTR Tracking List.xlsx" "$work/demo/KTR_R1.edl"
+    choose_demo_files "$HOME/Turnovers/KTR Tracking List.xlsx" "$HOME/Turnovers/KTR_R1.edl"
     shoot "$out/main_window_$size.png"
-    shoot_pairing "$out/pairing_$size.png"
+    shoot_pairing "$out/pairing_$size.png" "$out/pairing_options_$size.png"
+    compare_with "$HOME/Turnovers/KTR_R1_v1.edl"
+    shoot "$out/changes_$size.png"
+    focus "$main"
+    xdotool key alt+l
     export_demo "$out/warnings_$size.png" "$out/success_$size.png"
     [[ -f "$work/out/KTR_R1_SubCap.txt" ]] || { echo "screenshot: the export wrote nothing" >&2; exit 1; }
     # The window with its frame lies on the screen.
@@ -290,5 +325,11 @@ done
 # The labels checked on this X server, with its fonts.
 "$build/tests/app/pw_app_tests" --gtest_filter='WindowTextTest.*' --gtest_brief=1
 
+# The manual's pictures as palette images, a fraction of the screenshots' size: copy these two
+# and window_tree.txt to docs/images/ when the window has changed.
+convert "$out/window.png" -colors 256 "PNG8:$out/manual_main_window.png"
+convert "$out/changes_window.png" -colors 256 "PNG8:$out/manual_changes_tab.png"
+
 echo "Screenshots in $out: main_window.png window.png pairing.png changes.png about.png preferences.png" \
-    "success.png, and main_window, pairing, warnings and success at 1920x1080 and 1280x720"
+    "success.png, and main_window, pairing, changes, warnings and success at 1920x1080, 1366x768" \
+    "and 1280x720; for docs/images/: manual_main_window.png, manual_changes_tab.png, window_tree.txt"

@@ -1,6 +1,7 @@
 #include "session/app_model.h"
 
 #include "edit/source_reader.h"
+#include "export/avid_markers.h"
 #include "session/change_list.h"
 #include "session/date_controls.h"
 #include "session/export_steps.h"
@@ -8,8 +9,10 @@
 #include "tracking/handle_detection.h"
 #include "tracking/prefix_detection.h"
 #include "tracking/pull_dates.h"
+#include "tracking/tracking_table.h"
 
 #include <exception>
+#include <memory>
 #include <utility>
 
 namespace platewise::session {
@@ -23,6 +26,75 @@ constexpr const char* unreadable_list_title = "Tracking List";
 
 } // namespace
 
+class AppModel::ExportPrompts final : public LentPrompts
+{
+    // While the user reads, nothing runs: the status says so, and says "Processing..." again
+    // once the answer lets the work go on. (Defined before its callers, which deduce its type.)
+    template <typename Ask> auto waiting(Ask ask)
+    {
+        const bool processing = model_.state_.status_var == status_processing;
+        if (processing) {
+            model_.state_.status_var = status_ready;
+            model_.host_.state_changed();
+        }
+        auto answer = ask();
+        if (processing) {
+            model_.state_.status_var = status_processing;
+            model_.host_.state_changed();
+        }
+        return answer;
+    }
+
+public:
+    ExportPrompts(Prompts& owner, AppModel& model)
+        : LentPrompts(owner)
+        , model_(model)
+    {}
+
+    std::optional<std::filesystem::path> choose_folder(
+        const std::string& title, const std::filesystem::path& initial_folder) override
+    {
+        return waiting([&] { return LentPrompts::choose_folder(title, initial_folder); });
+    }
+    void show_info(const std::string& title, const std::string& text) override
+    {
+        waiting([&] { return (LentPrompts::show_info(title, text), true); });
+    }
+    void show_warning(const std::string& title, const std::string& text) override
+    {
+        waiting([&] { return (LentPrompts::show_warning(title, text), true); });
+    }
+    void show_error(const std::string& title, const std::string& text) override
+    {
+        waiting([&] { return (LentPrompts::show_error(title, text), true); });
+    }
+    bool show_info_with_action(const std::string& title,
+                               const std::string& text,
+                               const std::string& detail,
+                               const std::string& action_text) override
+    {
+        return waiting(
+            [&] { return LentPrompts::show_info_with_action(title, text, detail, action_text); });
+    }
+    bool ask_to_proceed(const std::string& title,
+                        const std::string& text,
+                        const std::string& proceed_text) override
+    {
+        return waiting([&] { return LentPrompts::ask_to_proceed(title, text, proceed_text); });
+    }
+    bool ask_yes_no(const std::string& title, const std::string& text) override
+    {
+        return waiting([&] { return LentPrompts::ask_yes_no(title, text); });
+    }
+    bool ask_ok_cancel(const std::string& title, const std::string& text) override
+    {
+        return waiting([&] { return LentPrompts::ask_ok_cancel(title, text); });
+    }
+
+private:
+    AppModel& model_;
+};
+
 tracking::AnalysisList::InfoContext analysis_context(const AppState& state)
 {
     return {!state.excel_file.empty(), state.filter_date.has_value()};
@@ -31,13 +103,16 @@ tracking::AnalysisList::InfoContext analysis_context(const AppState& state)
 AppModel::AppModel(Prompts& prompts, AppHost& host, const StartupPreferences& preferences)
     : prompts_(prompts)
     , host_(host)
+    , export_prompts_(std::make_unique<ExportPrompts>(prompts, *this))
     , state_(initial_state(preferences))
     , load_table_([this](const std::filesystem::path& path, std::optional<int> prefix_column) {
         return chosen_list_.table(path, prefix_column);
     })
     , preview_(chosen_list_, load_table_)
-    , export_(prompts, host, chosen_list_, load_table_)
+    , export_(*export_prompts_, host, chosen_list_, load_table_)
 {}
+
+AppModel::~AppModel() = default;
 
 void AppModel::select_source_file()
 {
@@ -92,6 +167,8 @@ void AppModel::source_file_chosen(const std::filesystem::path& path)
     pairing.marker_counts.reset();
     pairing.marker_error.clear();
     preview_.source_changed();
+    // Either way the choice is made: what went wrong shows in the Pairing tab's summary line.
+    set_status(status_ready);
     try {
         pairing.source = edit::read_source_events(path);
         update_pairing();
@@ -167,6 +244,7 @@ void AppModel::place_chosen_markers()
 
 void AppModel::choose_timeline_rate(const edit::RateChoice& choice)
 {
+    set_status(status_ready);
     state_.pairing.rate = choice;
     update_pairing();
 }
@@ -179,6 +257,7 @@ std::string AppModel::auto_rate_label() const
 
 void AppModel::choose_pair_by(PairBy mode)
 {
+    set_status(status_ready);
     state_.pairing.pair_by = mode;
     update_pairing();
 }
@@ -199,6 +278,8 @@ void AppModel::compare_with_earlier_cut()
 
 void AppModel::earlier_cut_chosen(const std::filesystem::path& path)
 {
+    // A cut that cannot be read says so in the Changes tab's summary line.
+    set_status(status_ready);
     if (read_earlier_cut(state_, path)) {
         update_pairing();
     }
@@ -220,9 +301,57 @@ void AppModel::save_change_list()
     // The one catch of this user action.
     try {
         save_change_list_to(*path);
+        set_status(status_ready);
     } catch (const std::exception& e) {
+        set_status(status_error);
         prompts_.show_error(error_title, error_text_start + std::string(e.what()));
     }
+}
+
+std::vector<std::string> AppModel::avid_marker_colours()
+{
+    const EditSystemFlags flags = compute_edit_system_flags(state_);
+    if (!flags.avid_markers || !state_.pairing.shows_list) {
+        return {};
+    }
+    // The groups as the export narrows them: those of the plates the selection keeps.
+    OrderedMap groups;
+    if (flags.avid_grouped && !state_.excel_file.empty()) {
+        const std::optional<tracking::CalendarDate> filter_date = requested_filter_date(state_);
+        // Best effort by design: without a readable list there are no colours to show.
+        try {
+            const std::shared_ptr<const VfxSelection> selection = chosen_list_.selection(
+                chosen_list_.facts().row_handles(load_current_table(load_table_, state_),
+                                                 state_.handle_data),
+                tracking::normalise_prefix(state_.prefix_entry), filter_date);
+            groups = narrow_handle_groups(state_.handle_groups, filter_date.has_value(),
+                                          selection->handle_texts);
+        } catch (const std::exception&) {
+            return {};
+        }
+    }
+    return avid_marker_colours_of(state_.pairing.pairing, flags,
+                                  OrderedMapIndex(state_.handle_data),
+                                  exporting::avid_group_colours(groups));
+}
+
+ExportOutcome AppModel::process_source()
+{
+    if (!state_.excel_file.empty()) {
+        const std::filesystem::path file(state_.excel_file);
+        // The list opened when it was chosen: no second read. Best effort by design: the
+        // failure is reported here, in the user's words, and the export goes no further; asking
+        // for a prefix first would send the user looking in the wrong place.
+        try {
+            load_table_(file, std::nullopt);
+        } catch (const std::exception& e) {
+            set_status(status_error);
+            host_.state_changed();
+            prompts_.show_error(unreadable_list_title, unreadable_list_text(file, e.what()));
+            return ExportOutcome::failed;
+        }
+    }
+    return export_.run(state_);
 }
 
 void AppModel::excel_file_chosen(const std::filesystem::path& path)
@@ -280,9 +409,11 @@ void AppModel::process_excel_file_selection()
         prompts_.show_info(tracking::deep_header_title,
                            tracking::deep_header_text(*deep_header_row));
     }
-    if (!readable) {
-        // One message that says what is wrong in the user's words, with the reader's own
-        // detail after it; the prefix question that would follow could only mislead.
+    if (readable) {
+        set_status(status_ready);
+    } else {
+        // One message that says what is wrong in the user's words; the prefix question that
+        // would follow could only mislead.
         host_.state_changed();
         prompts_.show_error(unreadable_list_title, unreadable_list_text(file, failure));
     }

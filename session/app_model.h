@@ -18,6 +18,7 @@
 #include "tracking/analysis_list.h"
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -32,6 +33,9 @@ class AppModel
 {
 public:
     AppModel(Prompts& prompts, AppHost& host, const StartupPreferences& preferences);
+    ~AppModel();
+    AppModel(const AppModel&) = delete;
+    AppModel& operator=(const AppModel&) = delete;
 
     // Read-only: the window, platewise-cli and tests change it only through the actions below.
     const AppState& state() const { return state_; }
@@ -132,6 +136,10 @@ public:
     // The earlier cut's own marker file on the Changes tab (empty: none); the comparison is made
     // again when an earlier cut is chosen.
     void earlier_marker_file_chosen(const std::filesystem::path& path);
+    // The colour each pairing row's Avid marker would get now ("" for a row without a shot);
+    // empty while the Avid marker list is off or there is no pairing. Never throws: a list
+    // that cannot be read gives no colours (choosing it reported the failure).
+    std::vector<std::string> avid_marker_colours();
     // "Compare with Earlier Cut…": the source chooser, opening in the current source's folder;
     // a chosen path goes to earlier_cut_chosen.
     void compare_with_earlier_cut();
@@ -148,14 +156,22 @@ public:
         write_change_list_csv(path, state_.changes.list);
     }
 
-    // The export command. Never throws; every failure after the input check is shown as
-    // "An error occurred:\n{detail}" with the status "Error".
-    ExportOutcome process_source() { return export_.run(state_); }
+    // The export command. Never throws; a tracking list that cannot be read is reported first,
+    // as choosing it reported it, and every failure after the input check is shown as
+    // "An error occurred:\n{detail}"; both end with the status "Error".
+    ExportOutcome process_source();
 
     // The last export that got as far as selecting entries (for platewise-cli).
     const ExportRun& last_export() const { return export_.last_export(); }
 
 private:
+    // The prompts the export asks through: "Processing..." makes way for "Ready" while a
+    // question or the Success box waits for the user, and comes back once work goes on.
+    class ExportPrompts;
+
+    // The status line after a choice or comparison: "Ready", or "Error" when it showed an
+    // error.
+    void set_status(const char* status) { state_.status_var = status; }
     void process_excel_file_selection();
     void prompt_secondary_import();
     void read_prefix();
@@ -171,6 +187,7 @@ private:
 
     Prompts& prompts_;
     AppHost& host_;
+    std::unique_ptr<ExportPrompts> export_prompts_; // asks through prompts_
     AppState state_;
     ChosenList chosen_list_;
     ListTableLoader load_table_; // declared before the parts that borrow it

@@ -342,6 +342,30 @@ ShotRows shot_rows(const Pairing& pairing)
     return found;
 }
 
+// Moves the omitted rows (from `new_rows` on, in the earlier cut's order) each behind the
+// new row whose index plus one `after` gives for it (0: before them all).
+void place_omitted_rows(std::vector<ChangeRow>& rows,
+                        std::size_t new_rows,
+                        const std::vector<std::size_t>& after)
+{
+    // The omitted rows behind each place, in the earlier cut's order.
+    std::vector<std::vector<std::size_t>> behind(new_rows + 1);
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        behind[after[i]].push_back(new_rows + i);
+    }
+    std::vector<ChangeRow> placed;
+    placed.reserve(rows.size());
+    for (std::size_t place = 0; place <= new_rows; ++place) {
+        if (place > 0) {
+            placed.push_back(std::move(rows[place - 1]));
+        }
+        for (const std::size_t omitted : behind[place]) {
+            placed.push_back(std::move(rows[omitted]));
+        }
+    }
+    rows = std::move(placed);
+}
+
 } // namespace
 
 ChangeList compare_cuts(const ComparedCut& old_cut,
@@ -377,10 +401,18 @@ ChangeList compare_cuts(const ComparedCut& old_cut,
         row.new_side = new_facts.side;
         judge(row, old_facts, new_facts);
     }
+    // Each omitted shot goes where the earlier cut had it: after the row of the nearest shot
+    // before it that both cuts hold (first when none does), so a change list read top to bottom
+    // follows the cut. `after` holds, for each row from here on, that row's index plus one.
+    const std::size_t new_rows = list.rows.size();
+    std::vector<std::size_t> after;
+    std::size_t anchor = 0; // 0: before every new row
     for (const auto& [shot, rows] : old_shots.shots) {
-        if (new_shots.index.count(shot) != 0) {
+        if (const auto kept = new_shots.index.find(shot); kept != new_shots.index.end()) {
+            anchor = kept->second + 1;
             continue;
         }
+        after.push_back(anchor);
         ChangeRow& row = start_row(shot);
         row.status = ChangeStatus::omitted;
         SideFacts old_facts = side_of(old_cut, rows);
@@ -389,6 +421,7 @@ ChangeList compare_cuts(const ComparedCut& old_cut,
         }
         row.old_side = std::move(old_facts.side);
     }
+    place_omitted_rows(list.rows, new_rows, after);
     for (const ChangeRow& row : list.rows) {
         ++list.counts[static_cast<std::size_t>(row.status)];
     }

@@ -87,7 +87,9 @@ struct ChangeRow
 
 struct ChangeList
 {
-    std::vector<ChangeRow> rows; // new cut's order, then omitted shots in the old cut's order
+    // The new cut's order, each omitted shot behind the shot the old cut had before it (first
+    // when none of those is in the new cut).
+    std::vector<ChangeRow> rows;
     std::size_t counts[std::size(change_statuses)] = {};
 
     std::size_t count(ChangeStatus status) const

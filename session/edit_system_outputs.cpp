@@ -57,29 +57,55 @@ std::pair<long long, long long> placed_frames(const PairingRow& row, std::string
     return {*row.record_in, *row.record_out};
 }
 
-// The first readable event's record in, rounded down to its hour, as a label.
-std::string automatic_start(const Pairing& pairing)
+} // namespace
+
+namespace {
+
+// The colour of the Avid marker of this shot: the one colour, or its handle group's.
+std::string avid_colour_of(const std::string& shot,
+                           const EditSystemFlags& flags,
+                           const OrderedMapIndex& handle_data,
+                           const OrderedMapIndex& groups)
 {
-    const double rate = pairing.marker_frame_rate;
-    for (const PairingRow& row : pairing.rows) {
-        if (!row.record_in) {
-            // Not a timecode: the next event gives the hour (this one is reported when it
-            // carries a caption).
-            continue;
-        }
-        const long long in = *row.record_in;
-        const std::string label =
-            edit::frames_to_timecode(static_cast<double>(in), rate, pairing.drop_frame);
-        const std::size_t colon = label.find(':');
-        if (in < 0 || colon == std::string::npos) {
-            continue;
-        }
-        return label.substr(0, colon) + ":00:00:00";
+    if (!flags.avid_grouped) {
+        return flags.avid_colour;
     }
-    return "00:00:00:00";
+    if (const std::string* handle = handle_data.find(shot)) {
+        if (const std::string* colour = groups.find(text::trim_view(*handle))) {
+            return *colour;
+        }
+    }
+    return std::string(exporting::ungrouped_avid_marker_colour);
 }
 
 } // namespace
+
+SrtStartProposal proposed_srt_start(const Pairing& pairing)
+{
+    const double rate = pairing.marker_frame_rate;
+    for (const PairingRow& row : pairing.rows) {
+        if (!row.record_in || *row.record_in < 0) {
+            // Not a timecode: the next event gives the start (this one is reported when it
+            // carries a caption).
+            continue;
+        }
+        std::string label =
+            edit::frames_to_timecode(static_cast<double>(*row.record_in), rate, pairing.drop_frame);
+        if (label.size() != 11) {
+            continue;
+        }
+        label[8] = ':'; // as the Start field takes it; a drop-frame ";" reads the same
+
+        const std::string event = "event " + std::to_string(row.number) + "'s record in";
+        // A leader (a slate, a countdown) in the last minutes before the hour: the picture's
+        // hour starts after it, but the timeline, and its captions, start at the leader.
+        if (two_digit_value(label, 3) >= 60 - leader_minutes) {
+            return {label, "from " + event};
+        }
+        return {label.substr(0, 2) + ":00:00:00", "the hour of " + event};
+    }
+    return {"00:00:00:00", "no event with a record in"};
+}
 
 EditSystemFlags compute_edit_system_flags(const AppState& state)
 {
@@ -153,18 +179,24 @@ std::vector<exporting::AvidMarker> pairing_avid_markers(const Pairing& pairing,
                 event_timecode_error(avid_marker_words, row.number, *row.shot, error.what()));
         }
         marker.comment = row.cue_text;
-        if (!flags.avid_grouped) {
-            marker.colour = flags.avid_colour;
-            continue;
-        }
-        marker.colour = exporting::ungrouped_avid_marker_colour;
-        if (const std::string* handle = handle_data.find(*row.shot)) {
-            if (const std::string* colour = groups.find(text::trim_view(*handle))) {
-                marker.colour = *colour;
-            }
-        }
+        marker.colour = avid_colour_of(*row.shot, flags, handle_data, groups);
     }
     return markers;
+}
+
+std::vector<std::string> avid_marker_colours_of(const Pairing& pairing,
+                                                const EditSystemFlags& flags,
+                                                const OrderedMapIndex& handle_data,
+                                                const OrderedMap& avid_groups)
+{
+    const OrderedMapIndex groups(avid_groups);
+    std::vector<std::string> colours;
+    colours.reserve(pairing.rows.size());
+    for (const PairingRow& row : pairing.rows) {
+        colours.push_back(row.shot ? avid_colour_of(*row.shot, flags, handle_data, groups)
+                                   : std::string());
+    }
+    return colours;
 }
 
 SrtCaptions pairing_srt_captions(const Pairing& pairing, std::string_view start_text)
@@ -173,7 +205,7 @@ SrtCaptions pairing_srt_captions(const Pairing& pairing, std::string_view start_
     const bool drop = pairing.drop_frame;
     SrtCaptions captions;
     if (start_text.empty()) {
-        captions.start_tc = automatic_start(pairing);
+        captions.start_tc = proposed_srt_start(pairing).start_tc;
     } else {
         if (!is_srt_start_text(start_text)) {
             throw Error(srt_start_invalid_text);

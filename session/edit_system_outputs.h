@@ -57,8 +57,22 @@ std::vector<std::string> edit_system_output_names(std::string_view base_name,
 bool is_srt_start_text(std::string_view text);
 
 inline constexpr const char* srt_start_invalid_text =
-    "The SRT captions' start must be a timecode (HH:MM:SS:FF), or empty for the first event's "
-    "hour.";
+    "The SRT captions' start must be a timecode (HH:MM:SS:FF), or empty for the proposed start.";
+
+// The minutes before an hour in which a first event counts as a leader.
+inline constexpr int leader_minutes = 5;
+
+// The SRT captions' start when the Start field is empty, and why, for the field to show.
+struct SrtStartProposal
+{
+    std::string start_tc; // "01:00:00:00"
+    std::string reason;   // "the hour of event 1's record in", "from event 1's record in"
+};
+
+// The whole hour at or before the first readable event's record in; but when that event lies
+// in the last five minutes before the next hour (a leader, 00:59:20:00), that record in itself.
+// "00:00:00:00" when no event has a readable record in.
+SrtStartProposal proposed_srt_start(const Pairing& pairing);
 
 // --- records from the pairing -------------------------------------------------------------
 
@@ -72,6 +86,13 @@ std::vector<exporting::AvidMarker> pairing_avid_markers(const Pairing& pairing,
                                                         const OrderedMapIndex& handle_data,
                                                         const OrderedMap& avid_groups);
 
+// The colour of each row's Avid marker, in row order ("" for a row without a shot), as
+// pairing_avid_markers gives it: for the Pairing tab to show before the export.
+std::vector<std::string> avid_marker_colours_of(const Pairing& pairing,
+                                                const EditSystemFlags& flags,
+                                                const OrderedMapIndex& handle_data,
+                                                const OrderedMap& avid_groups);
+
 // The captions of one export, and the events that got none.
 struct SrtCaptions
 {
@@ -83,7 +104,7 @@ struct SrtCaptions
 
 // One cue per row with a shot and a cue text, timed from the timeline start at the pairing's
 // marker rate, read as drop-frame labels for drop-frame sources. The start is start_text, or
-// when empty the first readable event's record in rounded down to the whole hour. Events
+// when empty proposed_srt_start's. Events
 // before the start and events without length give no cue and are listed. Throws
 // edit::TimecodeError naming the caption whose event's timecode cannot be read, and
 // platewise::Error for a start that is not a timecode or whose frame the rate cannot hold.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <iterator>
+#include <string_view>
 #include <system_error>
 #include <unordered_set>
 
@@ -88,17 +89,45 @@ std::optional<std::string> count_question(std::size_t n, std::size_t m)
 
 std::string unreadable_list_text(const std::filesystem::path& file, const std::string& detail)
 {
+    const std::string name = file.filename().string();
+    // The reader's reason without its own "Cannot read the workbook "{name}": ", which would
+    // say the name and the failure a second time.
+    std::string reason = detail;
+    constexpr std::string_view reader_start = "Cannot read the workbook \"";
+    if (reason.rfind(reader_start, 0) == 0) {
+        const std::size_t end = reason.find("\": ", reader_start.size());
+        if (end != std::string::npos) {
+            reason.erase(0, end + 3);
+        }
+    }
     std::error_code error;
     const bool exists = std::filesystem::exists(file, error);
     std::string extension = file.extension().string();
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    const char* cause = !exists ? "the file is not there any more (moved, renamed or deleted)"
-                        : extension == ".xlsx" || extension == ".xls"
-                            ? "the file is damaged or is not an Excel workbook"
-                            : "the file is damaged or is not a tracking list Platewise reads";
-    return "Platewise cannot read the tracking list \"" + file.filename().string() +
-           "\": " + cause + ".\n\n" + detail;
+    // That it is no workbook at all ("it is not a readable zip archive (...)", "it is neither
+    // an .xlsx nor an .xls workbook") is said in the user's words, without the archive
+    // library's; any other reason of the reader (a sheet too large, a format too old to read)
+    // is the cause itself.
+    const bool from_reader = reason.size() != detail.size();
+    const bool not_a_workbook = reason.rfind("it is not ", 0) == 0 ||
+                                reason.rfind("it is neither ", 0) == 0 ||
+                                reason.rfind("it is a zip archive but not", 0) == 0;
+    std::string cause;
+    if (!exists) {
+        cause = "the file is not there any more (moved, renamed or deleted)";
+    } else if (from_reader && !not_a_workbook) {
+        cause = reason;
+    } else if (extension == ".xlsx" || extension == ".xls") {
+        cause = "the file is damaged or is not an Excel workbook";
+    } else {
+        cause = "the file is damaged or is not a tracking list Platewise reads";
+    }
+    std::string text = "Platewise cannot read the tracking list \"" + name + "\": " + cause + ".";
+    if (exists && !from_reader && !detail.empty()) {
+        text += "\n\n" + detail; // not the workbook reader's: its own words, whatever they are
+    }
+    return text;
 }
 
 namespace {

@@ -58,8 +58,9 @@ std::optional<std::string> count_question(std::size_t n, std::size_t m);
 // The overwrite question listing existing file names.
 std::string overwrite_question(const std::vector<std::string>& existing_names);
 
-// The message for a tracking list that cannot be read: the file, the cause in the user's words,
-// then the reader's own detail.
+// The message for a tracking list that cannot be read, one sentence: the file and the cause in
+// the user's words. The reader's `detail` (its "Cannot read the workbook ..." error) gives the
+// cause when it is more than a damaged file or one of another kind.
 std::string unreadable_list_text(const std::filesystem::path& file, const std::string& detail);
 
 // The question before writing when rows carry warnings: each kind present once, with its count,

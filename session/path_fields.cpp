@@ -36,17 +36,16 @@ TypedPath typed_path(const std::string& text, const std::string& chosen)
     const std::filesystem::path path(trimmed);
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::status(path, error);
-    if (std::filesystem::is_directory(status)) {
-        return {std::nullopt, path_folder_note};
+    const bool folder = std::filesystem::is_directory(status);
+    if (!folder && std::filesystem::exists(status)) {
+        return {path, {}};
     }
-    if (!std::filesystem::exists(status)) {
-        std::string note = path_missing_note;
-        if (!chosen.empty()) {
-            note += " Still in use: " + std::filesystem::path(chosen).filename().string() + ".";
-        }
-        return {std::nullopt, std::move(note)};
+    // Either way the file in use stays in use: the note says which.
+    std::string note = folder ? path_folder_note : path_missing_note;
+    if (!chosen.empty()) {
+        note += " Still in use: " + std::filesystem::path(chosen).filename().string() + ".";
     }
-    return {path, {}};
+    return {std::nullopt, std::move(note)};
 }
 
 } // namespace platewise::session

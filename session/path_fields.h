@@ -26,8 +26,8 @@ struct TypedPath
 };
 
 // What a confirmed field text names, with `chosen` the path in use: none for an empty text or
-// the chosen path itself (no note), a folder or a missing file (the note says which, and which
-// file stays in use). Never throws.
+// the chosen path itself (no note), a folder or a missing file (the note says which, and names
+// the file that stays in use when there is one). Never throws.
 TypedPath typed_path(const std::string& text, const std::string& chosen);
 
 } // namespace platewise::session

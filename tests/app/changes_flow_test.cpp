@@ -12,7 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QCheckBox>
 #include <QColor>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
@@ -229,6 +232,60 @@ TEST_F(ChangesFlowTest, AnUnreadableEarlierCutShowsItsMessageAndTheExportStillRu
     prompts.expect_folder(std::nullopt);
     app.process_source();
     EXPECT_EQ(last_record().kind, PromptKind::folder);
+}
+
+// The shots as the Changes list shows them, top to bottom.
+std::vector<std::string> shown_shots(const QTableView* table)
+{
+    std::vector<std::string> shots;
+    for (int row = 0; row < table->model()->rowCount(); ++row) {
+        shots.push_back(table->model()->index(row, 0).data().toString().toStdString());
+    }
+    return shots;
+}
+
+// The needed pull on top, then the cut's order; "Hide unchanged" (kept for the next start) and
+// a click on a heading, twice for the other way round.
+TEST_F(ChangesFlowTest, NeededPullsFirstHideUnchangedAndSortByAnyColumn)
+{
+    // The first shot as it was, the second 25 frames longer at the tail (past 12+12), the third
+    // the same clip one second later.
+    write_all(new_cut(), "TITLE: v2\nFCM: NON-DROP FRAME\n"
+                         "001  A001 V     C        10:00:10:00 10:00:12:00 01:00:00:00 "
+                         "01:00:02:00\n"
+                         "002  B002 V     C        20:00:00:00 20:00:02:24 01:00:02:00 "
+                         "01:00:04:24\n"
+                         "003  C003 V     C        05:00:00:00 05:00:01:00 01:00:04:24 "
+                         "01:00:05:24\n");
+    choose_files();
+    compare();
+    ChangesTab* tab = app.changes_tab();
+    QTableView* table = tab->table();
+    using Shots = std::vector<std::string>;
+    EXPECT_EQ(shown_shots(table), (Shots{"abc_010_0020", "abc_010_0010", "abc_010_0030"}));
+
+    QTest::mouseClick(tab->hide_unchanged_check(), Qt::LeftButton);
+    EXPECT_EQ(shown_shots(table), (Shots{"abc_010_0020", "abc_010_0030"}));
+
+    QHeaderView* header = table->horizontalHeader();
+    const auto click_heading = [&](int column) {
+        QTest::qWait(QApplication::doubleClickInterval() + 20); // two clicks, not a double click
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(column) + 5, 5));
+    };
+    click_heading(0); // Shot
+    EXPECT_EQ(shown_shots(table), (Shots{"abc_010_0020", "abc_010_0030"}));
+    click_heading(0);
+    EXPECT_EQ(shown_shots(table), (Shots{"abc_010_0030", "abc_010_0020"}));
+    click_heading(7); // Record move: 0 before +24
+    EXPECT_EQ(shown_shots(table), (Shots{"abc_010_0020", "abc_010_0030"}));
+    QTest::mouseClick(tab->hide_unchanged_check(), Qt::LeftButton);
+    EXPECT_EQ(table->model()->rowCount(), 3);
+    QTest::mouseClick(tab->hide_unchanged_check(), Qt::LeftButton);
+
+    QMainWindow next_root;
+    PlatewiseApp next(next_root, options());
+    EXPECT_TRUE(next.changes_tab()->hide_unchanged_check()->isChecked());
 }
 
 } // namespace

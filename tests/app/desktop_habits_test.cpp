@@ -272,8 +272,7 @@ TEST_F(DesktopHabitsTest, UnreadableListLeavesNothingOfThePreviousOneOnShow)
     EXPECT_EQ(prompts.records()[2].title, "Tracking List");
     EXPECT_EQ(prompts.records()[2].text,
               "Platewise cannot read the tracking list \"broken.xlsx\": the file is damaged or is "
-              "not an Excel workbook.\n\nCannot read the workbook \"broken.xlsx\": it is neither "
-              "an .xlsx nor an .xls workbook");
+              "not an Excel workbook.");
     EXPECT_EQ(root->findChild<QLineEdit*>("prefix_entry")->text(), "");
     EXPECT_EQ(root->findChild<QLabel*>("analysis_info")->text(), "No data loaded");
     EXPECT_TRUE(root->findChild<QLabel*>("handle_label")->text().startsWith("Error detecting"));

@@ -735,7 +735,7 @@ TEST_F(ExportFlowTest, AvidListAndCaptionsAreWrittenWithTheRest)
     click("export_button");
     EXPECT_EQ(record().title, "Error");
     EXPECT_EQ(record().text, "The SRT captions' start must be a timecode (HH:MM:SS:FF), or empty "
-                             "for the first event's hour.");
+                             "for the proposed start.");
     EXPECT_EQ(folder_contents(out()), files);
 
     // The next start ticks both boxes again, with the colour last picked.
@@ -744,6 +744,11 @@ TEST_F(ExportFlowTest, AvidListAndCaptionsAreWrittenWithTheRest)
     EXPECT_TRUE(next.model().state().generate_avid_markers);
     EXPECT_TRUE(next.model().state().generate_srt);
     EXPECT_EQ(next.model().state().avid_marker_color, "cyan");
+    // Shown unticked while disabled, before a tracking list is chosen; ticked once it is.
+    EXPECT_FALSE(next_root.findChild<QCheckBox*>("avid_check")->isEnabled());
+    EXPECT_FALSE(next_root.findChild<QCheckBox*>("avid_check")->isChecked());
+    next.model().excel_file_chosen(list());
+    next.refresh_widgets();
     EXPECT_TRUE(next_root.findChild<QCheckBox*>("avid_check")->isChecked());
     EXPECT_TRUE(next_root.findChild<QCheckBox*>("srt_check")->isChecked());
     EXPECT_TRUE(next.model().state().srt_start_entry.empty()) << "the start is per reel";

@@ -105,6 +105,41 @@ TEST_F(PairingTabLengths, ShowsTheListsLengthWhereItDiffers)
     EXPECT_TRUE(tab.slip_label()->isHidden());
 }
 
+// With the Avid marker list on, the Marker column names the Avid colour beside the Resolve one,
+// as the export will write them; nothing for events without a shot.
+TEST_F(PairingTabLengths, TheMarkerColumnShowsTheAvidColourToo)
+{
+    std::vector<long long> events = lengths;
+    events.push_back(30); // one event more than shots
+    choose(events);
+    const auto marker = [&](int row) {
+        return cell_of(row, PairingModel::marker_column).toString().toStdString();
+    };
+    EXPECT_EQ(marker(0), "");
+    const struct
+    {
+        const char* what;
+        bool resolve;
+        bool avid;
+        const char* avid_colour;
+        const char* expected;
+    } cases[] = {
+        {"the Avid list alone", false, true, "green", "Avid green"},
+        {"both", true, true, "red", "Blue \u00b7 Avid red"},
+        {"the Resolve markers alone", true, false, "red", "Blue"},
+        {"by handle length: the one group's colour", false, true, "group", "Avid red"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        model.resolve_markers_clicked(c.resolve);
+        model.avid_markers_clicked(c.avid);
+        model.avid_marker_color_picked(c.avid_colour);
+        tab.refresh();
+        EXPECT_EQ(marker(0), c.expected);
+        EXPECT_EQ(marker(static_cast<int>(lengths.size())), ""); // no shot, no marker
+    }
+}
+
 TEST_F(PairingTabLengths, TheSlipsLinkSelectsItsEvent)
 {
     std::vector<long long> events = lengths;

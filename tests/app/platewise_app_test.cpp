@@ -1,5 +1,6 @@
 #include "app/platewise_app.h"
 
+#include "tests/support/files.h"
 #include "tests/support/scripted_prompts.h"
 #include "tests/support/testdata.h"
 
@@ -160,8 +161,7 @@ TEST_F(MainWindowTest, TrackingListEnablesTheMarkerOptions)
     EXPECT_EQ(prompts.records().back().title, "Tracking List");
     EXPECT_EQ(prompts.records().back().text,
               "Platewise cannot read the tracking list \"tracking.xlsx\": the file is not there "
-              "any more (moved, renamed or deleted).\n\nCannot read the workbook "
-              "\"tracking.xlsx\": the file does not exist");
+              "any more (moved, renamed or deleted).");
     QCheckBox* markers = widget<QCheckBox>("resolve_check");
     EXPECT_TRUE(markers->isEnabled());
     EXPECT_FALSE(widget<QComboBox>("color_dropdown")->isEnabled());
@@ -175,6 +175,65 @@ TEST_F(MainWindowTest, TrackingListEnablesTheMarkerOptions)
     QTest::mouseClick(markers, Qt::LeftButton);
     EXPECT_FALSE(widget<QComboBox>("color_dropdown")->isEnabled());
     EXPECT_TRUE(markers->isEnabled());
+}
+
+// The empty Start field shows the start the captions would take and why: a leader before the
+// hour gives its own record in.
+TEST_F(MainWindowTest, SrtStartShowsItsProposal)
+{
+    QLineEdit* start = widget<QLineEdit>("srt_start_entry");
+    QLabel* reason = widget<QLabel>("srt_start_reason");
+    EXPECT_EQ(start->placeholderText(), "automatic");
+    const struct
+    {
+        const char* first_in;
+        const char* proposal;
+        const char* reason;
+    } cases[] = {
+        {"00:59:20:00", "00:59:20:00", "from event 1's record in"},
+        {"01:00:12:04", "01:00:00:00", "the hour of event 1's record in"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first_in);
+        const std::filesystem::path cut =
+            home.path() / (std::string(c.first_in).substr(0, 2) + ".edl");
+        testing::write_all(cut, std::string("TITLE: t\nFCM: NON-DROP FRAME\n\n001  AX V C "
+                                            "00:00:00:00 00:00:08:00 ") +
+                                    c.first_in + " 01:00:30:00\n");
+        app.model().source_file_chosen(cut);
+        app.refresh_widgets();
+        EXPECT_EQ(start->placeholderText(), c.proposal);
+        EXPECT_EQ(reason->text(), c.reason);
+    }
+}
+
+// A long tooltip wraps (rich text does, plain text runs on one line past the screen's edge).
+TEST_F(MainWindowTest, LongTooltipsWrap)
+{
+    int long_tips = 0;
+    for (const QWidget* child : root.findChildren<QWidget*>()) {
+        const QString tip = child->toolTip();
+        if (tip.size() > 80) {
+            ++long_tips;
+            EXPECT_TRUE(Qt::mightBeRichText(tip)) << child->objectName().toStdString();
+        }
+    }
+    EXPECT_GE(long_tips, 2); // "Pair by" and the SRT start
+}
+
+// A disabled check box shows unticked, whatever it holds for when it is enabled again.
+TEST_F(MainWindowTest, DisabledCheckBoxesShowUnticked)
+{
+    app.model().avid_markers_clicked(true); // as the preferences may remember it
+    app.refresh_widgets();
+    QCheckBox* avid = widget<QCheckBox>("avid_check");
+    EXPECT_FALSE(avid->isEnabled()); // until a tracking list is chosen
+    EXPECT_FALSE(avid->isChecked());
+    prompts.expect_open_file(home.path() / "tracking.xlsx");
+    prompts.expect_message(PromptKind::error); // not there, but chosen
+    click("excel_browse");
+    EXPECT_TRUE(avid->isEnabled());
+    EXPECT_TRUE(avid->isChecked());
 }
 
 TEST_F(MainWindowTest, SecondImportPromptOpensAfterADelay)

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
@@ -17,6 +18,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QToolButton>
 
 #include <cstdio>
 #include <fstream>
@@ -105,6 +107,7 @@ protected:
         options.settings_file = home.path() / "settings.ini";
         options.menu_platform = MenuPlatform::other;
         options.screen_area = screen;
+        options.resources = help::ResourceFolder{home.path() / "no-resources"};
         app = std::make_unique<PlatewiseApp>(*root, options);
         root->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(root.get()));
@@ -153,11 +156,30 @@ TEST_F(WindowFitTest, FitsALaptopScreenWithExportFilesInReach)
 TEST_F(WindowFitTest, GrowsOnALargeScreenAndTheListsTakeTheHeight)
 {
     start(QRect(0, 0, 1920, 1080));
-    EXPECT_EQ(root->size(), QSize(650, 820));
+    // Four fifths of the width up to 1,500 pixels, seven eighths of the height.
+    EXPECT_EQ(root->size(), QSize(1500, 945));
     const int tabs_at_start = widget<QTabWidget>("analysis_tabs")->height();
-    root->resize(900, 1000);
+    root->resize(1600, 1025);
     QTest::qWait(20);
-    EXPECT_EQ(widget<QTabWidget>("analysis_tabs")->height(), tabs_at_start + 180);
+    EXPECT_EQ(widget<QTabWidget>("analysis_tabs")->height(), tabs_at_start + 80);
+}
+
+TEST(WindowPlace, OpensWideOnAWideScreen)
+{
+    const struct
+    {
+        QRect screen;
+        QSize expected;
+    } cases[] = {
+        {QRect(0, 0, 1280, 720), QSize(1024, 820)}, // centred_on_screen shrinks it to the screen
+        {QRect(0, 0, 1366, 768), QSize(1092, 820)},   {QRect(0, 0, 1920, 1080), QSize(1500, 945)},
+        {QRect(0, 0, 3840, 2160), QSize(1500, 1100)}, // no wider than comfortable
+        {QRect(0, 0, 800, 600), QSize(650, 820)},     // never narrower than the controls
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(text_of(c.screen));
+        EXPECT_EQ(opening_size(c.screen), c.expected);
+    }
 }
 
 TEST_F(WindowFitTest, AWindowSavedOnALargerScreenComesBackOntoTheSmallerOne)
@@ -229,6 +251,66 @@ TEST_F(WindowFitTest, MnemonicsReachTheFieldsAndTheButtons)
     EXPECT_EQ(prompts.records()[0].text, "Please select a Tracking List file");
     EXPECT_EQ(prompts.records()[1].title, "Select Tracking List File");
     EXPECT_EQ(prompts.records()[2].title, "Select Source File");
+    EXPECT_EQ(prompts.pending_answers(), 0u);
+}
+
+// Ctrl+E moves a line edit's cursor to the end of the line; the menus' keys must act with the
+// cursor in any text field all the same.
+TEST_F(WindowFitTest, MenuKeysActWithTheCursorInAnyTextField)
+{
+    start(QRect(0, 0, 1920, 1080));
+    // A list makes the SRT captions available.
+    std::ofstream(home.path() / "list.csv") << "Shot,Handles\nabc_010_0010,8+8\n";
+    app->model().excel_file_chosen(home.path() / "list.csv");
+    app->refresh_widgets();
+    auto* toggle = widget<QToolButton>("export_options_toggle");
+    if (!toggle->isChecked()) {
+        toggle->click();
+    }
+    auto* srt = widget<QCheckBox>("srt_check");
+    if (!srt->isChecked()) {
+        srt->click(); // the SRT Start field takes text
+    }
+    ASSERT_TRUE(widget<QLineEdit>("srt_start_entry")->isEnabled());
+    QApplication::setActiveWindow(root.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(root.get()));
+    const struct
+    {
+        const char* name;
+        QKeyCombination key;
+        PromptKind kind;
+        const char* title;
+    } keys[] = {
+        // The export's input check speaks first: no source.
+        {"Ctrl+E", Qt::ControlModifier | Qt::Key_E, PromptKind::error, "Error"},
+        {"Ctrl+1", Qt::ControlModifier | Qt::Key_1, PromptKind::open_file, "Select Source File"},
+        {"Ctrl+2", Qt::ControlModifier | Qt::Key_2, PromptKind::open_file,
+         "Select Tracking List File"},
+        {"F1", QKeyCombination(Qt::Key_F1), PromptKind::error, "Error"}, // no manual here
+    };
+    int fields = 0;
+    for (QLineEdit* field : root->findChildren<QLineEdit*>()) {
+        if (!field->isVisibleTo(root.get()) || !field->isEnabled()) {
+            continue; // a field of a hidden tab, or the SRT start with the captions off
+        }
+        ++fields;
+        for (const auto& c : keys) {
+            SCOPED_TRACE(field->objectName().toStdString() + " " + c.name);
+            field->setFocus();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }));
+            QTest::keyClicks(field, "x");
+            if (c.kind == PromptKind::open_file) {
+                prompts.expect_open_file(std::nullopt);
+            } else {
+                prompts.expect_message(c.kind);
+            }
+            const std::size_t before = prompts.records().size();
+            QTest::keyClick(field, c.key.key(), c.key.keyboardModifiers());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return prompts.records().size() > before; }));
+            EXPECT_EQ(prompts.records().back().title, c.title);
+        }
+    }
+    EXPECT_GE(fields, 5); // the paths, the prefix, the SRT start and the Plates search
     EXPECT_EQ(prompts.pending_answers(), 0u);
 }
 

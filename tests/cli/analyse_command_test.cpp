@@ -128,8 +128,7 @@ TEST_F(AnalyseCommand, UnreadableWorkbookShowsInTheResult)
     EXPECT_EQ(result["messages"][0]["title"], "Tracking List");
     EXPECT_EQ(result["messages"][0]["text"],
               "Platewise cannot read the tracking list \"missing.xlsx\": the file is not there any "
-              "more (moved, renamed or deleted).\n\nCannot read the workbook \"missing.xlsx\": the "
-              "file does not exist");
+              "more (moved, renamed or deleted).");
     EXPECT_EQ(result["handle_info"].get<std::string>().rfind("Error detecting handles: ", 0), 0u);
     ASSERT_EQ(result["console"].size(), 1u); // no handle data, so no colour recompute
     EXPECT_EQ(result["console"][0].get<std::string>().rfind("Error populating analysis tree: ", 0),

@@ -105,11 +105,14 @@ TEST(ExportCommand, UnreadableWorkbookReportsTheWindowsError)
         run_captured({"export", "--tracking", workbook.string(), "--source", source.string(),
                       "--out", dir.path().string(), "--prefix", "abc", "--json"});
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.last_err_line().rfind("An error occurred: ", 0), 0u) << result.err;
+    // As choosing the list said it, before any question about the prefix.
+    EXPECT_EQ(result.last_err_line(), "Platewise cannot read the tracking list \"tracking.xlsx\": "
+                                      "the file is damaged or is not an Excel workbook.")
+        << result.err;
     const Json document = Json::parse(result.out);
     EXPECT_EQ(document["status"], "Error");
     EXPECT_EQ(document["messages"].back()["kind"], "error");
-    EXPECT_EQ(document["messages"].back()["title"], "Error");
+    EXPECT_EQ(document["messages"].back()["title"], "Tracking List");
     EXPECT_EQ(document["written"], Json::array());
     EXPECT_EQ(document["vfx_shotnames"], Json::array());
     EXPECT_EQ(document["flags"].dump(), R"({"generate_markers":0,"marker_color":"Blue",)"
@@ -121,16 +124,17 @@ TEST(ExportCommand, UnreadableWorkbookReportsTheWindowsError)
 TEST(ExportCommand, FailedInputCheckKeepsTheStatus)
 {
     TempDir dir;
-    const CliRun result = run_captured({"export", "--tracking", (dir.path() / "t.xlsx").string(),
+    write_all(dir.path() / "t.csv", "Shot\nabc_010_0010\n");
+    const CliRun result = run_captured({"export", "--tracking", (dir.path() / "t.csv").string(),
                                         "--source", (dir.path() / "s.txt").string(), "--out",
                                         dir.path().string(), "--no-detect-prefix", "--json"});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.last_err_line(), "Please enter a VFX prefix");
     const Json document = Json::parse(result.out);
     EXPECT_EQ(document["status"], "Ready");
-    // The missing list's own message when it is chosen, then the input check's.
-    ASSERT_EQ(document["messages"].size(), 2u);
-    EXPECT_EQ(document["messages"][0]["title"], "Tracking List");
+    // The input check's alone: the list reads, the missing source says so in the pairing.
+    ASSERT_EQ(document["messages"].size(), 1u);
+    EXPECT_EQ(document["messages"][0]["title"], "Error");
 }
 
 } // namespace

@@ -41,7 +41,7 @@ public:
         scheduled.push_back(std::move(call));
     }
     void focus_main_window() override { ++focus_calls; }
-    void state_changed() override {}
+    void state_changed() override { status_at_change.push_back(model->state().status_var); }
     void write_console_line(const std::string& line) override { console.push_back(line); }
     void show_folder(const std::filesystem::path& folder) override
     {
@@ -59,6 +59,7 @@ public:
 
     AppModel* model = nullptr;
     std::vector<std::string> status_at_pump;
+    std::vector<std::string> status_at_change; // what the window showed at each refresh
     std::function<void()> on_pump;
     std::vector<std::function<void()>> scheduled;
     int focus_calls = 0;
@@ -629,7 +630,6 @@ TEST_F(ModelTest, FailuresEndWithAnErrorAndNoFile)
         const char* detail_part;
     };
     const Case cases[] = {
-        {"unreadable workbook", "cut.txt", subcap_source(3), "not a workbook", "not a workbook"},
         {"cue line with a third word", "cut.txt", "01:00:00:00 01:00:01:00 x\n", "", "line 1"},
         {"undecodable SubCap text", "cut.txt",
          std::string(20'000, 'a') + "\n01:00:00:00 01:00:01:00\n\xFF\xFE\n", "", "is not valid"},
@@ -663,6 +663,71 @@ TEST_F(ModelTest, FailuresEndWithAnErrorAndNoFile)
     EXPECT_EQ(model.process_source(), ExportOutcome::succeeded);
     EXPECT_EQ(host.status_at_pump.back(), "Processing...");
     EXPECT_EQ(model.state().status_var, "Ready");
+}
+
+// "Processing..." only while work runs: the folder chooser and the Success box wait for the
+// user with "Ready" on show.
+TEST_F(ModelTest, StatusLineSaysReadyWhileTheExportWaitsForTheUser)
+{
+    ready("cut.txt", subcap_source(3));
+    host.status_at_change.clear();
+    prompts.expect_folder(out_dir());
+    prompts.expect_message(PromptKind::info);
+    EXPECT_EQ(model.process_source(), ExportOutcome::succeeded);
+    const std::vector<std::string> expected = {
+        "Processing...", "Ready", // the folder chooser
+        "Processing...", "Ready", // writing, then the Success box
+        "Processing...", "Ready", // the end
+    };
+    EXPECT_EQ(host.status_at_change, expected);
+}
+
+// A failed export's "Error" goes with the next choice or comparison that works.
+TEST_F(ModelTest, EachChoiceAfterAFailedExportSetsReady)
+{
+    ready("cut.txt", subcap_source(3));
+    const auto cut = dir.path() / "cut.txt";
+    const struct
+    {
+        const char* name;
+        std::function<void()> choose;
+    } choices[] = {
+        {"the source", [&] { model.source_file_chosen(cut); }},
+        {"the rate", [&] { model.choose_timeline_rate(edit::timeline_rates[0]); }},
+        {"how to pair", [&] { model.choose_pair_by(PairBy::order); }},
+        {"an earlier cut", [&] { model.earlier_cut_chosen(cut); }},
+        {"the list", [&] { model.excel_file_chosen(list()); }},
+    };
+    for (const auto& c : choices) {
+        SCOPED_TRACE(c.name);
+        model.prefix_entered("abc");
+        loader_error = "gone";
+        prompts.expect_message(PromptKind::error);
+        ASSERT_EQ(model.process_source(), ExportOutcome::failed);
+        ASSERT_EQ(model.state().status_var, "Error");
+        loader_error.clear();
+        c.choose();
+        EXPECT_EQ(model.state().status_var, "Ready");
+    }
+}
+
+// A list that became unreadable after it was chosen is what the export reports, in the words of
+// the choice's message and before the prefix check, which would only ask for a prefix.
+TEST_F(ModelTest, AnUnreadableListIsReportedBeforeThePrefix)
+{
+    ready("cut.txt", subcap_source(3));
+    model.prefix_entered("");
+    loader_error = "it is not a readable zip archive (Not a zip archive)";
+    prompts.expect_message(PromptKind::error);
+    EXPECT_EQ(model.process_source(), ExportOutcome::failed);
+    EXPECT_EQ(prompts.records().size(), 1u);
+    EXPECT_EQ(last_record().title, "Tracking List");
+    EXPECT_EQ(
+        last_record().text.rfind("Platewise cannot read the tracking list \"tracking.xlsx\"", 0),
+        0u)
+        << last_record().text;
+    EXPECT_EQ(model.state().status_var, "Error");
+    EXPECT_TRUE(std::filesystem::is_empty(out_dir()));
 }
 
 TEST_F(ModelTest, UnknownExtensionFallsThroughToSubcap)

@@ -253,7 +253,7 @@ TEST(CompareCuts, JudgesEachShotAgainstItsHandles)
     }
 }
 
-TEST(CompareCuts, ListsNewShotsInNewOrderAndOmittedShotsLast)
+TEST(CompareCuts, ListsNewShotsInNewOrderAndOmittedShotsWhereTheyWere)
 {
     const Cut old_cut = make_cut({
         {"a_010", "01:00:00:00", "01:00:01:00", "A001", "10:00:00:00", "10:00:01:00"},
@@ -282,6 +282,52 @@ TEST(CompareCuts, ListsNewShotsInNewOrderAndOmittedShotsLast)
     EXPECT_EQ(list.rows[3].old_side->source_in, "10:00:00:00");
     EXPECT_EQ(list.rows[0].record_move, -50);
     EXPECT_EQ(change_summary(list), "4 shots \u00b7 1 new \u00b7 1 omitted \u00b7 2 moved");
+}
+
+// An omitted shot goes behind the shot the earlier cut had before it, wherever the new cut put
+// that one; first when the earlier cut had none that stayed.
+TEST(CompareCuts, OmittedShotsKeepTheirPlaceInTheEarlierCut)
+{
+    static const char* const seconds[] = {"01:00:00:00", "01:00:01:00", "01:00:02:00",
+                                          "01:00:03:00", "01:00:04:00"};
+    // One second at `second`, its source a second of a reel named after the shot.
+    const auto event = [](const char* shot, int second) {
+        return Event{shot, seconds[second], seconds[second + 1],
+                     shot, "10:00:00:00",   "10:00:01:00"};
+    };
+    const struct
+    {
+        const char* what;
+        std::vector<Event> old_events;
+        std::vector<Event> new_events;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"in the middle",
+         {event("a_010", 0), event("a_020", 1), event("a_030", 2)},
+         {event("a_010", 0), event("a_030", 1)},
+         {"a_010", "a_020", "a_030"}},
+        {"first, before every kept shot",
+         {event("a_005", 0), event("a_010", 1)},
+         {event("a_010", 0)},
+         {"a_005", "a_010"}},
+        {"behind a shot the new cut moved",
+         {event("a_010", 0), event("a_020", 1), event("a_030", 2), event("a_040", 3)},
+         {event("a_030", 0), event("a_010", 1)},
+         {"a_030", "a_040", "a_010", "a_020"}},
+        {"two in a row keep their order",
+         {event("a_010", 0), event("a_020", 1), event("a_030", 2), event("a_040", 3)},
+         {event("a_040", 0), event("a_010", 1)},
+         {"a_040", "a_010", "a_020", "a_030"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ChangeList list = compare(make_cut(c.old_events), make_cut(c.new_events), {});
+        std::vector<std::string> seen;
+        for (const ChangeRow& row : list.rows) {
+            seen.push_back(row.shot);
+        }
+        EXPECT_EQ(seen, c.expected);
+    }
 }
 
 TEST(CompareCuts, SummaryNamesEachStatusOnce)

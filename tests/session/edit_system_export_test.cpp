@@ -160,7 +160,7 @@ TEST_F(EditSystemExport, AStartThatIsNoTimecodeBlocksTheExport)
     EXPECT_EQ(model.process_source(), ExportOutcome::invalid_input);
     EXPECT_EQ(prompts.records().back().title, "Error");
     EXPECT_EQ(closing_text(), "The SRT captions' start must be a timecode (HH:MM:SS:FF), or "
-                              "empty for the first event's hour.");
+                              "empty for the proposed start.");
     EXPECT_EQ(model.state().status_var, "Ready");
     EXPECT_TRUE(folder_entries(out_dir()).empty());
 

@@ -185,9 +185,12 @@ TEST(PairingSrtCaptions, TimesCountFromTheTimelineStartAtTheExactRate)
          "00:59:59:00", "1\n00:00:01,001 --> 00:00:06,006\nA_010\n\n"},
         // 86400 frames of labels are 3603.6 s of clock time: a cue an hour in is 3.6 s late
         // against the labels, which is where the picture is.
-        {"23.976, automatic start an hour before",
-         paired(source_of({{"00:59:59:23", "01:00:00:00"}}, 23.976), {"A_010"}), "", "00:00:00:00",
-         "1\n01:00:03,558 --> 01:00:03,600\nA_010\n\n"},
+        {"23.976, a start of its own an hour before",
+         paired(source_of({{"00:59:59:23", "01:00:00:00"}}, 23.976), {"A_010"}), "00:00:00:00",
+         "00:00:00:00", "1\n01:00:03,558 --> 01:00:03,600\nA_010\n\n"},
+        {"23.976, automatic start at a leader",
+         paired(source_of({{"00:59:59:23", "01:00:00:00"}}, 23.976), {"A_010"}), "", "00:59:59:23",
+         "1\n00:00:00,000 --> 00:00:00,042\nA_010\n\n"},
         // Drop-frame labels: 00:01:00:02 is frame 1800, 60.06 s; 00:10:00:00 is frame 17982,
         // 599.9994 s: drop-frame labels keep to the clock within a millisecond.
         {"29.97 DF, automatic start",
@@ -216,6 +219,77 @@ TEST(PairingSrtCaptions, TimesCountFromTheTimelineStartAtTheExactRate)
         EXPECT_EQ(captions.start_tc, c.expected_start);
         EXPECT_EQ(exporting::srt_text(captions.cues), c.expected);
         EXPECT_TRUE(captions.before_start.empty());
+    }
+}
+
+// The hour at or before the first event, unless that event is a leader in the last five minutes
+// before the next hour: then the leader itself, so no caption lands an hour late.
+TEST(ProposedSrtStart, TheHourOrTheLeader)
+{
+    const struct
+    {
+        const char* what;
+        std::vector<std::pair<const char*, const char*>> events;
+        double rate;
+        bool drop;
+        const char* start;
+        const char* reason;
+    } cases[] = {
+        {"a reel at its hour",
+         {{"01:00:12:04", "01:00:14:00"}},
+         25.0,
+         false,
+         "01:00:00:00",
+         "the hour of event 1's record in"},
+        {"a leader before the hour",
+         {{"00:59:20:00", "00:59:28:00"}},
+         25.0,
+         false,
+         "00:59:20:00",
+         "from event 1's record in"},
+        {"exactly five minutes before: a leader",
+         {{"00:55:00:00", "00:55:08:00"}},
+         25.0,
+         false,
+         "00:55:00:00",
+         "from event 1's record in"},
+        {"a frame earlier: that hour",
+         {{"00:54:59:24", "00:55:08:00"}},
+         25.0,
+         false,
+         "00:00:00:00",
+         "the hour of event 1's record in"},
+        {"well into an hour",
+         {{"10:30:00:00", "10:30:01:00"}},
+         25.0,
+         false,
+         "10:00:00:00",
+         "the hour of event 1's record in"},
+        {"a drop-frame leader keeps its label",
+         {{"00:59:30:02", "01:00:00:00"}},
+         29.97,
+         true,
+         "00:59:30:02",
+         "from event 1's record in"},
+        {"an unreadable first event: the second's",
+         {{"Unknown", "x"}, {"00:58:00:00", "00:58:01:00"}},
+         25.0,
+         false,
+         "00:58:00:00",
+         "from event 2's record in"},
+        {"no readable event",
+         {{"Unknown", "x"}},
+         25.0,
+         false,
+         "00:00:00:00",
+         "no event with a record in"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Paired p = paired(source_of(c.events, c.rate, c.drop), {});
+        const SrtStartProposal proposal = proposed_srt_start(p.pairing);
+        EXPECT_EQ(proposal.start_tc, c.start);
+        EXPECT_EQ(proposal.reason, c.reason);
     }
 }
 

@@ -2,12 +2,16 @@
 
 #include "edit/source_reader.h"
 #include "session/app_state.h"
+#include "tests/support/files.h"
+#include "tests/support/testdata.h"
 
 #include <gtest/gtest.h>
 
 namespace platewise::session {
 namespace {
 
+using platewise::testing::TempDir;
+using platewise::testing::write_all;
 using tracking::CalendarDate;
 using tracking::CellValue;
 using tracking::DateTime;
@@ -249,23 +253,44 @@ TEST(WarningsQuestion, ListsEveryKindPresentWithWhatItMeans)
     }
 }
 
-TEST(UnreadableListText, NamesTheFileAndTheCauseInTheUsersWords)
+TEST(UnreadableListText, NamesTheFileAndTheCauseInOnePlainSentence)
 {
-    const std::filesystem::path here = std::filesystem::temp_directory_path();
+    TempDir dir;
+    const std::filesystem::path damaged = dir.path() / "pulls.xlsx";
+    const std::filesystem::path text_list = dir.path() / "pulls.csv";
+    write_all(damaged, "not a zip");
+    write_all(text_list, "x");
+    const std::filesystem::path missing = dir.path() / "gone.xlsx";
     const struct
     {
+        const char* what;
         std::filesystem::path file;
-        const char* cause;
+        std::string detail;
+        std::string expected;
     } cases[] = {
-        {here / "platewise-no-such-list.xlsx", "the file is not there any more (moved, renamed "
-                                               "or deleted)"},
-        {here, "the file is damaged or is not a tracking list Platewise reads"},
+        {"missing: the reader's detail would say it again", missing,
+         "Cannot read the workbook \"gone.xlsx\": the file does not exist",
+         "Platewise cannot read the tracking list \"gone.xlsx\": the file is not there any more "
+         "(moved, renamed or deleted)."},
+        {"damaged: no archive library's words", damaged,
+         "Cannot read the workbook \"pulls.xlsx\": it is not a readable zip archive (Not a zip "
+         "archive)",
+         "Platewise cannot read the tracking list \"pulls.xlsx\": the file is damaged or is not an "
+         "Excel workbook."},
+        {"another kind of file", text_list,
+         "Cannot read the workbook \"pulls.csv\": it is neither an .xlsx nor an .xls workbook",
+         "Platewise cannot read the tracking list \"pulls.csv\": the file is damaged or is not a "
+         "tracking list Platewise reads."},
+        {"a reason of its own is the cause", damaged,
+         "Cannot read the workbook \"pulls.xlsx\": there is no sheet 1",
+         "Platewise cannot read the tracking list \"pulls.xlsx\": there is no sheet 1."},
+        {"not the reader's words: kept below", damaged, "out of memory",
+         "Platewise cannot read the tracking list \"pulls.xlsx\": the file is damaged or is not an "
+         "Excel workbook.\n\nout of memory"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.file.string());
-        EXPECT_EQ(unreadable_list_text(c.file, "detail"),
-                  "Platewise cannot read the tracking list \"" + c.file.filename().string() +
-                      "\": " + c.cause + ".\n\ndetail");
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(unreadable_list_text(c.file, c.detail), c.expected);
     }
 }
 
