@@ -316,13 +316,29 @@ void PairingPreview::update_changes(AppState& state,
         show_no_changes(changes, changes_need_source);
         return;
     }
-    // Both cuts under the same rate choice, selection and options as the Pairing tab's.
+    // Both cuts under the same rate choice, selection and options as the Pairing tab's. Under
+    // Auto the earlier cut is read at the rate detected for the current one: two cuts of one
+    // timeline run at one rate, and one frame field more or less in either (a 24 typed in a
+    // 24 fps cut) must not make every source range look moved by the difference.
     const edit::RateChoice& rate = state.pairing.rate;
     std::optional<edit::SourceRead> old_rated;
     std::optional<edit::SourceRead> new_rated;
+    std::string rate_note;
+    edit::RateChoice old_rate = rate;
+    const edit::SourceRead& detected = *changes.new_source;
+    if (!rate && detected.frame_rate && changes.old_source->frame_rate &&
+        (*detected.frame_rate != *changes.old_source->frame_rate ||
+         detected.events.drop_frame != changes.old_source->events.drop_frame)) {
+        old_rate = edit::TimelineRate{*detected.frame_rate, detected.events.drop_frame, ""};
+        rate_note = " \u00b7 the earlier cut reads as " +
+                    edit::rate_label(*changes.old_source->frame_rate,
+                                     changes.old_source->events.drop_frame) +
+                    " fps on its own; both compared at " +
+                    edit::rate_label(*detected.frame_rate, detected.events.drop_frame) + " fps";
+    }
     const edit::SourceRead& old_source =
-        rate ? old_rated.emplace(edit::apply_timeline_rate(*changes.old_source, rate))
-             : *changes.old_source;
+        old_rate ? old_rated.emplace(edit::apply_timeline_rate(*changes.old_source, old_rate))
+                 : *changes.old_source;
     const edit::SourceRead& new_source =
         rate ? new_rated.emplace(edit::apply_timeline_rate(*changes.new_source, rate))
              : *changes.new_source;
@@ -333,7 +349,7 @@ void PairingPreview::update_changes(AppState& state,
     pair_into(state, new_pairing, new_source, selection.vfx_shotnames, handles,
               filtered_handle_groups, &selection);
     changes.list = compare_cuts({old_pairing, old_source}, {new_pairing, new_source}, handles);
-    changes.summary = change_summary(changes.list);
+    changes.summary = change_summary(changes.list) + rate_note;
     changes.shows_list = true;
     ++changes.revision;
 }

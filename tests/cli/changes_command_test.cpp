@@ -111,6 +111,29 @@ TEST_F(ChangesCommand, PrintsEachShotAsJson)
     EXPECT_TRUE(document["messages"].is_array());
 }
 
+// Two cuts of one timeline whose frame fields let their rates be read apart (a frame 24 in the
+// earlier one only): under Auto both are compared at the current cut's rate, and the summary
+// says so; counted at two rates every source range would look moved by hours of frames.
+TEST_F(ChangesCommand, ComparesBothCutsAtTheCurrentCutsRate)
+{
+    write_all(old_cut(),
+              "TITLE: v1\nFCM: NON-DROP FRAME\n"
+              "001  A001 V     C        10:00:10:00 10:00:12:00 01:00:00:00 01:00:02:00\n"
+              "002  B002 V     C        20:00:00:00 20:00:01:24 01:00:02:00 01:00:03:24\n");
+    write_all(new_cut(),
+              "TITLE: v2\nFCM: NON-DROP FRAME\n"
+              "001  A001 V     C        10:00:10:00 10:00:12:00 01:00:00:00 01:00:02:00\n"
+              "002  B002 V     C        20:00:00:00 20:00:01:23 01:00:02:00 01:00:03:23\n");
+    const CliRun run = run_captured(args({"--pair-by", "order", "--json"}));
+    ASSERT_EQ(run.status, 0) << run.err;
+    const Json document = Json::parse(run.out);
+    EXPECT_EQ(document["summary"], "2 shots \u00b7 1 trimmed within handles \u00b7 the earlier cut "
+                                   "reads as 25 fps on its own; both compared at 23.976 fps");
+    EXPECT_EQ(document["shots"][1]["tail"], -1);
+    EXPECT_EQ(document["shots"][0]["status"], "unchanged");
+    EXPECT_EQ(document["shots"][0]["head"], 0);
+}
+
 TEST_F(ChangesCommand, PrintsAnAlignedTableAndSavesTheCsvFile)
 {
     const auto csv = dir.path() / "changes.csv";
