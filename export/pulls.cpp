@@ -26,6 +26,7 @@
 #include "export/pulls.h"
 
 #include "core/atomic_file.h"
+#include "export/csv_field.h"
 
 #include <algorithm>
 #include <cmath>
@@ -173,29 +174,6 @@ long long label_frames(std::string_view text, int nominal, bool drop)
         frames -= (nominal / 15) * (minutes - minutes / 10);
     }
     return frames;
-}
-
-void append_csv_field(std::string& out, std::string field, bool number)
-{
-    // A text that starts like a formula would run in the spreadsheet that opens the sheet; the
-    // apostrophe keeps it text there. Numbers need none.
-    if (!number && !field.empty() &&
-        (field[0] == '=' || field[0] == '+' || field[0] == '-' || field[0] == '@' ||
-         field[0] == '\t' || field[0] == '\r')) {
-        field.insert(field.begin(), '\'');
-    }
-    if (field.find_first_of(",\"\r\n") == std::string::npos) {
-        out += field;
-        return;
-    }
-    out += '"';
-    for (const char c : field) {
-        if (c == '"') {
-            out += '"';
-        }
-        out += c;
-    }
-    out += '"';
 }
 
 } // namespace

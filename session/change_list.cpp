@@ -2,6 +2,7 @@
 
 #include "core/atomic_file.h"
 #include "core/text.h"
+#include "export/csv_field.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -513,31 +514,6 @@ bool is_number_column(std::size_t column)
     return column == 2 || column == 3 || column == 7;
 }
 
-void append_csv_field(std::string& out, std::string field, bool number)
-{
-    // A text cell that starts like a formula would be run by the spreadsheet program that opens
-    // the file; the leading apostrophe makes it text there (the usual guard against CSV
-    // injection). Frame counts are written as plain numbers and need none.
-    if (!number && !field.empty() &&
-        (field[0] == '=' || field[0] == '+' || field[0] == '-' || field[0] == '@' ||
-         field[0] == '\t' || field[0] == '\r')) {
-        field.insert(field.begin(), '\'');
-    }
-    const bool quote = field.find_first_of(",\"\r\n") != std::string::npos;
-    if (!quote) {
-        out += field;
-        return;
-    }
-    out += '"';
-    for (const char c : field) {
-        if (c == '"') {
-            out += '"';
-        }
-        out += c;
-    }
-    out += '"';
-}
-
 } // namespace
 
 std::string change_cell(const ChangeRow& row, std::size_t column)
@@ -553,7 +529,7 @@ std::string change_list_csv(const ChangeList& list)
         if (column != 0) {
             out += ',';
         }
-        append_csv_field(out, change_columns[column], false);
+        exporting::append_csv_field(out, change_columns[column], false);
     }
     end_line();
     for (const ChangeRow& row : list.rows) {
@@ -561,7 +537,7 @@ std::string change_list_csv(const ChangeList& list)
             if (column != 0) {
                 out += ',';
             }
-            append_csv_field(out, cell(row, column, false), is_number_column(column));
+            exporting::append_csv_field(out, cell(row, column, false), is_number_column(column));
         }
         end_line();
     }
