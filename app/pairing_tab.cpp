@@ -342,8 +342,8 @@ bool PairingTab::show_frame_numbers()
     std::vector<std::optional<PairingModel::PullFrames>> frames;
     frames.reserve(state.pairing.rows.size());
     for (const session::PairingRow& row : state.pairing.rows) {
-        const auto at = row.shot ? by_shot.constFind(QString::fromStdString(*row.shot))
-                                 : by_shot.constEnd();
+        const auto at =
+            row.shot ? by_shot.constFind(QString::fromStdString(*row.shot)) : by_shot.constEnd();
         frames.push_back(at != by_shot.constEnd()
                              ? std::optional<PairingModel::PullFrames>(at.value())
                              : std::nullopt);

@@ -14,8 +14,8 @@
 #include "session/chosen_list.h"
 #include "session/export_command.h"
 #include "session/pairing_preview.h"
-#include "session/pull_list_command.h"
 #include "session/path_fields.h"
+#include "session/pull_list_command.h"
 #include "tracking/analysis_list.h"
 
 #include <filesystem>

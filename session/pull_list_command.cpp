@@ -64,8 +64,7 @@ PullListOutcome PullListCommand::run(AppState& state, const PullListRequest& req
             existing.push_back(file.name);
         }
     }
-    if (!existing.empty() &&
-        !prompts_.ask_ok_cancel(warning_title, overwrite_question(existing))) {
+    if (!existing.empty() && !prompts_.ask_ok_cancel(warning_title, overwrite_question(existing))) {
         return PullListOutcome::cancelled;
     }
     try {

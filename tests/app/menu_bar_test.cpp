@@ -249,6 +249,7 @@ TEST_F(MenuBarTest, OtherLayoutHasMnemonicsOnEveryMenuAndEntry)
                                                "Import &Tracking List...",
                                                "&Compare with Earlier Cut\u2026",
                                                "E&xport Files...",
+                                               "&Pull List\u2026",
                                                "&Help",
                                                "Platewise &Help",
                                                "&Report a Bug"};

@@ -34,9 +34,9 @@ namespace {
 using platewise::fixtures::cell;
 using platewise::fixtures::DateCell;
 using platewise::testing::PromptKind;
+using platewise::testing::read_all;
 using platewise::testing::ScriptedPrompts;
 using platewise::testing::TempDir;
-using platewise::testing::read_all;
 using platewise::testing::write_all;
 
 const std::vector<fixtures::WorkbookRow> tracking_rows = {
