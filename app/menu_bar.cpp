@@ -27,6 +27,7 @@ constexpr const char* import_source_text = "Import EDL/AAF/SubCap...";
 constexpr const char* import_tracking_text = "Import Tracking List...";
 constexpr const char* export_text = "Export Files...";
 constexpr const char* compare_text = "Compare with Earlier Cut\u2026";
+constexpr const char* pull_list_text = "Pull List\u2026";
 constexpr const char* help_menu_title = "Help";
 constexpr const char* documentation_text = "Documentation...";
 constexpr const char* install_scripts_text = "Install Resolve Scripts...";
@@ -157,6 +158,7 @@ void build_mac_menus(QMainWindow& window, QMenuBar& bar, const MenuCommands& com
     file_menu->addSeparator();
     QAction* export_files =
         add_entry(*file_menu, QString::fromUtf8(export_text), commands.process_source);
+    add_entry(*file_menu, QString::fromUtf8(pull_list_text), commands.pull_list);
 
     QMenu* help_menu = bar.addMenu(QString::fromUtf8(help_menu_title));
     add_entry(*help_menu, QString::fromUtf8(documentation_text), commands.open_documentation);
@@ -215,6 +217,7 @@ void build_other_menus(QMainWindow& window, QMenuBar& bar, const MenuCommands& c
     file_menu->addSeparator();
     QAction* export_files =
         add_entry(*file_menu, with_mnemonic(export_text, 'x'), commands.process_source);
+    add_entry(*file_menu, with_mnemonic(pull_list_text, 'P'), commands.pull_list);
 
     QMenu* help_menu = bar.addMenu(with_mnemonic(help_menu_title, 'H'));
     QAction* help =

@@ -27,6 +27,7 @@ struct MenuCommands
     std::function<void()> select_source_file;
     std::function<void()> select_excel_file;
     std::function<void()> process_source;
+    std::function<void()> pull_list; // "Pull List…"
     std::function<void()> compare_with_earlier_cut;
     std::function<void()> open_documentation;
     std::function<void()> install_resolve_scripts;

@@ -4,6 +4,7 @@
 
 #include <QColor>
 
+#include <iterator>
 #include <utility>
 
 namespace platewise::app {
@@ -78,6 +79,17 @@ void PairingModel::set_avid_colours(std::vector<std::string> colours)
     }
 }
 
+void PairingModel::set_pull_frames(std::vector<std::optional<PullFrames>> frames)
+{
+    if (frames == pull_frames_) {
+        return;
+    }
+    pull_frames_ = std::move(frames);
+    if (rowCount() > 0) {
+        emit dataChanged(index(0, first_frame_column), index(rowCount() - 1, last_frame_column));
+    }
+}
+
 int PairingModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : static_cast<int>(state_.pairing.rows.size());
@@ -118,6 +130,19 @@ QVariant PairingModel::data(const QModelIndex& index, int role) const
             }
             return avid.isEmpty() ? q(*row.marker_color) : q(*row.marker_color) + " \u00b7 " + avid;
         }
+        case first_frame_column:
+        case cut_in_column:
+        case cut_out_column:
+        case last_frame_column: {
+            const auto at = static_cast<std::size_t>(index.row());
+            if (at >= pull_frames_.size() || !pull_frames_[at]) {
+                return {};
+            }
+            const PullFrames& frames = *pull_frames_[at];
+            const long long shown[] = {frames.first_frame, frames.cut_in, frames.cut_out,
+                                       frames.last_frame};
+            return static_cast<qlonglong>(shown[index.column() - first_frame_column]);
+        }
         case notes_column:
             return notes_of(row);
         default:
@@ -155,7 +180,8 @@ QVariant PairingModel::data(const QModelIndex& index, int role) const
         return QColor(warning_row_colour);
     }
     if (role == Qt::TextAlignmentRole &&
-        (index.column() == number_column || index.column() == frames_column)) {
+        (index.column() == number_column || index.column() == frames_column ||
+         (index.column() >= first_frame_column && index.column() <= last_frame_column))) {
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
     }
     return {};
@@ -166,8 +192,10 @@ QVariant PairingModel::headerData(int section, Qt::Orientation orientation, int 
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) {
         return {};
     }
-    static const char* const headings[] = {"#",    "In",        "Out",    "Frames",
-                                           "Shot", "Code from", "Marker", "Notes"};
+    static const char* const headings[] = {"#",      "In",        "Out",    "Frames",
+                                           "Shot",   "Code from", "Marker", "First",
+                                           "Cut in", "Cut out",   "Last",   "Notes"};
+    static_assert(std::size(headings) == column_count);
     return section >= 0 && section < column_count ? QVariant(headings[section]) : QVariant();
 }
 

@@ -8,6 +8,7 @@
 #include <QAbstractTableModel>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,12 @@ public:
         shot_column,
         code_column, // "Code from": where the shot's code was found
         marker_column,
-        notes_column,
+        // The VFX frame numbers of the row's shot's plate, shown when asked (set_pull_frames).
+        first_frame_column,
+        cut_in_column,
+        cut_out_column,
+        last_frame_column,
+        notes_column, // last: the view stretches it and filters on it
         column_count,
     };
 
@@ -37,6 +43,16 @@ public:
     std::uint64_t shown_revision() const { return shown_revision_; }
     // The Avid marker colour of each row, shown beside the Resolve one; empty: none.
     void set_avid_colours(std::vector<std::string> colours);
+    // The frame numbers of each row's plate (none: empty cells); empty while they are not shown.
+    struct PullFrames
+    {
+        long long first_frame = 0;
+        long long cut_in = 0;
+        long long cut_out = 0;
+        long long last_frame = 0;
+        bool operator==(const PullFrames&) const = default;
+    };
+    void set_pull_frames(std::vector<std::optional<PullFrames>> frames);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -53,6 +69,7 @@ private:
     const session::PairingState& state_;
     std::uint64_t shown_revision_ = 0;
     std::vector<std::string> avid_colours_;
+    std::vector<std::optional<PullFrames>> pull_frames_;
 };
 
 // The tint of a row with warnings, so such rows stand out in a long list.

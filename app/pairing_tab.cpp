@@ -4,6 +4,7 @@
 #include "app/form_widgets.h"
 #include "edit/timeline_rate.h"
 #include "session/edit_system_outputs.h"
+#include "session/pull_list.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <exception>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -81,6 +83,7 @@ PairingTab::PairingTab(session::AppModel& model, QWidget* parent)
     });
     connect(pair_by_dropdown_, &QComboBox::activated, this,
             [this](int index) { pair_by_picked(index); });
+    connect(frame_numbers_, &QCheckBox::toggled, this, [this] { refresh(); });
     refresh();
 }
 
@@ -129,6 +132,12 @@ void PairingTab::build_controls(QVBoxLayout* layout)
     only_notes_ = new QCheckBox("Show only rows with &notes", this);
     only_notes_->setObjectName("only_notes");
     view_row->addWidget(only_notes_);
+    frame_numbers_ = new QCheckBox("Show fr&ame numbers", this);
+    frame_numbers_->setObjectName("frame_numbers_check");
+    frame_numbers_->setToolTip(readable_tip(
+        "The VFX frame numbers of each row's plate as the pull list writes them: first frame "
+        "(the head handle's first), cut in, cut out and last frame, counted from 1001."));
+    view_row->addWidget(frame_numbers_);
     view_row->addStretch(1);
     compare_button_ = new QPushButton(QString::fromUtf8(compare_button_text), this);
     compare_button_->setObjectName("compare_button");
@@ -282,11 +291,65 @@ void PairingTab::refresh()
         const QScopedValueRollback sizing(sizing_columns_, true);
         table_->setColumnHidden(PairingModel::code_column, !show_codes);
     }
-    if (list_model_->shown_revision() != shown || code_column_changed || avid_changed) {
+    const bool frame_columns_changed = show_frame_numbers();
+    if (list_model_->shown_revision() != shown || code_column_changed || avid_changed ||
+        frame_columns_changed) {
         size_columns();
         stretch_notes();
     }
     table_->setHidden(!state.shows_list);
+}
+
+bool PairingTab::show_frame_numbers()
+{
+    const bool on = frame_numbers_->isChecked();
+    const bool changed = table_->isColumnHidden(PairingModel::first_frame_column) == on;
+    {
+        // Not the user choosing widths either.
+        const QScopedValueRollback sizing(sizing_columns_, true);
+        for (int column = PairingModel::first_frame_column;
+             column <= PairingModel::last_frame_column; ++column) {
+            table_->setColumnHidden(column, !on);
+        }
+    }
+    const session::PairingState& state = model_.state().pairing;
+    if (!on || !state.shows_list) {
+        frames_revision_.reset();
+        list_model_->set_pull_frames({});
+        return changed;
+    }
+    if (frames_revision_ == state.revision) {
+        return changed;
+    }
+    frames_revision_ = state.revision;
+    // The pulls themselves, made as the pull list makes them (no file): the columns show the
+    // numbers the files will carry. Each row shows its shot's first plate.
+    std::vector<exporting::Pull> pulls;
+    try {
+        session::PullListRequest request;
+        request.ale = request.edl = request.sheet = false;
+        pulls = session::make_pull_list(model_.state(), request).pulls;
+    } catch (const std::exception&) {
+        // The summary already says why there is no pairing to pull from; the cells stay empty.
+    }
+    QHash<QString, PairingModel::PullFrames> by_shot;
+    for (const exporting::Pull& pull : pulls) {
+        const QString shot = QString::fromStdString(pull.shot);
+        if (!by_shot.contains(shot)) {
+            by_shot.insert(shot, {pull.first_frame, pull.cut_in, pull.cut_out, pull.last_frame});
+        }
+    }
+    std::vector<std::optional<PairingModel::PullFrames>> frames;
+    frames.reserve(state.pairing.rows.size());
+    for (const session::PairingRow& row : state.pairing.rows) {
+        const auto at =
+            row.shot ? by_shot.constFind(QString::fromStdString(*row.shot)) : by_shot.constEnd();
+        frames.push_back(at != by_shot.constEnd()
+                             ? std::optional<PairingModel::PullFrames>(at.value())
+                             : std::nullopt);
+    }
+    list_model_->set_pull_frames(std::move(frames));
+    return true;
 }
 
 void PairingTab::show_slip(const std::optional<session::ListSlip>& slip)

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -60,6 +61,9 @@ public:
     QLabel* slip_label() const { return slip_label_; }
     QTableView* table() const { return table_; }
     QCheckBox* only_notes_check() const { return only_notes_; }
+    // "Show frame numbers": the first, cut in, cut out and last frame columns of each row's
+    // plate, counted from the default first frame. Off at the start.
+    QCheckBox* frame_numbers_check() const { return frame_numbers_; }
     QLabel* rate_note() const { return rate_note_; }
     PairingModel* list_model() const { return list_model_; }
 
@@ -74,6 +78,10 @@ private:
     void rate_picked(int index);
     void pair_by_picked(int index);
     void show_slip(const std::optional<session::ListSlip>& slip);
+    // Shows or hides the frame columns and, when shown, fills them from the pulls of the pairing
+    // the tab shows (made again only when the pairing changed). True when a column was shown or
+    // hidden.
+    bool show_frame_numbers();
     void select_slip_event();
     // Fits the columns to the rows on show and the list's width, unless the user has sized them:
     // any set of columns, the last one (the notes) taking what is left.
@@ -95,6 +103,8 @@ private:
     std::size_t slip_event_ = 0; // from 1; 0: no slip shown
     QLabel* rate_note_ = nullptr;
     QCheckBox* only_notes_ = nullptr;
+    QCheckBox* frame_numbers_ = nullptr;
+    std::optional<std::uint64_t> frames_revision_; // the pairing the frame columns were made for
     RowsWithNotes* filter_ = nullptr;
     QTableView* table_ = nullptr;
     PairingModel* list_model_ = nullptr;

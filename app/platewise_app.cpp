@@ -6,6 +6,7 @@
 #include "app/form_widgets.h"
 #include "app/import_section.h"
 #include "app/pairing_tab.h"
+#include "app/pull_list_dialog.h"
 #include "app/pull_section.h"
 #include "app/qt_prompts.h"
 #include "app/window_host.h"
@@ -88,6 +89,7 @@ PlatewiseApp::PlatewiseApp(QMainWindow& root, PlatewiseAppOptions options)
     commands.select_source_file = [this] { select_source_file(); };
     commands.select_excel_file = [this] { select_excel_file(); };
     commands.process_source = [this] { process_source(); };
+    commands.pull_list = [this] { pull_list(); };
     commands.compare_with_earlier_cut = [this] { compare_with_earlier_cut(); };
     commands.open_documentation = [this] { open_documentation(); };
     commands.install_resolve_scripts = [this] { install_resolve_scripts(); };
@@ -205,11 +207,17 @@ QWidget* PlatewiseApp::build_buttons(QWidget* parent)
     row->addWidget(status_label_, 1);
     auto* export_button = make_button("&Export Files", buttons);
     export_button->setObjectName("export_button");
+    // No mnemonic: every letter of its words already opens something else in this window; the
+    // File menu's entry has one.
+    auto* pull_button = make_button(QString::fromUtf8("Pull List\u2026"), buttons);
+    pull_button->setObjectName("pull_list_button");
     auto* exit_button = make_button("E&xit", buttons);
     exit_button->setObjectName("exit_button");
     row->addWidget(export_button);
+    row->addWidget(pull_button);
     row->addWidget(exit_button);
     connect(export_button, &QPushButton::clicked, this, [this] { process_source(); });
+    connect(pull_button, &QPushButton::clicked, this, [this] { pull_list(); });
     connect(exit_button, &QPushButton::clicked, this, [this] { quit(); });
     return buttons;
 }
@@ -392,6 +400,11 @@ void PlatewiseApp::process_source()
     const WaitCursor wait;
     model_->process_source();
     refresh_widgets();
+}
+
+void PlatewiseApp::pull_list()
+{
+    open_pull_list_dialog(root_, *model_, *prefs_manager_, [this] { refresh_widgets(); });
 }
 
 void PlatewiseApp::compare_with_earlier_cut()

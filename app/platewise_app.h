@@ -104,6 +104,8 @@ public:
     void select_source_file();
     void select_excel_file();
     void process_source();
+    // "Pull List…": the options window; its Write runs the model's write_pull_list.
+    void pull_list();
     // "Compare with Earlier Cut…" and "Save Change List…"; a comparison made shows the Changes
     // tab.
     void compare_with_earlier_cut();

@@ -110,6 +110,7 @@ AppModel::AppModel(Prompts& prompts, AppHost& host, const StartupPreferences& pr
     })
     , preview_(chosen_list_, load_table_)
     , export_(*export_prompts_, host, chosen_list_, load_table_)
+    , pull_list_(prompts, host)
 {}
 
 AppModel::~AppModel() = default;

@@ -15,6 +15,7 @@
 #include "session/export_command.h"
 #include "session/pairing_preview.h"
 #include "session/path_fields.h"
+#include "session/pull_list_command.h"
 #include "tracking/analysis_list.h"
 
 #include <filesystem>
@@ -161,6 +162,14 @@ public:
     // "An error occurred:\n{detail}"; both end with the status "Error".
     ExportOutcome process_source();
 
+    // "Pull List...": the pull list of the pairing as the tabs show it, with the request's
+    // options, then the output folder, the overwrite question, the files and the Success box
+    // (pull_list_command.h). Never throws.
+    PullListOutcome write_pull_list(const PullListRequest& request)
+    {
+        return pull_list_.run(state_, request);
+    }
+
     // The last export that got as far as selecting entries (for platewise-cli).
     const ExportRun& last_export() const { return export_.last_export(); }
 
@@ -193,6 +202,7 @@ private:
     ListTableLoader load_table_; // declared before the parts that borrow it
     PairingPreview preview_;
     ExportCommand export_;
+    PullListCommand pull_list_;
 };
 
 } // namespace platewise::session

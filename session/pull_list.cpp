@@ -37,15 +37,19 @@ PullList make_pull_list(const AppState& state, const PullListRequest& request)
     }
     list.messages = exporting::pulls_left_out(list.pulls);
     const std::string base = edit::source_base_name(std::filesystem::path(state.source_file));
-    list.files = exporting::pulls_ale_files(base, list.pulls, request.heading);
+    if (request.ale) {
+        list.files = exporting::pulls_ale_files(base, list.pulls, request.heading);
+    }
     const bool any_range = std::any_of(list.pulls.begin(), list.pulls.end(),
                                        [](const auto& p) { return p.source_in.has_value(); });
-    if (any_range) {
+    if (request.edl && any_range) {
         list.files.push_back({base + std::string(exporting::pulls_edl_suffix),
                               exporting::pulls_edl_text(base + " PULLS", list.pulls)});
     }
-    list.files.push_back(
-        {base + std::string(exporting::pulls_csv_suffix), exporting::pulls_csv_text(list.pulls)});
+    if (request.sheet) {
+        list.files.push_back({base + std::string(exporting::pulls_csv_suffix),
+                              exporting::pulls_csv_text(list.pulls)});
+    }
     return list;
 }
 

@@ -18,6 +18,10 @@ struct PullListRequest
     PullOptions options;
     exporting::AleHeading heading;
     bool repull = false; // only what the comparison with the earlier cut says needs a pull
+    // Which files to make: the ALE file(s), the pull EDL, the pull sheet.
+    bool ale = true;
+    bool edl = true;
+    bool sheet = true;
 };
 
 struct PullList
@@ -27,9 +31,9 @@ struct PullList
     std::vector<std::string> messages;      // what the files leave out, and why
 };
 
-// The pulls and their files for the state's source, selection, rate and pair-by choice.
-// Throws Error with the Pairing tab's (or, for a re-pull, the Changes tab's) summary when there
-// is nothing to pull from, or the reader's message when the source cannot be read again.
+// The pulls and the files the request asks for, for the state's source, selection, rate and pair-by
+// choice. Throws Error with the Pairing tab's (or, for a re-pull, the Changes tab's) summary when
+// there is nothing to pull from, or the reader's message when the source cannot be read again.
 PullList make_pull_list(const AppState& state, const PullListRequest& request);
 
 // Writes each file into `folder` whole (temporary file, then rename), in order. Throws Error

@@ -514,8 +514,13 @@ TEST_F(ExportFlowTest, PairingTabShowsWhatTheExportWrites)
     for (int column = 0; column < list.columnCount(); ++column) {
         headings << list.headerData(column, Qt::Horizontal).toString();
     }
-    EXPECT_EQ(headings,
-              (QStringList{"#", "In", "Out", "Frames", "Shot", "Code from", "Marker", "Notes"}));
+    EXPECT_EQ(headings, (QStringList{"#", "In", "Out", "Frames", "Shot", "Code from", "Marker",
+                                     "First", "Cut in", "Cut out", "Last", "Notes"}));
+    // The frame numbers only when asked ("Show frame numbers").
+    for (int column = PairingModel::first_frame_column; column <= PairingModel::last_frame_column;
+         ++column) {
+        EXPECT_TRUE(table->isColumnHidden(column)) << column;
+    }
     // An event without a code shows what it is: its reel here.
     EXPECT_EQ(list.data(list.index(0, PairingModel::code_column)).toString(), "AX");
     // In list order without a code in the edit, the column leaves its room to the notes.

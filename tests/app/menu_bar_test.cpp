@@ -60,6 +60,7 @@ protected:
         commands.select_excel_file = counter("select_excel_file");
         commands.compare_with_earlier_cut = counter("compare_with_earlier_cut");
         commands.process_source = counter("process_source");
+        commands.pull_list = counter("pull_list");
         commands.open_documentation = counter("open_documentation");
         commands.install_resolve_scripts = counter("install_resolve_scripts");
         commands.open_bug_report = counter("open_bug_report");
@@ -132,7 +133,7 @@ TEST_F(MenuBarTest, MacLayoutHasTheApplicationFileAndHelpMenus)
          {"About Platewise", separator, "Preferences...", separator, "Quit Platewise"}},
         {"File",
          {"Import EDL/AAF/SubCap...", "Import Tracking List...", "Compare with Earlier Cut\u2026",
-          separator, "Export Files..."}},
+          separator, "Export Files...", "Pull List\u2026"}},
         {"Help", {"Documentation...", "Install Resolve Scripts...", "Report a Bug"}},
     };
     EXPECT_EQ(menus(), expected);
@@ -202,7 +203,7 @@ TEST_F(MenuBarTest, OtherLayoutHasTheDesktopsMenusAndShortcuts)
         {"Platewise", {"About Platewise", separator, "Preferences...", separator, "Exit"}},
         {"File",
          {"Import EDL/AAF/SubCap...", "Import Tracking List...", "Compare with Earlier Cut\u2026",
-          separator, "Export Files..."}},
+          separator, "Export Files...", "Pull List\u2026"}},
         {"Help", {"Platewise Help", "Report a Bug"}},
     };
     EXPECT_EQ(menus(), expected);
@@ -248,6 +249,7 @@ TEST_F(MenuBarTest, OtherLayoutHasMnemonicsOnEveryMenuAndEntry)
                                                "Import &Tracking List...",
                                                "&Compare with Earlier Cut\u2026",
                                                "E&xport Files...",
+                                               "&Pull List\u2026",
                                                "&Help",
                                                "Platewise &Help",
                                                "&Report a Bug"};
@@ -275,6 +277,7 @@ TEST_F(MenuBarTest, EveryEntryRunsItsCommandOnce)
         {MenuPlatform::mac, "Import Tracking List...", "select_excel_file"},
         {MenuPlatform::mac, "Compare with Earlier Cut\u2026", "compare_with_earlier_cut"},
         {MenuPlatform::mac, "Export Files...", "process_source"},
+        {MenuPlatform::mac, "Pull List\u2026", "pull_list"},
         {MenuPlatform::mac, "Documentation...", "open_documentation"},
         {MenuPlatform::mac, "Install Resolve Scripts...", "install_resolve_scripts"},
         {MenuPlatform::mac, "Report a Bug", "open_bug_report"},
@@ -285,6 +288,7 @@ TEST_F(MenuBarTest, EveryEntryRunsItsCommandOnce)
         {MenuPlatform::other, "Import Tracking List...", "select_excel_file"},
         {MenuPlatform::other, "Compare with Earlier Cut\u2026", "compare_with_earlier_cut"},
         {MenuPlatform::other, "Export Files...", "process_source"},
+        {MenuPlatform::other, "Pull List\u2026", "pull_list"},
         {MenuPlatform::other, "Platewise Help", "open_documentation"},
         {MenuPlatform::other, "Report a Bug", "open_bug_report"},
     };
