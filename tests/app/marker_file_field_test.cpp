@@ -10,6 +10,7 @@
 #include "session/marker_placing.h"
 #include "tests/support/files.h"
 #include "tests/support/scripted_prompts.h"
+#include "tests/support/testdata.h"
 
 #include <gtest/gtest.h>
 
