@@ -59,9 +59,9 @@ ImportSection::ImportSection(session::AppModel& model, QWidget* parent)
     marker_entry_ = new QLineEdit(this);
     marker_entry_->setObjectName("marker_file_entry");
     marker_entry_->setPlaceholderText(QStringLiteral("none: the edit's own shot codes"));
-    marker_entry_->setToolTip(
-        QStringLiteral("A marker list (Avid text or XML, Resolve marker EDL, Premiere export) "
-                       "whose markers name the source's shots. Empty the field to stop using it."));
+    marker_entry_->setToolTip(readable_tip(QStringLiteral(
+        "A marker list (Avid text or XML, Resolve marker EDL, Premiere export) "
+        "whose markers name the source's shots. Empty the field to stop using it.")));
     marker_button_ = make_button("Browse...", this);
     marker_button_->setObjectName("marker_file_browse");
     QLabel* marker_label = make_label("Mar&ker File:", this);
