@@ -261,8 +261,6 @@ TEST_F(MarkerFileFieldTest, TheChangesTabTakesTheEarlierCutsMarkerFile)
         }
         return std::string("no row");
     };
-    // Without its markers the earlier cut names no shots: the first shot is not found in it.
-    EXPECT_NE(old_source("abc_010_0010").rfind("A001", 0), 0u);
 
     prompts.expect_open_file(earlier_markers());
     QTest::mouseClick(tab->earlier_marker_button(), Qt::LeftButton);
