@@ -35,7 +35,12 @@ ChangesTab::ChangesTab(session::AppModel& model,
     earlier_cut_label_->setObjectName("earlier_cut");
     save_button_ = new QPushButton(QString::fromUtf8(save_change_list_text), this);
     save_button_->setObjectName("save_change_list_button");
+    // The earlier cut may need its own marker file, as the current one does: without it a cut
+    // that carries no locators pairs in list order.
+    earlier_marker_button_ = new QPushButton(QString::fromUtf8(earlier_marker_file_text), this);
+    earlier_marker_button_->setObjectName("earlier_marker_file_button");
     button_row->addWidget(compare_button_);
+    button_row->addWidget(earlier_marker_button_);
     button_row->addWidget(earlier_cut_label_, 1);
     hide_unchanged_ = new QCheckBox("Hide &unchanged", this);
     hide_unchanged_->setObjectName("hide_unchanged");
@@ -73,6 +78,10 @@ ChangesTab::ChangesTab(session::AppModel& model,
             compare();
         }
     });
+    connect(earlier_marker_button_, &QPushButton::clicked, this, [this] {
+        model_.select_earlier_marker_file();
+        emit earlier_marker_file_changed();
+    });
     connect(save_button_, &QPushButton::clicked, this, [save = std::move(save)] {
         if (save) {
             save();
@@ -94,7 +103,21 @@ void ChangesTab::refresh()
             : QStringLiteral("Earlier cut: ") +
                   QString::fromStdString(
                       std::filesystem::path(state.old_file).filename().string()));
-    earlier_cut_label_->setToolTip(QString::fromStdString(state.old_file));
+    // The earlier cut's marker file beside its name, whole in the tip.
+    QString tip = QString::fromStdString(state.old_file);
+    if (!state.old_marker_file.empty()) {
+        QString text = earlier_cut_label_->text();
+        if (!text.isEmpty()) {
+            text += QString::fromUtf8(" \u00b7 ");
+            tip += QLatin1Char('\n');
+        }
+        text += QStringLiteral("Markers: ") +
+                QString::fromStdString(
+                    std::filesystem::path(state.old_marker_file).filename().string());
+        earlier_cut_label_->setText(text);
+        tip += QString::fromStdString(state.old_marker_file);
+    }
+    earlier_cut_label_->setToolTip(tip);
     summary_label_->setText(QString::fromStdString(state.summary));
     save_button_->setEnabled(state.shows_list);
     const std::uint64_t shown = list_model_->shown_revision();

@@ -21,6 +21,7 @@ class QTableView;
 namespace platewise::app {
 
 inline constexpr const char* compare_button_text = "Compare with Earlier Cut\u2026";
+inline constexpr const char* earlier_marker_file_text = "Earlier Marker File\u2026";
 inline constexpr const char* save_change_list_text = "Save Change List\u2026";
 
 class ChangesTab : public QWidget
@@ -39,6 +40,7 @@ public:
 
     QPushButton* compare_button() const { return compare_button_; }
     QPushButton* save_button() const { return save_button_; }
+    QPushButton* earlier_marker_button() const { return earlier_marker_button_; }
     QLabel* earlier_cut_label() const { return earlier_cut_label_; }
     QLabel* summary_label() const { return summary_label_; }
     QTableView* table() const { return table_; }
@@ -51,6 +53,8 @@ public:
 signals:
     // The user ticked or cleared "Hide unchanged".
     void hide_unchanged_changed(bool on);
+    // The earlier cut's marker file was chosen (the comparison is made again with it).
+    void earlier_marker_file_changed();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -67,6 +71,7 @@ private:
     session::AppModel& model_;
     QPushButton* compare_button_ = nullptr;
     QPushButton* save_button_ = nullptr;
+    QPushButton* earlier_marker_button_ = nullptr;
     QLabel* earlier_cut_label_ = nullptr;
     QLabel* summary_label_ = nullptr;
     QTableView* table_ = nullptr;

@@ -184,9 +184,9 @@ void PlatewiseApp::setup_ui()
     root_.setCentralWidget(scroll);
 
     // Files dropped anywhere on the window reach it, not a text field that would paste their
-    // addresses as text.
+    // addresses as text; the marker file's field takes the one dropped on it.
     for (QLineEdit* field : root_.findChildren<QLineEdit*>()) {
-        field->setAcceptDrops(false);
+        field->setAcceptDrops(field == import_section_->marker_entry());
     }
     connect_sections();
     // The model already ran the marker enabling rules and disabled the dependent check boxes.
@@ -231,6 +231,15 @@ void PlatewiseApp::connect_sections()
             [this](const QString& text) { source_confirmed(text); });
     connect(import_section_, &ImportSection::tracking_confirmed, this,
             [this](const QString& text) { tracking_confirmed(text); });
+    connect(import_section_, &ImportSection::marker_file_changed, this,
+            [this](const std::optional<std::filesystem::path>& taken) {
+                if (taken) {
+                    remembering_->remember(session::marker_chooser_title, *taken);
+                }
+                refresh_widgets();
+            });
+    connect(changes_tab_, &ChangesTab::earlier_marker_file_changed, this,
+            [this] { refresh_widgets(); });
     connect(pull_section_, &PullSection::changed, this, [this] { refresh_widgets(); });
     connect(export_options_, &ExportOptions::changed, this, [this] { refresh_widgets(); });
     connect(export_options_, &ExportOptions::edit_system_options_changed, this,

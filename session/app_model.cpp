@@ -1,5 +1,6 @@
 #include "session/app_model.h"
 
+#include "core/text.h"
 #include "edit/source_reader.h"
 #include "export/avid_markers.h"
 #include "session/change_list.h"
@@ -164,6 +165,8 @@ void AppModel::source_file_chosen(const std::filesystem::path& path)
     // A marker file belongs to the cut it was exported from.
     pairing.marker_file.clear();
     pairing.marker_shift.reset();
+    state_.marker_entry.clear();
+    state_.marker_note.clear();
     pairing.markers.reset();
     pairing.marker_counts.reset();
     pairing.marker_error.clear();
@@ -185,6 +188,8 @@ void AppModel::source_file_chosen(const std::filesystem::path& path)
 void AppModel::marker_file_chosen(const std::filesystem::path& path)
 {
     state_.pairing.marker_file = path.string();
+    state_.marker_entry = state_.pairing.marker_file;
+    state_.marker_note.clear();
     place_chosen_markers();
 }
 
@@ -192,7 +197,42 @@ void AppModel::marker_file_cleared()
 {
     state_.pairing.marker_file.clear();
     state_.pairing.marker_shift.reset();
+    state_.marker_entry.clear();
+    state_.marker_note.clear();
     place_chosen_markers();
+}
+
+void AppModel::select_marker_file()
+{
+    // Marker lists are exported beside the cut they belong to.
+    const std::filesystem::path folder =
+        state_.source_file.empty() ? std::filesystem::path()
+                                   : std::filesystem::path(state_.source_file).parent_path();
+    const std::optional<std::filesystem::path> path =
+        prompts_.choose_open_file_in(marker_chooser_title, marker_file_filters(), folder);
+    if (path) {
+        marker_file_chosen(*path);
+    }
+    host_.focus_main_window();
+}
+
+std::optional<std::filesystem::path> AppModel::marker_path_typed(const std::string& text)
+{
+    state_.marker_entry = text;
+    if (text::trim(text).empty()) {
+        // The field's one way back to no marker file.
+        if (!state_.pairing.marker_file.empty()) {
+            marker_file_cleared();
+        }
+        state_.marker_note.clear();
+        return std::nullopt;
+    }
+    TypedPath typed = typed_path(text, state_.pairing.marker_file);
+    state_.marker_note = std::move(typed.note);
+    if (typed.path) {
+        marker_file_chosen(*typed.path);
+    }
+    return typed.path;
 }
 
 void AppModel::marker_shift_chosen(const std::optional<MarkerShift>& shift)
@@ -207,6 +247,20 @@ void AppModel::earlier_marker_file_chosen(const std::filesystem::path& path)
     if (!state_.changes.old_file.empty()) {
         earlier_cut_chosen(state_.changes.old_file);
     }
+}
+
+void AppModel::select_earlier_marker_file()
+{
+    const std::string& beside =
+        state_.changes.old_file.empty() ? state_.source_file : state_.changes.old_file;
+    const std::filesystem::path folder =
+        beside.empty() ? std::filesystem::path() : std::filesystem::path(beside).parent_path();
+    const std::optional<std::filesystem::path> path =
+        prompts_.choose_open_file_in(earlier_marker_chooser_title, marker_file_filters(), folder);
+    if (path) {
+        earlier_marker_file_chosen(*path);
+    }
+    host_.focus_main_window();
 }
 
 void AppModel::place_chosen_markers()

@@ -131,12 +131,20 @@ public:
     // be read shows its message as the Pairing tab's summary. Choosing another source clears it.
     void marker_file_chosen(const std::filesystem::path& path);
     void marker_file_cleared();
+    // The "Marker file" field's Browse: the chooser, opening in the source's folder.
+    void select_marker_file();
+    void marker_field_edited(const std::string& text) { state_.marker_entry = text; }
+    // As source_path_typed, except that an empty text clears the marker file.
+    std::optional<std::filesystem::path> marker_path_typed(const std::string& text);
     // Moves every marker by this much first (none: not at all); the one-click answer to the
     // whole-hour offset is hour_shift(offset).
     void marker_shift_chosen(const std::optional<MarkerShift>& shift);
     // The earlier cut's own marker file on the Changes tab (empty: none); the comparison is made
     // again when an earlier cut is chosen.
     void earlier_marker_file_chosen(const std::filesystem::path& path);
+    // The Changes tab's "Earlier Marker File…": the chooser, opening in the earlier cut's folder
+    // (the source's before one is chosen).
+    void select_earlier_marker_file();
     // The colour each pairing row's Avid marker would get now ("" for a row without a shot);
     // empty while the Avid marker list is off or there is no pairing. Never throws: a list
     // that cannot be read gives no colours (choosing it reported the failure).

@@ -147,6 +147,8 @@ struct AppState
     std::string excel_entry;
     std::string source_note; // the line under a path field: why a typed path was not taken
     std::string excel_note;
+    std::string marker_entry; // the "Marker file" field beside the source, and its note
+    std::string marker_note;
     std::string prefix_entry; // the prefix field
     bool date_filter_var = false;
     std::vector<std::string> date_choices; // the date drop-down's list, DD-MM-YYYY

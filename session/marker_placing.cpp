@@ -244,6 +244,13 @@ std::string hour_offset_question(int hours)
            (hours > 0 ? "before" : "after") + " the edit: shift them?";
 }
 
+std::string hour_shift_label(int hours)
+{
+    const int size = std::abs(hours);
+    return std::string(hours > 0 ? "Shift markers by " : "Shift markers back by ") +
+           std::to_string(size) + (size == 1 ? " hour" : " hours");
+}
+
 MarkerShift hour_shift(int hours)
 {
     const int size = std::abs(hours);

@@ -109,6 +109,9 @@ std::string marker_file_summary(const MarkerFileCounts& counts);
 // edit: shift them?".
 std::string hour_offset_question(int hours);
 
+// The one-click answer's label: "Shift markers by 1 hour", "Shift markers back by 2 hours".
+std::string hour_shift_label(int hours);
+
 // The shift that puts markers lying `hours` before the edit onto it: "+01:00:00:00".
 MarkerShift hour_shift(int hours);
 

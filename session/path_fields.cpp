@@ -27,6 +27,16 @@ std::vector<FileFilter> tracking_file_filters()
     return {{"Tracking lists", "*.xlsx *.xls *.csv *.tsv"}};
 }
 
+std::vector<FileFilter> marker_file_filters()
+{
+    return {{"Marker files", "*.txt *.xml *.edl *.csv"},
+            {"Marker lists", "*.txt"},
+            {"Marker XML", "*.xml"},
+            {"Marker EDLs", "*.edl"},
+            {"Marker tables", "*.csv"},
+            {"All files", "*.*"}};
+}
+
 TypedPath typed_path(const std::string& text, const std::string& chosen)
 {
     const std::string trimmed = text::trim(text);

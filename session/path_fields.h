@@ -14,9 +14,13 @@ namespace platewise::session {
 
 inline constexpr const char* source_chooser_title = "Select Source File";
 inline constexpr const char* tracking_chooser_title = "Select Tracking List File";
+inline constexpr const char* marker_chooser_title = "Select Marker File";
+inline constexpr const char* earlier_marker_chooser_title = "Select the Earlier Cut's Marker File";
 
 std::vector<FileFilter> source_file_filters();
 std::vector<FileFilter> tracking_file_filters();
+// Marker files are told apart by their content, so the filters only narrow the listing.
+std::vector<FileFilter> marker_file_filters();
 
 // The note and the path of a confirmed field text.
 struct TypedPath

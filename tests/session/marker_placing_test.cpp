@@ -196,6 +196,9 @@ TEST(MarkerPlacing, FindsAWholeHourOffsetAndShiftsWhenTold)
     }
     EXPECT_EQ(hour_offset_question(1), "the markers lie 1 hour before the edit: shift them?");
     EXPECT_EQ(hour_offset_question(-2), "the markers lie 2 hours after the edit: shift them?");
+    // The window's one-click answer says which way it moves them.
+    EXPECT_EQ(hour_shift_label(1), "Shift markers by 1 hour");
+    EXPECT_EQ(hour_shift_label(-2), "Shift markers back by 2 hours");
 }
 
 TEST(MarkerPlacing, ReadsShiftsExactly)
