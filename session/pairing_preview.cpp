@@ -329,7 +329,7 @@ void PairingPreview::update_changes(AppState& state,
     if (!rate && detected.frame_rate && changes.old_source->frame_rate &&
         (*detected.frame_rate != *changes.old_source->frame_rate ||
          detected.events.drop_frame != changes.old_source->events.drop_frame)) {
-        old_rate = edit::TimelineRate{*detected.frame_rate, detected.events.drop_frame, ""};
+        old_rate = edit::TimelineRate{*detected.frame_rate, detected.events.drop_frame, "", ""};
         rate_note = " \u00b7 the earlier cut reads as " +
                     edit::rate_label(*changes.old_source->frame_rate,
                                      changes.old_source->events.drop_frame) +
