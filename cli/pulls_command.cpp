@@ -29,6 +29,7 @@ struct PullsArgs
     std::filesystem::path out;
     long long start_frame = session::default_start_frame;
     std::optional<std::string> repull_from;
+    std::optional<std::string> old_marker_file; // the earlier cut's own marker file
     bool force = false;
 };
 
@@ -80,6 +81,12 @@ PullsArgs parse_pulls_args(const std::vector<std::string>& args)
             [&](const std::string& value) { parsed.start_frame = parse_start_frame(value); }),
         value_option("--repull-from",
                      [&](const std::string& value) { parsed.repull_from = value; }),
+        value_option("--marker-file", [&](const std::string& value) { m.marker_file = value; }),
+        value_option(
+            "--marker-shift",
+            [&](const std::string& value) { m.marker_shift = parse_marker_shift_argument(value); }),
+        value_option("--old-marker-file",
+                     [&](const std::string& value) { parsed.old_marker_file = value; }),
         flag_option("--force", [&] { parsed.force = true; }),
         flag_option("--json", [&] { m.json = true; }),
     };
@@ -91,6 +98,13 @@ PullsArgs parse_pulls_args(const std::vector<std::string>& args)
     syntax.unknown_option = unknown;
     syntax.extra_operand = unknown;
     read_arguments(args, syntax);
+    if (m.marker_shift && !m.marker_file) {
+        // A shift of no markers would be accepted and silently do nothing.
+        throw UsageError("--marker-shift needs --marker-file");
+    }
+    if (parsed.old_marker_file && !parsed.repull_from) {
+        throw UsageError("--old-marker-file needs --repull-from");
+    }
     std::error_code ec;
     if (!std::filesystem::is_directory(out, ec)) {
         throw UsageError("--out must name an existing folder: " + out);
@@ -187,6 +201,9 @@ int run_pulls(const std::vector<std::string>& args, std::ostream& out, std::ostr
         session_preferences(parsed.modelled.detect_prefix, parsed.modelled.auto_date_filter));
     apply_modelled_actions(model, parsed.modelled);
     if (parsed.repull_from) {
+        if (parsed.old_marker_file) {
+            model.earlier_marker_file_chosen(*parsed.old_marker_file);
+        }
         model.earlier_cut_chosen(*parsed.repull_from);
     }
 

@@ -120,6 +120,33 @@ TEST_F(PullsCommand, PullsEveryShotWithItsHandlesAndWritesTheFiles)
     EXPECT_NE(read_all(out() / "v2_pulls.csv").find(",1,9,80,88,"), std::string::npos);
 }
 
+// A cut without locators and Resolve's marker EDL beside it: the markers name each event's shot
+// (here against list order), and the pulls follow them.
+TEST_F(PullsCommand, TakesTheShotCodesOfAMarkerFile)
+{
+    const auto marker = [](const char* number, const char* at, const char* name) {
+        return std::string(number) + "  001      V     C        " + at + " " + at + " " + at + " " +
+               at + "  \r\n |C:ResolveColorBlue |M:" + name + " |D:1\r\n\r\n";
+    };
+    write_all(dir.path() / "v2_markers.edl", "TITLE: v2\r\nFCM: NON-DROP FRAME\r\n\r\n" +
+                                                 marker("001", "01:00:00:10", "abc_030") +
+                                                 marker("002", "01:00:03:00", "abc_020") +
+                                                 marker("003", "01:00:05:00", "abc_010"));
+    const CliRun run =
+        run_captured(args({"--marker-file", (dir.path() / "v2_markers.edl").string(), "--json"}));
+    ASSERT_EQ(run.status, exit_success) << run.err;
+    const Json document = Json::parse(run.out);
+    const Json& pulls = document.at("pulls");
+    ASSERT_EQ(pulls.size(), 3u);
+    EXPECT_EQ(pulls[0].at("shot"), "abc_030");
+    EXPECT_EQ(pulls[0].at("clip"), "A001C003");
+    EXPECT_EQ(pulls[2].at("shot"), "abc_010");
+    EXPECT_EQ(pulls[2].at("reel"), "C003");
+
+    const CliRun wrong = run_captured(args({"--marker-shift", "+01:00:00:00"}));
+    EXPECT_EQ(wrong.status, exit_usage);
+}
+
 TEST_F(PullsCommand, RepullsOnlyWhatOutgrewItsHandlesOverTheWholeNewRange)
 {
     const CliRun run = run_captured(args({"--repull-from", old_cut().string(), "--json"}));
