@@ -165,7 +165,9 @@ TEST_F(WindowTextTest, MainWindowShowsLongHandleLinesWholeAtEveryWidth)
     for (const int width : {500, 650, 1000, 1600}) {
         SCOPED_TRACE("window width " + std::to_string(width));
         root.resize(width, 820);
-        QTest::qWait(50); // the layout settles on the resize event
+        // The layout settles on the resize event, later on a busy machine: wait for the texts
+        // to fit, up to a bound, then say which do not.
+        QTest::qWaitFor([&] { return joined(cut_texts(root)).empty(); }, 2000);
         EXPECT_EQ(joined(cut_texts(root)), "");
         const auto* label = root.findChild<QLabel*>("handle_label");
         ASSERT_NE(label, nullptr);
