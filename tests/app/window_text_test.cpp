@@ -167,7 +167,7 @@ TEST_F(WindowTextTest, MainWindowShowsLongHandleLinesWholeAtEveryWidth)
         root.resize(width, 820);
         // The layout settles on the resize event, later on a busy machine: wait for the texts
         // to fit, up to a bound, then say which do not.
-        QTest::qWaitFor([&] { return joined(cut_texts(root)).empty(); }, 2000);
+        (void)QTest::qWaitFor([&] { return joined(cut_texts(root)).empty(); }, 2000);
         EXPECT_EQ(joined(cut_texts(root)), "");
         const auto* label = root.findChild<QLabel*>("handle_label");
         ASSERT_NE(label, nullptr);
